@@ -1,0 +1,31 @@
+# Thin front over CMake. `make run` and `make test` are the two commands of README.md.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RELEASE_DIR := build/release
+
+.PHONY: deps run test bench configure-test configure-release
+
+deps:
+	@scripts/install-deps.sh
+
+configure-test: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON >/dev/null
+
+configure-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOSTREL_BENCH=ON >/dev/null
+
+# Builds everything with the sanitizers and runs every test (windows under CTest's own Xvfb).
+test: configure-test
+	@start=$$(date +%s); cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
+	  echo "build time: $$(( $$(date +%s) - start )) s"
+	@start=$$(date +%s); ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
+	  echo "test time: $$(( $$(date +%s) - start )) s"; exit $$rc
+
+# The program's main job.
+run: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove
+	@$(RELEASE_DIR)/tools/tindrove/tindrove
+
+bench: configure-release
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)

@@ -1,0 +1,17 @@
+# One static library per component folder; its sources are every .cpp in the folder.
+set(VOSTREL_WARNINGS -Wall -Wextra)
+
+function(vostrel_component name)
+  cmake_parse_arguments(C "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/shared)
+    target_compile_options(${name} PRIVATE ${VOSTREL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${C_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/shared)
+    target_link_libraries(${name} INTERFACE ${C_LINK})
+  endif()
+endfunction()

@@ -1,0 +1,22 @@
+# Every dependency comes from Debian's packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview richtext aui html xrc xml adv core net base)
+add_library(vostrel_wx INTERFACE)
+# wx headers are not ours: keep their warnings out of our build.
+target_include_directories(vostrel_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(vostrel_wx INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(vostrel_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(vostrel_wx INTERFACE ${wxWidgets_LIBRARIES})
+
+find_package(CURL REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx gmp)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+find_path(ASPELL_INCLUDE_DIR aspell.h REQUIRED)
+find_library(ASPELL_LIBRARY aspell REQUIRED)
+add_library(vostrel_aspell INTERFACE)
+target_include_directories(vostrel_aspell SYSTEM INTERFACE ${ASPELL_INCLUDE_DIR})
+target_link_libraries(vostrel_aspell INTERFACE ${ASPELL_LIBRARY})
+find_package(Boost REQUIRED)

@@ -1,0 +1,67 @@
+#include "util/c_number.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
+#include <vector>
+
+namespace util {
+
+namespace {
+
+// Never freed: may be used until the process ends.
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous_(uselocale(CLocale())) {}
+  ~CLocaleScope() { uselocale(previous_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+}  // namespace
+
+int CToInt(const wchar_t* text) {
+  if (!text) return 0;
+  const wchar_t* p = text;
+  while (*p == L' ' || (*p >= L'\t' && *p <= L'\r')) ++p;
+  bool negative = false;
+  if (*p == L'+' || *p == L'-') negative = (*p++ == L'-');
+  long long value = 0;
+  for (; *p >= L'0' && *p <= L'9'; ++p) {
+    value = value * 10 + (*p - L'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) return value > INT_MAX ? INT_MIN : -static_cast<int>(value);
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+double CToDouble(const wchar_t* text) {
+  if (!text) return 0.0;
+  return wcstod_l(text, nullptr, CLocale());
+}
+
+std::wstring CFormat(const wchar_t* format, ...) {
+  CLocaleScope scope;
+  std::vector<wchar_t> buffer(64);
+  for (;;) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vswprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::wstring(buffer.data(), n);
+    if (buffer.size() > (1u << 24)) return L"";  // a format that cannot be printed
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+}  // namespace util

@@ -1,0 +1,116 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <wx/dialog.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+namespace testsupport {
+
+namespace {
+
+std::mutex& DialogMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<ShownDialog>& Shown() {
+  static std::vector<ShownDialog> shown;
+  return shown;
+}
+int& Answer() {
+  static int answer = wxID_OK;
+  return answer;
+}
+
+class RecordingHook : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    ShownDialog d;
+    d.caption = dialog->GetTitle().ToStdWstring();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
+    std::lock_guard<std::mutex> lock(DialogMutex());
+    Shown().push_back(d);
+    return Answer();
+  }
+  void Exit(wxDialog*) override {}
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str() << ": " << cond.utf8_str() << " "
+                                        << msg.utf8_str();
+}
+
+}  // namespace
+
+std::vector<ShownDialog> TakeShownDialogs() {
+  std::lock_guard<std::mutex> lock(DialogMutex());
+  std::vector<ShownDialog> out;
+  out.swap(Shown());
+  return out;
+}
+
+void SetDialogAnswer(int id) { Answer() = id; }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind: open them up before removing.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Write(const std::string& relative, const std::string& bytes) const {
+  const auto file = path_ / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  return file;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  const char* old = std::getenv(name);
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    ::setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
+void InstallTestHooks(bool withDialogs) {
+  wxSetAssertHandler(&FailOnAssert);
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (withDialogs) {
+    static RecordingHook hook;
+    hook.Register();
+  }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,56 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A message box or other modal dialog that the test main's hook answered.
+struct ShownDialog {
+  std::wstring caption;
+  std::wstring message;
+};
+
+// Dialogs shown since the last call, oldest first; the list is emptied.
+std::vector<ShownDialog> TakeShownDialogs();
+// The id the hook answers modal dialogs with (wxID_OK by default).
+void SetDialogAnswer(int id);
+
+// A fresh folder of its own, removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::wstring wpath() const { return path_.wstring(); }
+  // Writes bytes to a file below the folder, creating its parents; returns its path.
+  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Sets an environment variable for the scope and restores the old value afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);  // null value unsets
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_;
+  std::string old_;
+};
+
+// Installed by the test mains.
+void InstallTestHooks(bool withDialogs);
+
+}  // namespace testsupport
