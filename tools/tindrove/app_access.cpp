@@ -3,11 +3,18 @@
 #include <atomic>
 #include <mutex>
 
+#include <wx/stdpaths.h>
+
+#include "update_engine.h"
+#include "util/string_helpers.h"
+
 namespace {
 
 struct AppAccess {
   std::mutex lock;
   std::wstring settingsFolder;
+  std::wstring subkey;
+  std::atomic<UpdateEngine*> engine{nullptr};
   std::atomic<wxEvtHandler*> form{nullptr};
   std::atomic<util::Progress*> progress{nullptr};
 };
@@ -27,6 +34,30 @@ std::wstring GetSettingsFolder() {
 void SetSettingsFolder(const std::wstring& folder) {
   std::lock_guard<std::mutex> guard(Access().lock);
   Access().settingsFolder = folder;
+}
+
+std::wstring GetSubkey() {
+  std::lock_guard<std::mutex> guard(Access().lock);
+  return Access().subkey;
+}
+
+void SetSubkey(const std::wstring& subkey) {
+  std::lock_guard<std::mutex> guard(Access().lock);
+  Access().subkey = subkey;
+}
+
+UpdateEngine* GetEngine() { return Access().engine.load(); }
+void SetEngine(UpdateEngine* engine) { Access().engine.store(engine); }
+
+ApplicationNames GetApplicationNames() {
+  const UpdateEngine* engine = GetEngine();
+  return engine ? engine->names : ApplicationNames();
+}
+
+std::wstring GetUpdaterVersion() {
+  static const std::wstring* version =
+      new std::wstring(util::GetFileVersionString(wxStandardPaths::Get().GetExecutablePath().ToStdWstring()));
+  return *version;
 }
 
 wxEvtHandler* GetMainForm() { return Access().form.load(); }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "application_names.h"
+
+class UpdateEngine;
 class wxEvtHandler;
 namespace util {
 class Progress;
@@ -12,6 +15,21 @@ class Progress;
 // The settings folder ("recent.xml", downloads, client-module lists).
 std::wstring GetSettingsFolder();
 void SetSettingsFolder(const std::wstring& folder);
+
+// The `subkey` option (letters only), empty when not given; the scan clears it when it
+// finds nothing under it.
+std::wstring GetSubkey();
+void SetSubkey(const std::wstring& subkey);
+
+// The engine of the current run, or null.
+UpdateEngine* GetEngine();
+void SetEngine(UpdateEngine* engine);
+
+// A copy of the engine's names table; empty while there is no engine.
+ApplicationNames GetApplicationNames();
+
+// The updater's version text from its own program's version block, read once.
+std::wstring GetUpdaterVersion();
 
 // The updater's main window, or null without one.
 wxEvtHandler* GetMainForm();

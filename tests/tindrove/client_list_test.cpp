@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app_access.h"
+#include "installed_app.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClientList : public ::testing::Test {
+ protected:
+  ClientList() {
+    SetSettingsFolder((dir_.path() / "settings").wstring());
+    SetSubkey(L"");
+    fs::create_directories(dir_.path() / "settings");
+    app_.name = L"Ledger";
+    app_.install_path = (dir_.path() / "app").wstring();
+  }
+  ~ClientList() override {
+    SetSettingsFolder(L"");
+    SetSubkey(L"");
+  }
+  void Folder(const std::string& relative) { fs::create_directories(dir_.path() / "app" / relative); }
+  fs::path ListFile(const std::string& name = "Ledger-client.xml") const { return dir_.path() / "settings" / name; }
+
+  testsupport::TempDir dir_;
+  InstalledApp app_;
+};
+
+TEST_F(ClientList, CollectsEachLowerCasedFolderOnce) {
+  Folder("config/clients/Acme");
+  Folder("config/clients/Beta");
+  Folder("images/clients/acme");
+  Folder("images/clients/Gamma");
+  dir_.Write("app/images/clients/notafolder", "x");
+  std::vector<std::wstring> names{L"beta"};
+  CollectClientFolders(names, app_.install_path + L"/config/clients");
+  CollectClientFolders(names, app_.install_path + L"/images/clients");
+  CollectClientFolders(names, app_.install_path + L"/missing/clients");
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"beta", L"acme", L"gamma"}));
+}
+
+TEST_F(ClientList, CreatesTheListWithDefaultVersions) {
+  Folder("config/clients/Acme");
+  Folder("reports/clients/beta");
+  ASSERT_TRUE(app_.LoadClientList());
+  EXPECT_EQ(app_.clients, (std::vector<ClientModule>{{L"acme", L"0.0.0.0"}, {L"beta", L"0.0.0.0"}}));
+  const std::string text = testsupport::ReadFile(ListFile());
+  EXPECT_NE(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<clients><client client=\"acme\" ver=\"0.0.0.0\"/><client client=\"beta\" ver=\"0.0.0.0\"/></clients>"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ClientList, ReadsStoredVersionsAndRepairsShortOnes) {
+  Folder("config/clients/acme");
+  Folder("config/clients/beta");
+  Folder("config/clients/cmn_tax");
+  dir_.Write("settings/Ledger-client.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clients keep=\"1\">"
+             "<client client=\"Acme\" ver=\"9.9.9.9\"/>"
+             "<client client=\"beta\" ver=\"1.2\"/>"
+             "<client client=\"cmn_base\" ver=\"3.0.0.1\"/>"
+             "<client client=\"cmn_tax\" ver=\"1.0.0.7\"/>"
+             "<client client=\"gone\" ver=\"5.0.0.0\"/>"
+             "<note>kept</note></clients>");
+  ASSERT_TRUE(app_.LoadClientList());
+  // Acme does not match acme; cmn_tax is a folder and a common module but is listed once.
+  EXPECT_EQ(app_.clients, (std::vector<ClientModule>{{L"acme", L"0.0.0.0"},
+                                                     {L"beta", L"0.0.0.0"},
+                                                     {L"cmn_tax", L"1.0.0.7"},
+                                                     {L"cmn_base", L"3.0.0.1"}}));
+  const std::string text = testsupport::ReadFile(ListFile());
+  for (const char* kept : {"<clients keep=\"1\">", "<client client=\"Acme\" ver=\"9.9.9.9\"/>",
+                           "<client client=\"beta\" ver=\"0.0.0.0\"/>", "<client client=\"gone\" ver=\"5.0.0.0\"/>",
+                           "<note>kept</note>", "<client client=\"acme\" ver=\"0.0.0.0\"/></clients>"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+}
+
+TEST_F(ClientList, ReplacesADamagedListAndNamesItWithTheSubkey) {
+  Folder("images/clients/acme");
+  SetSubkey(L"Beta");
+  dir_.Write("settings/LedgerBeta-client.xml", "<clients><client");
+  ASSERT_TRUE(app_.LoadClientList());
+  EXPECT_EQ(app_.clients, (std::vector<ClientModule>{{L"acme", L"0.0.0.0"}}));
+  EXPECT_NE(testsupport::ReadFile(ListFile("LedgerBeta-client.xml")).find("<clients><client client=\"acme\" ver=\"0.0.0.0\"/></clients>"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(ListFile()));
+}
+
+TEST_F(ClientList, RecordsAnInstalledModule) {
+  RecordInstalledModule(L"Ledger", L"acme", L"1.0.0.1");
+  EXPECT_FALSE(fs::exists(ListFile()));  // only an existing list is updated
+
+  dir_.Write("settings/Ledger-client.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clients><other client=\"acme\" ver=\"0.0.0.0\"/></clients>");
+  RecordInstalledModule(L"Ledger", L"acme", L"1.0.0.1");
+  RecordInstalledModule(L"Ledger", L"cmn_tax", L"2.0.0.2");
+  const std::string text = testsupport::ReadFile(ListFile());
+  EXPECT_NE(text.find("<clients><other client=\"acme\" ver=\"1.0.0.1\"/><client client=\"cmn_tax\" ver=\"2.0.0.2\"/></clients>"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace

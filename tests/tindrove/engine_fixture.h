@@ -1,0 +1,63 @@
+// A machine of its own for each test: machine root, settings folder and working directory in a
+// temporary folder, with helpers that lay out registry keys, install folders and files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app_access.h"
+#include "test_support.h"
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest() : root_("VOSTREL_ROOT", dir_.path().c_str()) {
+    std::filesystem::create_directories(settings());
+    SetSettingsFolder(settings().wstring());
+    SetSubkey(L"");
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::create_directories(dir_.path() / "cwd");
+    std::filesystem::current_path(dir_.path() / "cwd");
+  }
+  ~MachineTest() override {
+    std::filesystem::current_path(oldCwd_);
+    SetSettingsFolder(L"");
+    SetSubkey(L"");
+    SetEngine(nullptr);
+  }
+
+  std::filesystem::path settings() const { return dir_.path() / "settings"; }
+  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const {
+    return dir_.Write(relative, bytes);
+  }
+  // "config.xml" in the working directory.
+  void WriteConfig(const std::string& xml) const { Write("cwd/config.xml", xml); }
+
+  testsupport::TempDir dir_;
+  testsupport::ScopedEnv root_;
+  std::filesystem::path oldCwd_;
+};
+
+#include "platform/executable.h"
+#include "platform/platform.h"
+
+// Registry and install folders of applications.
+class InstalledMachine : public MachineTest {
+ protected:
+  static constexpr const char* kCurrent = "registry/HKEY_LOCAL_MACHINE/Software/Vostrel/";
+  static constexpr const char* kEarlier = "registry/HKEY_LOCAL_MACHINE/Software/Harbelane Software/";
+
+  // An application key with its InstallPath, below the key's settings (or a subkey's).
+  void AddKey(const char* vendor, const std::string& key, const std::string& installPath,
+              const std::string& subkey = "") const {
+    Write(std::string(vendor) + key + (subkey.empty() ? "" : "/" + subkey) + "/Settings/InstallPath", installPath);
+  }
+  // A program file with a version block in the install folder below the machine root.
+  std::string AddProgram(const std::string& folder, const std::string& name, const std::string& version) const {
+    Write("apps/" + folder + "/" + name + platform::ToUtf8(platform::kExecutableSuffix), ProgramBytes(version));
+    return (dir_.path() / "apps" / folder).string();
+  }
+  static std::string ProgramBytes(const std::string& version);
+};

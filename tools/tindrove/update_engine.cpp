@@ -1,0 +1,129 @@
+#include "update_engine.h"
+
+#include <cstdlib>
+
+#include <openssl/crypto.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/platinfo.h>
+#include <wx/xml/xml.h>
+
+#include "app_access.h"
+#include "net/crypto.h"
+#include "net/download_agent.h"
+#include "platform/platform.h"
+#include "recent_file.h"
+#include "status.h"
+#include "util/c_number.h"
+#include "util/string_helpers.h"
+
+#ifndef VOSTREL_UPDATE_URL
+#define VOSTREL_UPDATE_URL "https://update.vostrel.com/update.php"
+#endif
+
+namespace {
+
+const wchar_t kProduct[] = L"Vostrel Update";
+
+}  // namespace
+
+EngineConfig ReadEngineConfig(const std::wstring& path) {
+  EngineConfig config;
+  if (!wxFileName::FileExists(path)) return config;
+  wxXmlDocument doc;
+  if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return config;
+  for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    const std::wstring text = child->GetNodeContent().ToStdWstring();
+    if (child->GetName() == "mode") {
+      const std::wstring mode = util::ToLower(text);
+      config.tls_backend = mode == L"openssl" ? 1 : mode == L"schannel" ? 2 : 0;
+    } else if (child->GetName() == "proxy" && !text.empty()) {
+      config.proxy = text;
+    }
+  }
+  return config;
+}
+
+std::wstring UpdateServerUrl() {
+  const char* url = std::getenv("VOSTREL_UPDATE_URL");
+  return platform::FromUtf8(url && *url ? url : VOSTREL_UPDATE_URL);
+}
+
+unsigned char DownloadPercent(double total, double done) {
+  if (!(total > 0) || !(done > 0)) return 0;
+  const double percent = done * 100.0 / total;
+  return static_cast<unsigned char>(percent >= 100.0 ? 100 : static_cast<int>(percent));
+}
+
+int DownloadProgressCallback(void*, double downloadTotal, double downloaded, double, double) {
+  ReportStatus(L"", DownloadPercent(downloadTotal, downloaded), false);
+  return 0;
+}
+
+UpdateEngine::UpdateEngine()
+    : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
+  settings_dir = GetSettingsFolder();
+  server_url = UpdateServerUrl();
+
+  const wxPlatformInfo& platformInfo = wxPlatformInfo::Get();
+  const EngineConfig config = ReadEngineConfig(L"config.xml");
+  tls_backend = config.tls_backend;
+  if (!config.proxy.empty()) {
+    proxy = config.proxy;
+    net::DownloadAgentCurl::SetProxy(proxy);
+  }
+
+  const std::wstring agent = GetUpdaterVersion() + L" (" + platformInfo.GetOperatingSystemIdName().ToStdWstring() +
+                             L" " + util::CFormat(L"%d", platformInfo.GetOSMajorVersion()) + L"." +
+                             util::CFormat(L"%d", platformInfo.GetOSMinorVersion()) + L")";
+  net::GlobalInit(kProduct, agent, tls_backend);
+
+  ReadRecentFile();
+  OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+}
+
+UpdateEngine::~UpdateEngine() {
+  DeleteRequests(requests);
+  net::GlobalCleanup();
+}
+
+void UpdateEngine::ReadRecentFile() {
+  const std::wstring path = settings_dir + L"/recent.xml";
+  if (!wxFileName::FileExists(path)) return;
+  wxXmlDocument doc;
+  bool loaded;
+  {
+    wxLogNull quiet;
+    loaded = doc.Load(path, "UTF-8") && doc.GetRoot();
+  }
+  if (!loaded) {
+    wxRemoveFile(path);
+    return;
+  }
+  for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    if (child->GetName() == "time") {
+      wxString text;
+      if (child->GetAttribute("check", &text)) {
+        if (auto time = ParseRecentTime(text.ToStdWstring())) last_check = *time;
+      }
+      if (child->GetAttribute("install", &text)) {
+        if (auto time = ParseRecentTime(text.ToStdWstring())) last_install = *time;
+      }
+    } else if (child->GetName() == "names") {
+      ReadNames(child);
+    }
+  }
+}
+
+void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
+  for (auto* request : requests) {
+    if (request->app + request->client == key)
+      request->status = selected ? UpdateRequest::StatusOffered : UpdateRequest::StatusNotSelected;
+  }
+}
+
+bool UpdateEngine::CheckDownloadDigest(const UpdateRequest& request) const {
+  return net::VerifyFileMd5(settings_dir + L"/" + request.GetFileName(), request.md5);
+}

@@ -1,0 +1,77 @@
+// The object through which the updater talks to the update server and to the installed
+// applications. One exists per run; it owns its requests.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include <wx/datetime.h>
+
+#include "application_names.h"
+#include "update_request.h"
+
+class wxXmlNode;
+namespace net {
+class DownloadAgentCurl;
+}
+
+// What "config.xml" sets: the TLS back end (0 automatic, 1 OpenSSL, 2 Schannel) and the proxy.
+struct EngineConfig {
+  int tls_backend = 0;
+  std::wstring proxy;
+};
+// Reads the file; a missing or damaged one gives the defaults.
+EngineConfig ReadEngineConfig(const std::wstring& path);
+
+// The update server's endpoint: VOSTREL_UPDATE_URL from the environment, else the build's.
+std::wstring UpdateServerUrl();
+
+// The share of the download, truncated to whole percent; 0 while the total is unknown.
+unsigned char DownloadPercent(double total, double done);
+// The libcurl progress callback of the download threads: reports the percentage, never aborts.
+int DownloadProgressCallback(void* data, double downloadTotal, double downloaded, double uploadTotal,
+                             double uploaded);
+
+class UpdateEngine {
+ public:
+  // Reads "config.xml" from the working directory, sets up the network layer and reads
+  // "recent.xml" from the settings folder.
+  UpdateEngine();
+  ~UpdateEngine();
+  UpdateEngine(const UpdateEngine&) = delete;
+  UpdateEngine& operator=(const UpdateEngine&) = delete;
+
+  // Status 2 (selected) or 3 for every request whose app + client equals the key.
+  void SelectRequest(const std::wstring& key, bool selected);
+  // Whether the request's download in the settings folder has the expected MD5 digest.
+  bool CheckDownloadDigest(const UpdateRequest& request) const;
+
+  // Asks the server about the new requests; true when a non-empty reply arrived.
+  bool SendCheck();
+  // Maps a reply into the requests (statuses, offered versions, data files).
+  bool ApplyReply(const wxXmlNode* root);
+  // Replaces the names table from a `names` element; true when it did not change.
+  bool ReadNames(const wxXmlNode* element);
+  // The download request of one request, or null when it cannot be downloaded.
+  std::unique_ptr<net::DownloadAgentCurl> CreateDownloadAgent(const UpdateRequest& request) const;
+  // Sends a data request for the application; the payload comes from standard input and the
+  // reply goes to standard output. Deletes the request.
+  bool SendDataRequest(const std::wstring& option, UpdateRequest* request);
+  bool SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in, std::ostream& out);
+
+  UpdateRequestList requests;
+  int download_total = 0;
+  std::wstring last_error;
+  std::wstring download_path;
+  std::wstring settings_dir;
+  wxDateTime last_check;
+  wxDateTime last_install;
+  ApplicationNames names;
+  std::wstring proxy;
+  std::wstring server_url;
+  int tls_backend = 0;  // as "config.xml" asked for it
+
+ private:
+  void ReadRecentFile();
+};
