@@ -63,7 +63,6 @@ class Email {
   int userMessage_ = 1;
   std::wstring subject_;
   std::wstring text_;
-  std::wstring thirdText_;
   std::vector<EmailRecipient> recipients_;
   std::vector<EmailAttachment> attachments_;
 };
