@@ -30,7 +30,7 @@ std::vector<std::string> RecordedArgs(const testsupport::TempDir& dir) {
   return args;
 }
 
-// Folders the piece left in the temporary folder.
+// Folders SendMail left in the temporary folder.
 std::vector<fs::path> MailFolders(const testsupport::TempDir& dir) {
   std::vector<fs::path> out;
   for (const auto& entry : fs::directory_iterator(dir.path()))
