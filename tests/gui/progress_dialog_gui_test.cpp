@@ -167,6 +167,15 @@ TEST_F(ProgressDialogTest, WorkerThreadReportsRunOnTheMainThreadWithTheirOwnPosi
   ExpectSignals(recorder_.Take(5), {Normal(), Share(40.0 / 101), Normal(), Share(60.0 / 101), None()});
 }
 
+TEST_F(ProgressDialogTest, ReportsStillQueuedWhenTheDialogGoesAreDropped) {
+  auto dialog = Make(101);
+  std::thread worker([&] { Report(*dialog, 70, L"Installing"); });
+  worker.join();
+  dialog.reset();
+  wxTheApp->ProcessPendingEvents();  // must not reach the deleted dialog
+  EXPECT_TRUE(other_->IsEnabled());
+}
+
 TEST_F(ProgressDialogTest, WorksWithoutADesktopTaskbar) {
   testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", nullptr);
   testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
