@@ -1,6 +1,9 @@
 #include "servers/session_bus.h"
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/prctl.h>
 
 #include <gio/gio.h>
 
@@ -10,8 +13,14 @@ SessionBus::SessionBus(const std::string& listen) {
   GError* error = nullptr;
   const std::string address = "--address=" + listen;
   // Its stderr is silenced: as root it warns that it cannot raise its file limit.
-  daemon_ = g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error, "dbus-daemon", "--session", "--nofork",
-                             "--nopidfile", "--print-address", listen.empty() ? nullptr : address.c_str(), nullptr);
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  // A test that crashes takes its daemon with it.
+  g_subprocess_launcher_set_child_setup(
+      launcher, [](gpointer) { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+  daemon_ = g_subprocess_launcher_spawn(launcher, &error, "dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                        "--print-address", listen.empty() ? nullptr : address.c_str(), nullptr);
+  g_object_unref(launcher);
   if (!daemon_) {
     const std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
