@@ -215,8 +215,8 @@ TEST(IsNewerVersion, ComparesFourPartVersions) {
       {L"1.2.3.0", L"1.2.4", false},
       {L"v1.2.3.4", L"v1.2.3.5", true},  // a match anywhere in the text
       {L"1.2.3.4.", L"1.2.3.5", true},
-      {L"1.2.0.9", L"1.2..3.4.5.6", false},  // the empty piece counts, as 0
-      {L"1.2.3.4", L"1.2.3.4.5", false},  // a fifth piece is never looked at
+      {L"1.2.0.9", L"1.2..3.4.5.6", false},  // the empty field counts, as 0
+      {L"1.2.3.4", L"1.2.3.4.5", false},  // a fifth field is never looked at
       {L"", L"1.2.3.4", false},
   };
   for (const auto& c : cases)

@@ -211,17 +211,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Pieces split at ".": empty pieces count, except a trailing one.
-std::vector<std::wstring> VersionPieces(const std::wstring& version) {
-  std::vector<std::wstring> pieces;
+// Fields split at ".": empty fields count, except a trailing one.
+std::vector<std::wstring> VersionFields(const std::wstring& version) {
+  std::vector<std::wstring> fields;
   size_t start = 0;
   while (start < version.size()) {
     size_t end = version.find(L'.', start);
     if (end == std::wstring::npos) end = version.size();
-    pieces.push_back(version.substr(start, end - start));
+    fields.push_back(version.substr(start, end - start));
     start = end + 1;
   }
-  return pieces;
+  return fields;
 }
 
 }  // namespace
@@ -251,8 +251,8 @@ bool UnzipArchive(const std::wstring& archive, const std::wstring& target) {
 bool IsNewerVersion(const std::wstring& installed, const std::wstring& offered) {
   static const std::wregex fourParts(L"(([[:digit:]]+)\\.){3}([[:digit:]]+)", std::regex::extended);
   if (!std::regex_search(installed, fourParts) || !std::regex_search(offered, fourParts)) return false;
-  const auto have = VersionPieces(installed);
-  const auto bid = VersionPieces(offered);
+  const auto have = VersionFields(installed);
+  const auto bid = VersionFields(offered);
   for (size_t i = 0; i < 4 && i < have.size() && i < bid.size(); ++i) {
     int a = util::CToInt(have[i]);
     int b = util::CToInt(bid[i]);
