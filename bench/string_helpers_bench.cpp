@@ -20,9 +20,9 @@ constexpr size_t kSize = 1 << 20;
 const std::string& Utf8Text() {
   static const std::string text = [] {
     std::mt19937 random(7);
-    const char* pieces[] = {"Update ", "caf\xC3\xA9 ", "a=b&c ", "K\xC3\xB6ln/", "2024-01-05_", "~x.y ", "VOSTREL "};
+    const char* words[] = {"Update ", "caf\xC3\xA9 ", "a=b&c ", "K\xC3\xB6ln/", "2024-01-05_", "~x.y ", "VOSTREL "};
     std::string t;
-    while (t.size() < kSize) t += pieces[random() % 7];
+    while (t.size() < kSize) t += words[random() % 7];
     t.resize(kSize);
     return t;
   }();
@@ -32,9 +32,9 @@ const std::string& Utf8Text() {
 const std::wstring& WideText() {
   static const std::wstring text = [] {
     std::mt19937 random(7);
-    const wchar_t* pieces[] = {L"Update ", L"Caf\u00c9 ", L"A=B&c ", L"K\u00d6LN/", L"\u03a3\u03a4\u0391 ", L"VOSTREL "};
+    const wchar_t* words[] = {L"Update ", L"Caf\u00c9 ", L"A=B&c ", L"K\u00d6LN/", L"\u03a3\u03a4\u0391 ", L"VOSTREL "};
     std::wstring t;
-    while (t.size() < kSize) t += pieces[random() % 6];
+    while (t.size() < kSize) t += words[random() % 6];
     t.resize(kSize);
     return t;
   }();
