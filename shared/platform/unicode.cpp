@@ -29,14 +29,14 @@ wchar_t LowerChar(wchar_t c) { return static_cast<wchar_t>(towlower_l(static_cas
 bool IsAlphaNumeric(wchar_t c) { return iswalnum_l(static_cast<wint_t>(c), Utf8Locale()) != 0; }
 
 std::wstring NormalizeKD(const std::wstring& text) {
-  // GLib stops at a NUL, so each piece between NULs is normalised on its own.
+  // GLib stops at a NUL, so each stretch between NULs is normalised on its own.
   std::wstring result;
   size_t start = 0;
   for (;;) {
     const size_t end = text.find(L'\0', start);
-    const std::string piece = ToUtf8(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-    if (!piece.empty()) {
-      gchar* normal = g_utf8_normalize(piece.data(), static_cast<gssize>(piece.size()), G_NORMALIZE_NFKD);
+    const std::string stretch = ToUtf8(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+    if (!stretch.empty()) {
+      gchar* normal = g_utf8_normalize(stretch.data(), static_cast<gssize>(stretch.size()), G_NORMALIZE_NFKD);
       if (!normal) return L"";
       result += FromUtf8(normal);
       g_free(normal);

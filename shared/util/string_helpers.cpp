@@ -26,19 +26,20 @@ constexpr std::array<bool, 256> MakeUnreserved() {
 }
 constexpr std::array<bool, 256> kUnreserved = MakeUnreserved();
 
-// For the characters below 128: the base64 value (63 for "="), or kNotBase64.
+// For the characters below 128: the base64 value, kPad for "=", or kNotBase64.
+constexpr unsigned char kPad = 64;
 constexpr unsigned char kNotBase64 = 0xFF;
 constexpr std::array<unsigned char, 128> MakeBase64Values() {
   std::array<unsigned char, 128> values{};
   for (auto& v : values) v = kNotBase64;
   for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<unsigned char>(i);
-  values['='] = 63;
+  values['='] = kPad;
   return values;
 }
 constexpr std::array<unsigned char, 128> kBase64Values = MakeBase64Values();
 
 inline unsigned char Base64Value(wchar_t c) {
-  return c >= 0 && c < 128 ? kBase64Values[static_cast<size_t>(c)] : kNotBase64;
+  return static_cast<uint32_t>(c) < 128 ? kBase64Values[static_cast<size_t>(c)] : kNotBase64;
 }
 
 inline wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c; }
@@ -130,23 +131,40 @@ size_t Base64DecodedSize(const std::wstring& text) {
 
 int Base64Decode(const std::wstring& text, unsigned char* buffer, size_t bufferSize) {
   // A short last group is completed with "A", so it may decode to more bytes than three
-  // quarters of the text's length: the whole bound must fit.
-  if (Base64DecodedSize(text) > bufferSize) return -1;
+  // quarters of the text's length: the whole bound must fit. A buffer for every character
+  // of the text fits without counting.
+  if ((text.size() + 3) / 4 * 3 > bufferSize && Base64DecodedSize(text) > bufferSize) return -1;
   unsigned char* out = buffer;
-  wchar_t group[4];
+  bool padded[4];
   unsigned char values[4];
   int k = 0;
   auto emit = [&] {
     *out++ = static_cast<unsigned char>(values[0] << 2 | values[1] >> 4);
-    if (group[2] != L'=') *out++ = static_cast<unsigned char>((values[1] & 0xF) << 4 | values[2] >> 2);
-    if (group[3] != L'=') *out++ = static_cast<unsigned char>((values[2] & 0x3) << 6 | values[3]);
+    if (!padded[2]) *out++ = static_cast<unsigned char>((values[1] & 0xF) << 4 | values[2] >> 2);
+    if (!padded[3]) *out++ = static_cast<unsigned char>((values[2] & 0x3) << 6 | values[3]);
   };
-  for (wchar_t c : text) {
+  const wchar_t* s = text.data();
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (k == 0 && i + 4 <= n) {  // a whole group of plain characters at once
+      const unsigned v0 = Base64Value(s[i]), v1 = Base64Value(s[i + 1]), v2 = Base64Value(s[i + 2]),
+                     v3 = Base64Value(s[i + 3]);
+      if ((v0 | v1 | v2 | v3) < 64) {
+        const uint32_t v = v0 << 18 | v1 << 12 | v2 << 6 | v3;
+        out[0] = static_cast<unsigned char>(v >> 16);
+        out[1] = static_cast<unsigned char>(v >> 8);
+        out[2] = static_cast<unsigned char>(v);
+        out += 3;
+        i += 4;
+        continue;
+      }
+    }
+    const wchar_t c = s[i++];
     if (c == 0) break;
     const unsigned char v = Base64Value(c);
     if (v == kNotBase64) continue;
-    group[k] = c;
-    values[k] = v;
+    padded[k] = v == kPad;
+    values[k] = v == kPad ? 63 : v;
     if (++k == 4) {
       emit();
       k = 0;
@@ -154,7 +172,7 @@ int Base64Decode(const std::wstring& text, unsigned char* buffer, size_t bufferS
   }
   if (k > 0) {
     for (; k < 4; ++k) {
-      group[k] = L'A';
+      padded[k] = false;
       values[k] = 0;
     }
     emit();
@@ -166,7 +184,7 @@ bool IsBase64Char(wchar_t c) { return Base64Value(c) != kNotBase64; }
 
 int Base64CharValue(wchar_t c) {
   const unsigned char v = Base64Value(c);
-  return v == kNotBase64 ? 63 : v;
+  return v < 64 ? v : 63;
 }
 
 char Base64Char(int index) {

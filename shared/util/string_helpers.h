@@ -106,8 +106,8 @@ std::wstring Trim(const std::wstring& text);
 int ReplaceAll(std::wstring& text, const std::wstring& oldText, const std::wstring& newText);
 std::wstring ReplaceAllCopy(const std::wstring& text, const std::wstring& oldText, const std::wstring& newText);
 std::wstring JoinStrings(const std::vector<std::wstring>& items, const std::wstring& separator);
-// Cuts the text at the separator (single quotes keep a run together, empty pieces are skipped),
-// appends the pieces to the list and returns its new size.
+// Cuts the text into tokens at the separator (single quotes keep a run together, empty tokens
+// are skipped), appends the tokens to the list and returns its new size.
 int SplitString(const std::wstring& text, const std::wstring& separator, std::vector<std::wstring>& list);
 // The text before the first blank; the whole text when there is none.
 std::wstring FirstWord(const std::wstring& text);

@@ -460,7 +460,7 @@ TEST(Editing, JoinAndSplit) {
 
   struct {
     std::wstring text, separator;
-    std::vector<std::wstring> pieces;
+    std::vector<std::wstring> tokens;
   } cases[] = {
       {L"a,b,c", L",", {L"a", L"b", L"c"}},
       {L"'a,b',c", L",", {L"'a,b'", L"c"}},  // quoted runs stay whole, with their quotes
@@ -473,9 +473,9 @@ TEST(Editing, JoinAndSplit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(PrintToString(c.text));
     std::vector<std::wstring> list{L"before"};
-    EXPECT_EQ(util::SplitString(c.text, c.separator, list), static_cast<int>(c.pieces.size() + 1));
+    EXPECT_EQ(util::SplitString(c.text, c.separator, list), static_cast<int>(c.tokens.size() + 1));
     std::vector<std::wstring> expected{L"before"};
-    expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+    expected.insert(expected.end(), c.tokens.begin(), c.tokens.end());
     EXPECT_EQ(list, expected);
   }
 }
