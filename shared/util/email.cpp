@@ -5,20 +5,11 @@
 
 #include "platform/mail.h"
 #include "platform/platform.h"
+#include "util/string_helpers.h"
 
 namespace util {
 
 namespace {
-
-// Without leading and trailing NULs and ASCII blanks; other characters stay.
-std::wstring TrimBlanks(const std::wstring& text) {
-  auto blank = [](wchar_t c) { return c == 0 || c == L' ' || (c >= L'\t' && c <= L'\r'); };
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 bool HasAt(const std::wstring& address) { return address.find(L'@') != std::wstring::npos; }
 
@@ -26,13 +17,13 @@ bool HasAt(const std::wstring& address) { return address.find(L'@') != std::wstr
 
 void ParseEmailAddress(const std::wstring& text, std::wstring* name, std::wstring* address) {
   name->clear();
-  *address = TrimBlanks(text);
+  *address = Trim(text);
   const auto open = text.find(L'<');
   if (open == std::wstring::npos || open + 1 >= text.size()) return;
   const auto close = text.find(L'>', open + 1);
   if (close == std::wstring::npos || close == open + 1) return;
-  *name = TrimBlanks(text.substr(0, open));
-  *address = TrimBlanks(text.substr(open + 1, close - open - 1));
+  *name = Trim(text.substr(0, open));
+  *address = Trim(text.substr(open + 1, close - open - 1));
 }
 
 Email::Email(const std::wstring& subject, const std::wstring& text, const EmailRecipient& recipient)

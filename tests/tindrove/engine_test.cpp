@@ -5,7 +5,9 @@
 #include <wx/xml/xml.h>
 
 #include "engine_fixture.h"
+#include "status.h"
 #include "update_engine.h"
+#include "util/progress.h"
 
 namespace {
 
@@ -146,6 +148,25 @@ TEST_F(Engine, ChecksTheDigestOfADownload) {
     request.md5 = c.md5;
     EXPECT_EQ(engine.CheckDownloadDigest(request), c.ok) << c.md5;
   }
+}
+
+class RecordingProgress : public util::Progress {
+ public:
+  RecordingProgress() : util::Progress(101) {}
+  void Update(const std::wstring& text) override { shown.push_back({text, position}); }
+  std::vector<std::pair<std::wstring, int>> shown;
+};
+
+TEST(DownloadProgress, CallbackReportsThePercentAndGoesOn) {
+  RecordingProgress progress;
+  SetProgressWindow(&progress);
+  ResetStatusTargets();
+  const int results[] = {DownloadProgressCallback(nullptr, 200, 50, 0, 0), DownloadProgressCallback(nullptr, 0, 10, 0, 0),
+                         DownloadProgressCallback(nullptr, 1000, 999, 5, 5)};
+  SetProgressWindow(nullptr);
+  ResetStatusTargets();
+  EXPECT_EQ(std::vector<int>(std::begin(results), std::end(results)), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(progress.shown, (std::vector<std::pair<std::wstring, int>>{{L"", 25}, {L"", 0}, {L"", 99}}));
 }
 
 TEST(DownloadProgress, PercentOfTheDownload) {

@@ -7,8 +7,22 @@
 #include "platform/registry.h"
 #include "update_engine.h"
 
+// A program file carrying a version record the way Windows resources hold it.
 std::string InstalledMachine::ProgramBytes(const std::string& version) {
-  return version.empty() ? std::string("no version block") : "VERSION " + version + "\n";
+  if (version.empty()) return "MZ no version record";
+  uint32_t part[4] = {};
+  size_t at = 0;
+  for (uint32_t& p : part) {
+    const size_t dot = version.find('.', at);
+    p = static_cast<uint32_t>(std::stoul(version.substr(at, dot - at)));
+    at = dot + 1;
+  }
+  std::string bytes = "MZ header";
+  for (char c : std::string("VS_VERSION_INFO")) bytes += {c, '\0'};
+  bytes += std::string(4, '\0');  // the key's NUL and padding
+  for (uint32_t v : {0xFEEF04BDu, 0x00010000u, part[0] << 16 | part[1], part[2] << 16 | part[3]})
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+  return bytes + std::string(36, '\0');
 }
 
 namespace {
@@ -62,9 +76,9 @@ TEST_F(InstalledApps, NameIsTheFirstInTableOrderWithAProgram) {
   AddProgram("Both", "books", "1.0.0.0");
   AddProgram("Both", "ledger", "3.0.0.0");
   AddKey(kCurrent, "Both", both);
-  EXPECT_EQ(NamesOf(GetInstalledApps(L"")), std::vector<std::wstring>{L"ledger@3.0.0.0"});
+  EXPECT_EQ(NamesOf(GetInstalledApps(L"")), std::vector<std::wstring>{L"ledger@3.000.0.0000"});
   Names({{0, L"payroll"}, {2, L"ledger"}});
-  EXPECT_EQ(NamesOf(GetInstalledApps(L"")), std::vector<std::wstring>{L"payroll@2.0.0.0"});
+  EXPECT_EQ(NamesOf(GetInstalledApps(L"")), std::vector<std::wstring>{L"payroll@2.000.0.0000"});
   Names({});
   EXPECT_TRUE(GetInstalledApps(L"").empty());
   SetEngine(nullptr);  // no engine, no names
@@ -78,12 +92,12 @@ TEST_F(InstalledApps, SubkeyAndItsFallback) {
   AddKey(kCurrent, "Ledger", beta, "Beta");
 
   SetSubkey(L"Beta");
-  EXPECT_EQ(NamesOf(GetInstalledApps(L"Beta")), std::vector<std::wstring>{L"ledger@4.0.0.0"});
+  EXPECT_EQ(NamesOf(GetInstalledApps(L"Beta")), std::vector<std::wstring>{L"ledger@4.000.0.0000"});
   EXPECT_EQ(GetSubkey(), L"Beta");
 
   // A subkey that finds nothing is dropped for the rest of the run.
   SetSubkey(L"Gamma");
-  EXPECT_EQ(NamesOf(GetInstalledApps(L"Gamma")), std::vector<std::wstring>{L"ledger@3.0.0.0"});
+  EXPECT_EQ(NamesOf(GetInstalledApps(L"Gamma")), std::vector<std::wstring>{L"ledger@3.000.0.0000"});
   EXPECT_EQ(GetSubkey(), L"");
 }
 

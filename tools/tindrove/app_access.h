@@ -31,10 +31,11 @@ ApplicationNames GetApplicationNames();
 // The updater's version text from its own program's version block, read once.
 std::wstring GetUpdaterVersion();
 
-// The updater's main window, or null without one.
+// The updater's main window, or null without one. Setting another value (null when the window
+// goes away) also keeps status reports from reaching the old one.
 wxEvtHandler* GetMainForm();
 void SetMainForm(wxEvtHandler* form);
 
-// The progress dialog of the `auto` mode, or null without one.
+// The progress dialog of the `auto` mode, or null without one; replacing it works as above.
 util::Progress* GetProgressWindow();
 void SetProgressWindow(util::Progress* progress);

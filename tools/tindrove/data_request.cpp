@@ -29,7 +29,7 @@ uint64_t HexLength(const std::string& text) {
   if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const unsigned digit = util::HexDigitValue(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+    const int digit = util::HexDigitValue(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
     if (digit > 15) break;
     value = value * 16 + digit;
   }
@@ -90,7 +90,7 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
   } else if (!ReadFramed(in, framing >= 3, payload)) {
     return false;
   }
-  if (framing < 2) payload = util::Base64Encode(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
+  if (framing < 2) payload = util::Base64Encode(payload.data(), payload.size());
 
   const std::string body = "action=data&app=" + platform::ToUtf8(request->app) + "&module=" +
                            platform::ToUtf8(module) + "&data=" + util::PercentEncode(payload);

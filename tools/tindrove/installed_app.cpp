@@ -20,9 +20,9 @@ const wchar_t kEarlierVendor[] = L"SGFyYmVsYW5lIFNvZnR3YXJl";
 std::wstring EarlierVendorName() {
   const std::wstring encoded = kEarlierVendor;
   unsigned char buffer[50] = {};
-  const size_t length = util::Base64Decode(encoded, buffer);
+  const int length = util::Base64Decode(encoded, buffer, sizeof buffer);
   std::wstring name;
-  for (size_t i = 0; i < length && i < sizeof buffer; ++i) name += static_cast<wchar_t>(buffer[i]);
+  for (int i = 0; i < length; ++i) name += static_cast<wchar_t>(buffer[i]);
   return name;
 }
 

@@ -8,7 +8,7 @@
 
 #include "app_access.h"
 #include "installed_app.h"
-#include "install_checks.h"
+#include "archive.h"
 #include "net/download_agent.h"
 #include "platform/platform.h"
 #include "recent_file.h"
