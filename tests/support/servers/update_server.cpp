@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -329,6 +330,12 @@ void UpdateServer::AcceptLoop() {
     if (fd < 0) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     workers_.emplace_back([this, fd] {
+      // TLS writes to a client that went away raise SIGPIPE in the writing thread: keep it
+      // blocked here so the write fails with EPIPE instead of ending the process.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
       Connection connection(fd, static_cast<SSL_CTX*>(ssl_), stopping_);
       Serve(connection);
     });
