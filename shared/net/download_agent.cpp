@@ -117,10 +117,16 @@ std::string DownloadAgentCurl::BuildUrl() const {
   if (!path.empty() && path[0] != '/') path.insert(path.begin(), '/');
 
   std::string server = Utf8(uri.GetServer());
-  if (server.find(':') != std::string::npos && server[0] != '[') server = "[" + server + "]";
+  if (server.find(':') != std::string::npos && server[0] != '[') {
+    server.insert(server.begin(), '[');
+    server += ']';
+  }
   // The port is part of the address: without it every server on another port is missed.
   std::string url = Utf8(uri.GetScheme()) + "://" + server;
-  if (uri.HasPort()) url += ":" + Utf8(uri.GetPort());
+  if (uri.HasPort()) {
+    url += ':';
+    url += Utf8(uri.GetPort());
+  }
   url += path;
 
   std::string query = Utf8(uri.GetQuery());
