@@ -457,11 +457,11 @@ bool UpdateServer::Send(Connection& connection, const Reply& reply) const {
 
   // What to send before holding back: all of it, or half of it for a stall.
   const size_t sendable = reply.delivery == Reply::Delivery::Stall ? size / 2 : size;
-  const size_t piece = reply.delivery == Reply::Delivery::Trickle ? 1024 : kBlock;
-  std::vector<char> block(piece);
+  const size_t chunk = reply.delivery == Reply::Delivery::Trickle ? 1024 : kBlock;
+  std::vector<char> block(chunk);
   size_t sent = 0;
   while (sent < sendable) {
-    const size_t n = std::min(piece, sendable - sent);
+    const size_t n = std::min(chunk, sendable - sent);
     if (file.is_open()) {
       if (!file.read(block.data(), static_cast<std::streamsize>(n))) return false;
     } else {

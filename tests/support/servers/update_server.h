@@ -23,7 +23,7 @@ struct Reply {
   enum class Delivery {
     Whole,    // the body at once
     Stall,    // the headers and the first half of the body, then nothing until the client leaves
-    Trickle,  // the body in pieces of 1 KiB with trickleMs between them
+    Trickle,  // the body in 1 KiB chunks with trickleMs between them
   };
 
   int status = 200;
