@@ -61,3 +61,29 @@ class InstalledMachine : public MachineTest {
   }
   static std::string ProgramBytes(const std::string& version);
 };
+
+#include "net/download_agent.h"
+#include "servers/update_server.h"
+
+// A local update server that the engine reaches through VOSTREL_UPDATE_URL, trusting its CA.
+class ServerMachine : public InstalledMachine {
+ protected:
+  ServerMachine()
+      : url_("VOSTREL_UPDATE_URL", server_.Url().c_str()),
+        proxy1_("https_proxy", nullptr),
+        proxy2_("HTTPS_PROXY", nullptr),
+        proxy3_("all_proxy", nullptr),
+        proxy4_("ALL_PROXY", nullptr) {
+    server_.WriteCaBundle(dir_.path() / "cwd/ca-bundle.crt");
+    WriteConfig("<config><mode>openssl</mode></config>");
+  }
+  // The bodies of the requests the server received, in order.
+  std::vector<std::string> Bodies() const {
+    std::vector<std::string> out;
+    for (const auto& r : server_.Requests()) out.push_back(r.body);
+    return out;
+  }
+
+  testsupport::UpdateServer server_;
+  testsupport::ScopedEnv url_, proxy1_, proxy2_, proxy3_, proxy4_;
+};

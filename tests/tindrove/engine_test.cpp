@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "engine_fixture.h"
+#include "net/download_agent.h"
 #include "status.h"
 #include "update_engine.h"
 #include "util/progress.h"
@@ -48,6 +49,7 @@ TEST_F(Engine, ConstructionReadsConfigFromTheWorkingDirectory) {
   testsupport::ScopedEnv url("VOSTREL_UPDATE_URL", "https://127.0.0.1:1/update.php");
   WriteConfig("<config><mode>OpenSSL</mode><proxy>http://127.0.0.1:3128</proxy></config>");
   UpdateEngine engine;
+  net::DownloadAgentCurl::SetProxy(L"");  // process-wide: later agents of this process go direct
   EXPECT_EQ(engine.tls_backend, 1);
   EXPECT_EQ(engine.proxy, L"http://127.0.0.1:3128");
   EXPECT_EQ(engine.server_url, L"https://127.0.0.1:1/update.php");

@@ -94,10 +94,10 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
 
   const std::string body = "action=data&app=" + platform::ToUtf8(request->app) + "&module=" +
                            platform::ToUtf8(module) + "&data=" + util::PercentEncode(payload);
-  net::DownloadAgentCurl agent(server_url, L"");
+  net::DownloadAgentCurl agent(server_url);
   agent.SetPostBody(body);
   if (!agent.Perform()) return false;
-  const std::string reply = agent.GetReceivedData();
+  const std::string reply = agent.GetData();
   out.write(reply.data(), static_cast<std::streamsize>(reply.size()));
   out.flush();
   return !reply.empty();

@@ -66,7 +66,7 @@ bool FirstChildText(const wxXmlNode* node, std::wstring& text) {
 }
 
 std::unique_ptr<net::DownloadAgentCurl> PostAgent(const std::wstring& url, const std::wstring& body) {
-  auto agent = std::make_unique<net::DownloadAgentCurl>(url, L"");
+  auto agent = std::make_unique<net::DownloadAgentCurl>(url);
   agent->SetPostBody(body);
   return agent;
 }
@@ -109,7 +109,7 @@ bool UpdateEngine::SendCheck() {
     last_error = L"Problem checking for updates!\n" + agent->GetErrorText();
     return false;
   }
-  const std::string reply = agent->GetReceivedData();
+  const std::string reply = agent->GetData();
   if (reply.empty()) {
     last_error = L"Bad response from update server";
     return false;
