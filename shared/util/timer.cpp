@@ -34,6 +34,8 @@ wxBEGIN_EVENT_TABLE(Timer, wxEvtHandler)
 wxEND_EVENT_TABLE()
 
 Timer::Timer(wxEvtHandler* owner, int id) : owner_(owner), id_(id) {
+  // Not running until started.
+  SetEvtHandlerEnabled(false);
   if (TimerThread* thread = GetTimerThread()) thread->AddLiveTimer(this);
 }
 
