@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl libgmp-dev libboost-dev
   libaspell-dev aspell-en libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth xdg-utils zip unzip curl
+  xvfb xauth xdg-utils zip unzip curl dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
@@ -43,6 +44,26 @@ int CToInt(const wchar_t* text) {
   }
   if (negative) return value > INT_MAX ? INT_MIN : -static_cast<int>(value);
   return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+int CHexToInt(const wchar_t* text) {
+  if (!text) return 0;
+  const wchar_t* p = text;
+  while (*p == L' ' || (*p >= L'\t' && *p <= L'\r')) ++p;
+  bool negative = false;
+  if (*p == L'+' || *p == L'-') negative = (*p++ == L'-');
+  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X')) p += 2;
+  uint32_t value = 0;
+  for (;; ++p) {
+    uint32_t digit;
+    if (*p >= L'0' && *p <= L'9') digit = *p - L'0';
+    else if (*p >= L'a' && *p <= L'f') digit = *p - L'a' + 10;
+    else if (*p >= L'A' && *p <= L'F') digit = *p - L'A' + 10;
+    else break;
+    value = value << 4 | digit;
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int>(value);
 }
 
 double CToDouble(const wchar_t* text) {

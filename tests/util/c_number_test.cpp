@@ -21,6 +21,19 @@ TEST(CNumber, IntReadsLeadingDigitsAndSaturates) {
   EXPECT_EQ(util::CToInt(nullptr), 0);
 }
 
+TEST(CNumber, HexReadsLikeScanfIntoThirtyTwoBits) {
+  struct {
+    const wchar_t* text;
+    int expected;
+  } cases[] = {
+      {L"ff", 255},           {L"  0x1A", 26},   {L"0XaB", 171},      {L"-10", -16},      {L"+7g", 7},
+      {L"0x", 0},             {L"xyz", 0},       {L"", 0},            {L"FFFFFFFF", -1},  {L"123456789", 0x23456789},
+      {L"\uff11", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(util::CHexToInt(c.text), c.expected) << c.text;
+  EXPECT_EQ(util::CHexToInt(nullptr), 0);
+}
+
 TEST(CNumber, DoubleAndFormatIgnoreTheUserLocale) {
   // A decimal comma locale, where one exists, must not leak into reading or writing.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);

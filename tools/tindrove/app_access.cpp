@@ -1,5 +1,7 @@
 #include "app_access.h"
 
+#include "status.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -30,7 +32,13 @@ void SetSettingsFolder(const std::wstring& folder) {
 }
 
 wxEvtHandler* GetMainForm() { return Access().form.load(); }
-void SetMainForm(wxEvtHandler* form) { Access().form.store(form); }
+void SetMainForm(wxEvtHandler* form) {
+  wxEvtHandler* old = Access().form.exchange(form);
+  if (old != form) ForgetStatusTarget(old);
+}
 
 util::Progress* GetProgressWindow() { return Access().progress.load(); }
-void SetProgressWindow(util::Progress* progress) { Access().progress.store(progress); }
+void SetProgressWindow(util::Progress* progress) {
+  util::Progress* old = Access().progress.exchange(progress);
+  if (old != progress) ForgetStatusTarget(old);
+}

@@ -13,10 +13,11 @@ class Progress;
 std::wstring GetSettingsFolder();
 void SetSettingsFolder(const std::wstring& folder);
 
-// The updater's main window, or null without one.
+// The updater's main window, or null without one. Setting another value (null when the window
+// goes away) also keeps status reports from reaching the old one.
 wxEvtHandler* GetMainForm();
 void SetMainForm(wxEvtHandler* form);
 
-// The progress dialog of the `auto` mode, or null without one.
+// The progress dialog of the `auto` mode, or null without one; replacing it works as above.
 util::Progress* GetProgressWindow();
 void SetProgressWindow(util::Progress* progress);

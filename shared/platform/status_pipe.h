@@ -1,0 +1,41 @@
+// The local message channel an elevated copy reports its progress over.
+// A SOCK_SEQPACKET socket in the abstract namespace: one send is one message.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The channel's name: $VOSTREL_STATUS_PIPE when set, else "hbl_tindrove".
+std::string StatusPipeName();
+
+// Connects to the channel, sends `message` as one message and disconnects. Waits up to
+// 1000 ms while the server is busy with another client. False, with nothing sent, when no
+// server listens.
+bool SendPipeMessage(const std::string& name, const std::string& message);
+
+// The listening end. Clients are served one at a time; only clients running as root or as
+// this process's user are heard.
+class PipeServer {
+ public:
+  static constexpr size_t kMaxMessage = 256;
+
+  explicit PipeServer(const std::string& name);
+  ~PipeServer();
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+
+  // False when the name was taken or the socket could not be made.
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Waits up to timeoutMs for a client, then hands each message it sends (cut to kMaxMessage
+  // bytes) to onMessage until it disconnects or stays silent for timeoutMs. True when a
+  // client was heard; false on time-out or when the client was turned away.
+  bool Serve(int timeoutMs, const std::function<void(const std::string&)>& onMessage);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "app_access.h"
+#include "archive.h"
+#include "platform/platform.h"
+#include "status.h"
+#include "test_support.h"
+#include "util/progress.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and folder below root, with file contents.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "<folder>" : testsupport::ReadFile(entry.path());
+  }
+  return tree;
+}
+
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void Put(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+struct RawEntry {
+  std::string name;
+  std::string data;
+  bool badCrc = false;
+};
+
+// A stored (uncompressed) ZIP with names exactly as given, which the usual tools would clean.
+std::string RawZip(const std::vector<RawEntry>& entries) {
+  std::string out, central;
+  for (const auto& e : entries) {
+    const uint32_t crc = Crc32(e.data) ^ (e.badCrc ? 1u : 0u);
+    const auto offset = static_cast<uint32_t>(out.size());
+    Put(out, 0x04034b50, 4);
+    Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 2);
+    Put(out, crc, 4); Put(out, e.data.size(), 4); Put(out, e.data.size(), 4);
+    Put(out, e.name.size(), 2); Put(out, 0, 2);
+    out += e.name + e.data;
+    Put(central, 0x02014b50, 4);
+    Put(central, 20, 2); Put(central, 20, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
+    Put(central, crc, 4); Put(central, e.data.size(), 4); Put(central, e.data.size(), 4);
+    Put(central, e.name.size(), 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
+    Put(central, 0, 4); Put(central, offset, 4);
+    central += e.name;
+  }
+  const auto dirOffset = static_cast<uint32_t>(out.size());
+  out += central;
+  Put(out, 0x06054b50, 4);
+  Put(out, 0, 2); Put(out, 0, 2); Put(out, entries.size(), 2); Put(out, entries.size(), 2);
+  Put(out, central.size(), 4); Put(out, dirOffset, 4); Put(out, 0, 2);
+  return out;
+}
+
+// Runs `zip` in the folder; -D leaves the folder entries out.
+void ZipFolder(const fs::path& folder, const fs::path& archive) {
+  const std::string command = "cd '" + folder.string() + "' && zip -q -r -D '" + archive.string() + "' .";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class RecordingProgress : public util::Progress {
+ public:
+  RecordingProgress() : util::Progress(101) {}
+  void Update(const std::wstring&) override { positions.push_back(position); }
+  std::vector<int> positions;
+};
+
+TEST(UnzipArchive, UnpacksNestedFilesAndReplacesReadOnlyOnes) {
+  testsupport::TempDir dir;
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>(i * 7 % 256);
+  const fs::path source = dir.path() / "source";
+  dir.Write("source/top.txt", "new top");
+  dir.Write("source/a/b/c.txt", "deep");
+  dir.Write("source/a/d.txt", std::string(5000, 'd'));
+  dir.Write("source/deep/x/y/z.bin", binary);
+  fs::create_directories(source / "empty");  // ignored by -D, so no folder entries at all
+  ZipFolder(source, dir.path() / "update.zip");
+
+  const fs::path target = dir.path() / "target";
+  dir.Write("target/top.txt", "old top");
+  dir.Write("target/keep.txt", "untouched");
+  fs::permissions(target / "top.txt", fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), target.wstring()));
+
+  auto expected = Snapshot(source);
+  expected.erase("empty");
+  expected["keep.txt"] = "untouched";
+  EXPECT_EQ(Snapshot(target), expected);
+  EXPECT_NE(fs::status(target / "top.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST(UnzipArchive, ReportsProgressBeforeEveryFifthEntry) {
+  testsupport::TempDir dir;
+  const fs::path archive = dir.path() / "twelve.zip";
+  {
+    wxFFileOutputStream file(archive.string());
+    wxZipOutputStream zip(file);
+    zip.PutNextDirEntry("made/folder");
+    for (int i = 0; i < 11; ++i) {
+      zip.PutNextEntry(wxString::Format("n/m/file%d.txt", i));  // no folder entries for n and n/m
+      zip.Write("data", 4);
+    }
+    ASSERT_TRUE(zip.Close());
+  }
+  RecordingProgress progress;
+  SetProgressWindow(&progress);
+  ResetStatusTargets();
+  const bool ok = UnzipArchive(archive.wstring(), (dir.path() / "target").wstring());
+  SetProgressWindow(nullptr);
+  ResetStatusTargets();
+
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(progress.positions, (std::vector<int>{0, 41, 83}));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "target/made/folder"));
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "target/n/m/file10.txt"), "data");
+}
+
+TEST(UnzipArchive, NamesAreResolvedInsideTheTarget) {
+  testsupport::TempDir dir;
+  dir.Write("update.zip", RawZip({{"a/../b.txt", "b"}, {"./c.txt", "c"}, {"d\\e.txt", "e"}, {"f/./g/", ""}}));
+  const fs::path target = dir.path() / "target";
+  ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), target.wstring()));
+  const std::map<std::string, std::string> expected = {
+      {"b.txt", "b"}, {"c.txt", "c"}, {"d", "<folder>"}, {"d/e.txt", "e"}, {"f", "<folder>"}, {"f/g", "<folder>"}};
+  EXPECT_EQ(Snapshot(target), expected);
+}
+
+TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
+  testsupport::TempDir dir;
+  const fs::path source = dir.path() / "source";
+  for (int i = 0; i < 20; ++i) dir.Write("source/f" + std::to_string(i) + ".txt", std::string(3000, static_cast<char>('a' + i)));
+  ZipFolder(source, dir.path() / "good.zip");
+  const std::string good = testsupport::ReadFile(dir.path() / "good.zip");
+
+  const RawEntry first{"first.txt", "written before the bad entry"};
+  struct Case {
+    const char* what;
+    std::string archive;
+  };
+  const std::vector<Case> cases = {
+      {"parent", RawZip({first, {"../x", "x"}})},
+      {"absolute", RawZip({first, {"/abs", "x"}})},
+      {"climbing out", RawZip({first, {"a/../../x", "x"}})},
+      {"backslash parent", RawZip({first, {"..\\x", "x"}})},
+      {"drive letter", RawZip({first, {"C:\\x", "x"}})},
+      {"bad CRC", RawZip({first, {"bad.txt", "damaged data", true}})},
+      {"cut in the middle", good.substr(0, good.size() / 2)},
+      {"cut before the end record", good.substr(0, good.size() - 10)},
+      {"not an archive", "just some text"},
+      {"file over a folder", RawZip({first, {"folder", "x"}})},
+      {"folder under a file", RawZip({first, {"keep.txt/inner", "x"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir work;
+    const fs::path target = work.path() / "app" / "target";
+    work.Write("app/target/keep.txt", "kept");
+    fs::create_directories(target / "folder");
+    const auto before = Snapshot(work.path() / "app");
+    const fs::path archive = work.Write("archive.zip", c.archive);
+
+    EXPECT_FALSE(UnzipArchive(archive.wstring(), target.wstring()));
+    EXPECT_EQ(Snapshot(work.path() / "app"), before);
+    EXPECT_FALSE(fs::exists(work.path() / "x"));
+    EXPECT_FALSE(fs::exists("/abs"));
+  }
+  EXPECT_FALSE(UnzipArchive((dir.path() / "missing.zip").wstring(), (dir.path() / "never").wstring()));
+  EXPECT_FALSE(fs::exists(dir.path() / "never"));
+}
+
+TEST(IsNewerVersion, ComparesFourPartVersions) {
+  struct Case {
+    const wchar_t* installed;
+    const wchar_t* offered;
+    bool newer;
+  };
+  const Case cases[] = {
+      {L"1.2.3.4", L"1.2.3.10", true},
+      {L"1.2.3.10", L"1.2.3.4", false},
+      {L"1.2.3.4", L"1.2.3.4", false},
+      {L"1.2.3.4", L"2.0.0.0", true},
+      {L"1.9.9.9", L"1.10.0.0", true},
+      {L"2012.1.0.0", L"1.1.0.1", true},  // 2012 counts as 1
+      {L"2012.1.0.0", L"1.1.0.0", false},
+      {L"1.1.0.0", L"2013.0.0.0", true},
+      {L"1.2.3", L"1.2.4.0", false},  // three parts never compare
+      {L"1.2.3.0", L"1.2.4", false},
+      {L"v1.2.3.4", L"v1.2.3.5", true},  // a match anywhere in the text
+      {L"1.2.3.4.", L"1.2.3.5", true},
+      {L"1.2.0.9", L"1.2..3.4.5.6", false},  // the empty field counts, as 0
+      {L"1.2.3.4", L"1.2.3.4.5", false},  // a fifth field is never looked at
+      {L"", L"1.2.3.4", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsNewerVersion(c.installed, c.offered), c.newer) << platform::ToUtf8(c.installed) << " -> " << platform::ToUtf8(c.offered);
+}
+
+TEST(IsApplicationRunning, FindsTheProgramAndAsksItToClose) {
+  testsupport::TempDir dir;
+  const fs::path exe = dir.path() / "Apps" / "Ledger" / "ledger.exe";
+  fs::create_directories(exe.parent_path());
+  fs::copy_file("/bin/sleep", exe);
+  char arg0[] = "ledger.exe";
+  char arg1[] = "60";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+
+  const std::wstring asked = (dir.path() / "apps" / "ledger" / "Ledger.exe").wstring();
+  EXPECT_TRUE(IsApplicationRunning(asked, false));
+  EXPECT_FALSE(IsApplicationRunning((dir.path() / "apps" / "other.exe").wstring(), true));
+  EXPECT_TRUE(IsApplicationRunning(asked, true));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the program was not asked to close";
+  EXPECT_FALSE(IsApplicationRunning(asked, false));
+}
+
+TEST(MoveFolderFiles, MovesFilesAndKeepsTheDestinationsConfig) {
+  testsupport::TempDir dir;
+  const fs::path program = dir.path() / "program";
+  dir.Write("program/tindrove.exe", "new exe");
+  dir.Write("program/config.xml", "<config/>");
+  dir.Write("program/sub/inner.txt", "stays");
+  const fs::path prev = dir.path() / "program" / "prev";
+  dir.Write("program/prev/old.dll", "stale");
+  dir.Write("program/prev/CONFIG.XML", "<prev config/>");
+  fs::permissions(prev / "old.dll", fs::perms::owner_read);
+
+  MoveFolderFiles(program.wstring(), prev.wstring());
+  const std::map<std::string, std::string> expected = {
+      {"config.xml", "<config/>"},       {"sub", "<folder>"},          {"sub/inner.txt", "stays"},
+      {"prev", "<folder>"},              {"prev/tindrove.exe", "new exe"}, {"prev/CONFIG.XML", "<prev config/>"}};
+  EXPECT_EQ(Snapshot(program), expected);
+
+  // Rolling back into a new folder creates it.
+  MoveFolderFiles(prev.wstring(), (dir.path() / "fresh" / "copy").wstring());
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "fresh/copy/tindrove.exe"), "new exe");
+  EXPECT_TRUE(fs::exists(prev / "CONFIG.XML"));
+}
+
+}  // namespace
