@@ -78,10 +78,7 @@ void TimerThread::ScheduleTimer(Timer* timer) {
   for (auto it = schedule_.begin(); it != schedule_.end();)
     it = it->second == timer ? schedule_.erase(it) : std::next(it);
   schedule_.emplace(clock_.Time() + timer->GetInterval(), timer);
-  if (!started_) {
-    started_ = true;
-    Run();
-  }
+  if (!started_) started_ = Run() == wxTHREAD_NO_ERROR;
 }
 
 void TimerThread::RemoveTimer(Timer* timer) {
