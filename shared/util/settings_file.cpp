@@ -47,7 +47,7 @@ bool SaveSettingsNode(const std::wstring& path, wxXmlNode* node) {
   if (!doc.GetRoot()) doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "settings"));
   wxXmlNode* root = doc.GetRoot();
 
-  // The defaults differ on purpose: two pieces without a "name" never match each other.
+  // The defaults differ on purpose: two items without a "name" never match each other.
   const wxString key = owned->GetAttribute("name", "nodeName");
   for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
     if (child->GetAttribute("name", "srcName") == key && child->GetType() == owned->GetType() &&

@@ -1,4 +1,4 @@
-// Named pieces of a component's state kept in a small XML file, one element per piece.
+// Named items of a component's state kept in a small XML file, one element per item.
 #pragma once
 
 #include <memory>

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-wxXmlNode* Piece(const char* element, const char* name, const char* value) {
+wxXmlNode* Setting(const char* element, const char* name, const char* value) {
   auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, element);
   if (name) node->AddAttribute("name", name);
   node->AddAttribute("value", value);
@@ -38,18 +38,18 @@ std::string LoadedValue(const fs::path& file, const wchar_t* element, const wcha
   return node ? node->GetAttribute("value", "").utf8_string() : "<none>";
 }
 
-TEST(SettingsFile, PiecesAreReplacedAppendedAndKeptApartByElementName) {
+TEST(SettingsFile, SettingsAreReplacedAppendedAndKeptApartByElementName) {
   testsupport::TempDir dir;
   const auto file = dir.path() / "settings.xml";
   const auto path = file.wstring();
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("superlist", "a", "1")));
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("superlist", "b", "2")));
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("layout", "a", "3")));
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("superlist", "a", "4")));
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("unnamed", nullptr, "5")));
-  ASSERT_TRUE(util::SaveSettingsNode(path, Piece("unnamed", nullptr, "6")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("superlist", "a", "1")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("superlist", "b", "2")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("layout", "a", "3")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("superlist", "a", "4")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("unnamed", nullptr, "5")));
+  ASSERT_TRUE(util::SaveSettingsNode(path, Setting("unnamed", nullptr, "6")));
 
-  // A replaced piece moves to the end; pieces without a name never replace each other.
+  // A replaced setting moves to the end; settings without a name never replace each other.
   EXPECT_EQ(Children(file), (std::vector<std::string>{"superlist:b=2", "layout:a=3", "superlist:a=4",
                                                       "unnamed:-=5", "unnamed:-=6"}));
   const std::string text = testsupport::ReadFile(file);
@@ -70,7 +70,7 @@ TEST(SettingsFile, PiecesAreReplacedAppendedAndKeptApartByElementName) {
   }
 }
 
-TEST(SettingsFile, LoadReadsAnyRootAndCopiesTheWholePiece) {
+TEST(SettingsFile, LoadReadsAnyRootAndCopiesTheWholeElement) {
   testsupport::TempDir dir;
   const auto file = dir.Write("other.xml",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -89,14 +89,14 @@ TEST(SettingsFile, DamagedFileIsRemovedOnLoadAndLeftAloneOnSave) {
   const std::string damaged = "<settings><superlist name=\"a\"";
   const auto file = dir.Write("settings.xml", damaged);
 
-  EXPECT_FALSE(util::SaveSettingsNode(file.wstring(), Piece("superlist", "a", "1")));
+  EXPECT_FALSE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
   EXPECT_EQ(testsupport::ReadFile(file), damaged);
 
   EXPECT_EQ(util::LoadSettingsNode(file.wstring(), L"superlist", L"a"), nullptr);
   EXPECT_FALSE(fs::exists(file));
 
   // The next save starts a new file.
-  EXPECT_TRUE(util::SaveSettingsNode(file.wstring(), Piece("superlist", "a", "1")));
+  EXPECT_TRUE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
   EXPECT_EQ(Children(file), (std::vector<std::string>{"superlist:a=1"}));
 }
 
@@ -104,7 +104,7 @@ TEST(SettingsFile, FailedWriteIsReportedAsFailure) {
   testsupport::TempDir dir;
   // The parent folder does not exist, so nothing can be written.
   const auto file = dir.path() / "missing" / "settings.xml";
-  EXPECT_FALSE(util::SaveSettingsNode(file.wstring(), Piece("superlist", "a", "1")));
+  EXPECT_FALSE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
   EXPECT_FALSE(fs::exists(file));
 }
 
@@ -112,12 +112,12 @@ TEST(SettingsFile, ProcessWideFileIsUsedOnlyWhenInstalled) {
   testsupport::TempDir dir;
   const auto file = dir.path() / "settings.xml";
   ASSERT_EQ(util::GetSettingsFile(), nullptr);
-  EXPECT_FALSE(util::SaveSettingsNode(Piece("superlist", "a", "1")));
+  EXPECT_FALSE(util::SaveSettingsNode(Setting("superlist", "a", "1")));
   EXPECT_EQ(util::LoadSettingsNode(L"superlist", L"a"), nullptr);
   EXPECT_FALSE(fs::exists(file));
 
   util::SetSettingsFile(std::make_unique<util::SettingsFile>(file.wstring()));
-  EXPECT_TRUE(util::SaveSettingsNode(Piece("superlist", "a", "1")));
+  EXPECT_TRUE(util::SaveSettingsNode(Setting("superlist", "a", "1")));
   std::unique_ptr<wxXmlNode> node(util::LoadSettingsNode(L"superlist", L"a"));
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->GetAttribute("value", ""), "1");
