@@ -1,4 +1,4 @@
-// Pieces of the update check that the engine and its tests share.
+// What the engine and its tests share of the update check.
 #pragma once
 
 #include <string>
