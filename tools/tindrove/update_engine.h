@@ -60,6 +60,16 @@ class UpdateEngine {
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request);
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in, std::ostream& out);
 
+  // Downloads (download_queue.cpp).
+  // Takes over the new requests and checks them with the server; refused, deleting them, while
+  // downloads are under way.
+  bool CheckForUpdates(UpdateRequestList newRequests);
+  // Queues a download thread for every selected request that is not already in the settings
+  // folder with the right digest, and starts the first. False while downloads are under way.
+  bool QueueDownloads();
+  // Marks each downloaded request ready (7) or bad (6). Always true.
+  bool VerifyDownloads();
+
   UpdateRequestList requests;
   int download_total = 0;
   std::wstring last_error;
