@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 class Elevation : public ::testing::Test {
  protected:
-  // A launcher that records its arguments and the machine root it sees, then exits with code
-  // (or kills itself with signal 9 for -9).
-  std::string Launcher(int code) const {
-    const std::string record = (dir_.path() / "args.txt").string();
-    std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + "'\n";
-    script += "printf 'root=%s\\n' \"${VOSTREL_ROOT-none}\" >> '" + record + "'\n";
-    script += code == -9 ? "kill -9 $$\n" : "exit " + std::to_string(code) + "\n";
-    const auto path = dir_.Write("launcher.sh", script);
-    fs::permissions(path, fs::perms(0755));
-    return path.string();
-  }
-
   testsupport::TempDir dir_;
   testsupport::ScopedEnv root_{"VOSTREL_ROOT", "/srv/user-chosen"};
 };
@@ -36,17 +24,26 @@ TEST_F(Elevation, StartsTheOwnProgramThroughTheLauncher) {
     int launcherExit;
     std::optional<int> result;
   };
-  const Case cases[] = {{0, 0}, {3, 3}, {126, std::nullopt}, {127, std::nullopt}, {-9, 128 + 9}};
+  const Case cases[] = {{0, 0}, {3, 3}, {126, std::nullopt}, {127, std::nullopt}};
   const std::string self = platform::OwnExecutable();
   ASSERT_FALSE(self.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.launcherExit);
-    testsupport::ScopedEnv launcher("VOSTREL_ELEVATE", Launcher(c.launcherExit).c_str());
+    const auto launcher = testsupport::WriteRecordingProgram(dir_, "launcher", c.launcherExit);
+    testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
     EXPECT_EQ(platform::RunElevated({"/multirun", "/i", "a b=c.zip"}), c.result);
-    // The machine root is never handed on from the caller's environment.
-    EXPECT_EQ(testsupport::ReadFile(dir_.path() / "args.txt"),
-              self + "\n/multirun\n/i\na b=c.zip\nroot=none\n");
+    EXPECT_EQ(testsupport::RecordedArgs(dir_), (std::vector<std::string>{self, "/multirun", "/i", "a b=c.zip"}));
   }
+}
+
+TEST_F(Elevation, TheLauncherGetsNoMachineRootAndMayDieOfASignal) {
+  const std::string record = (dir_.path() / "root.txt").string();
+  const auto launcher = dir_.Write("launcher.sh", "#!/bin/sh\nprintf '%s' \"${VOSTREL_ROOT-none}\" > '" + record +
+                                                      "'\nkill -9 $$\n");
+  fs::permissions(launcher, fs::perms(0755));
+  testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
+  EXPECT_EQ(platform::RunElevated({}), 128 + 9);
+  EXPECT_EQ(testsupport::ReadFile(record), "none");
 }
 
 TEST_F(Elevation, ALauncherThatCannotStartIsNoProcess) {

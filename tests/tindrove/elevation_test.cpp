@@ -81,12 +81,13 @@ TEST_F(HandOver, TheLauncherGetsTheCopysExactArguments) {
     SCOPED_TRACE(platform::ToUtf8(c.subkey));
     DeleteRequests(engine_.requests);
     SetSubkey(c.subkey);
-    Launcher(0);
+    const auto launcher = testsupport::WriteRecordingProgram(dir_, "recorder", 0);
+    testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
     ReadyFor(L"Ledger", L"2.1.0.4");
     ASSERT_EQ(engine_.requests.size(), 1u);
     ASSERT_TRUE(engine_.requests[0]->is_protected);
     EXPECT_TRUE(engine_.InstallReadyRequests());
-    EXPECT_EQ(Arguments(), c.expected);
+    EXPECT_EQ(testsupport::RecordedArgs(dir_), c.expected);
     EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalled);
   }
 }
