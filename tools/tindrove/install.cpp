@@ -79,7 +79,9 @@ class SettingsHandBack {
 // replaced since they were checked.
 bool MayInstallFrom(const std::wstring& path) {
   if (::geteuid() != 0) return true;
-  return platform::IsSafeFromOtherUsers(platform::ToUtf8(path), platform::ElevationRequester().value_or(0));
+  if (platform::IsSafeFromOtherUsers(platform::ToUtf8(path), platform::ElevationRequester().value_or(0))) return true;
+  util::DebugOutput(L"Not installing " + path + L": another user could have replaced it");
+  return false;
 }
 
 const InstalledApp* FindInstalledApp(const std::vector<InstalledApp>& apps, const std::wstring& name) {
