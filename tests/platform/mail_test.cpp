@@ -11,23 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A mail program that writes each of its arguments, NUL-terminated, to "args" and exits with code.
 std::string WriteMailProgram(const testsupport::TempDir& dir, int code) {
-  const fs::path record = dir.path() / "args";
-  const fs::path program = dir.Write("bin/mail", "#!/bin/sh\n: > '" + record.string() +
-                                                     "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" +
-                                                     record.string() + "'; done\nexit " + std::to_string(code) + "\n");
-  fs::permissions(program, fs::perms::owner_all);
-  return program.string();
-}
-
-std::vector<std::string> RecordedArgs(const testsupport::TempDir& dir) {
-  std::vector<std::string> args;
-  const std::string bytes = testsupport::ReadFile(dir.path() / "args");
-  size_t start = 0;
-  for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-    args.push_back(bytes.substr(start, end - start));
-  return args;
+  return testsupport::WriteRecordingProgram(dir, "bin/mail", code).string();
 }
 
 // Folders SendMail left in the temporary folder.
@@ -44,7 +29,7 @@ TEST(Mail, EmptyTextsLeftOutAndRecipientClassesChooseTheOption) {
   platform::MailMessage message;
   message.recipients = {{1, L"-to@x.org"}, {2, L"cc@x.org"}, {3, L"bcc@x.org"}, {0, L"zero@x.org"}};
   EXPECT_EQ(platform::SendMail(message), platform::kMailSuccess);
-  EXPECT_EQ(RecordedArgs(dir), (std::vector<std::string>{"--utf8", "--to", "-to@x.org", "--cc", "cc@x.org", "--bcc",
+  EXPECT_EQ(testsupport::RecordedArgs(dir), (std::vector<std::string>{"--utf8", "--to", "-to@x.org", "--cc", "cc@x.org", "--bcc",
                                                          "bcc@x.org", "--to", "zero@x.org"}));
 }
 
@@ -60,7 +45,7 @@ TEST(Mail, ProgramFoundOnPathAndDefaultName) {
     testsupport::ScopedEnv mail("VOSTREL_MAIL", value);
     fs::remove(dir.path() / "args");
     EXPECT_EQ(platform::SendMail(message), platform::kMailSuccess) << (value ? value : "unset");
-    EXPECT_EQ(RecordedArgs(dir), (std::vector<std::string>{"--utf8", "--subject", "S"}));
+    EXPECT_EQ(testsupport::RecordedArgs(dir), (std::vector<std::string>{"--utf8", "--subject", "S"}));
   }
 }
 
@@ -84,7 +69,7 @@ TEST_P(MailAttachmentName, CopyStaysInItsOwnFolder) {
   message.attachments = {{file.wstring(), c.display}};
   ASSERT_EQ(platform::SendMail(message), platform::kMailSuccess);
 
-  const auto args = RecordedArgs(dir);
+  const auto args = testsupport::RecordedArgs(dir);
   ASSERT_EQ(args.size(), 3u);
   EXPECT_EQ(args[1], "--attach");
   const fs::path copy = args[2];

@@ -87,6 +87,23 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+std::filesystem::path WriteRecordingProgram(const TempDir& dir, const std::string& relative, int code) {
+  const std::string record = (dir.path() / "args").string();
+  const auto program = dir.Write(relative, "#!/bin/sh\n: > '" + record + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" +
+                                               record + "'; done\nexit " + std::to_string(code) + "\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
+std::vector<std::string> RecordedArgs(const TempDir& dir) {
+  std::vector<std::string> args;
+  const std::string bytes = ReadFile(dir.path() / "args");
+  size_t start = 0;
+  for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+    args.push_back(bytes.substr(start, end - start));
+  return args;
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   const char* old = std::getenv(name);
   had_ = old != nullptr;

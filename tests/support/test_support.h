@@ -36,6 +36,12 @@ class TempDir {
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// Writes an executable shell script at `relative` below the folder that records each of its
+// arguments, NUL-terminated, in the file "args" of the folder and exits with `code`.
+std::filesystem::path WriteRecordingProgram(const TempDir& dir, const std::string& relative, int code);
+// The arguments the recording program was last run with.
+std::vector<std::string> RecordedArgs(const TempDir& dir);
+
 // Sets an environment variable for the scope and restores the old value afterwards.
 class ScopedEnv {
  public:

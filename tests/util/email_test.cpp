@@ -74,23 +74,8 @@ TEST(Email, AddsOnlyAddressesWithAtAndNonEmptyAttachments) {
 
 // ---- the driver, through a mail program that records its arguments ----
 
-// A mail program that writes each of its arguments (not its own name), NUL-terminated, to a file and exits with code.
 fs::path WriteMailProgram(const testsupport::TempDir& dir, int code) {
-  const fs::path record = dir.path() / "args";
-  const fs::path program = dir.Write("mail.sh", "#!/bin/sh\n: > '" + record.string() +
-                                                    "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" +
-                                                    record.string() + "'; done\nexit " + std::to_string(code) + "\n");
-  fs::permissions(program, fs::perms::owner_all);
-  return program;
-}
-
-std::vector<std::string> RecordedArgs(const testsupport::TempDir& dir) {
-  std::vector<std::string> args;
-  const std::string bytes = testsupport::ReadFile(dir.path() / "args");
-  size_t start = 0;
-  for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-    args.push_back(bytes.substr(start, end - start));
-  return args;
+  return testsupport::WriteRecordingProgram(dir, "mail.sh", code);
 }
 
 TEST(MapiDriver, HandsMessageToMailProgramAndKeepsCopiesOfAttachments) {
@@ -109,7 +94,7 @@ TEST(MapiDriver, HandsMessageToMailProgramAndKeepsCopiesOfAttachments) {
     EXPECT_TRUE(email.AddAttachment(second.wstring(), L"r\u00e9sum\u00e9.txt"));
     util::MapiDriver driver;
     EXPECT_TRUE(driver.Send(&email));
-    args = RecordedArgs(dir);
+    args = testsupport::RecordedArgs(dir);
   }
 
   ASSERT_EQ(args.size(), 13u);
