@@ -22,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Reply;
 
-std::wstring Md5Hex(const std::string& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-  std::wstring hex;
-  for (unsigned int i = 0; i < length; ++i) hex += util::CFormat(L"%02x", digest[i]);
-  return hex;
-}
-
 wxDateTime FixedNow() { return wxDateTime(3, wxDateTime::Mar, 2025, 14, 30, 0); }
 
 // Stands in for the main window: keeps the status texts the threads report.

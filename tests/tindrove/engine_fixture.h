@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -60,23 +63,60 @@ class InstalledMachine : public MachineTest {
     return (dir_.path() / "apps" / folder).string();
   }
   static std::string ProgramBytes(const std::string& version);
+
+  // Zips the files (name -> bytes; a name ending in "*" is made executable) into the settings
+  // folder under the archive's name.
+  void Archive(const std::string& name, const std::map<std::string, std::string>& files) const {
+    const std::filesystem::path source = dir_.path() / ("zip-" + name);
+    for (const auto& [file, bytes] : files) {
+      const bool exec = file.back() == '*';
+      const std::string plain = exec ? file.substr(0, file.size() - 1) : file;
+      const auto path = dir_.Write("zip-" + name + "/" + plain, bytes);
+      std::filesystem::permissions(path, exec ? std::filesystem::perms(0755) : std::filesystem::perms(0644));
+    }
+    const std::string command =
+        "cd '" + source.string() + "' && zip -q -r -D '" + (settings() / name).string() + "' .";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::filesystem::remove_all(source);
+  }
 };
 
+#include <openssl/evp.h>
+
 #include "net/download_agent.h"
+#include "util/c_number.h"
 #include "servers/update_server.h"
 
-// A local update server that the engine reaches through VOSTREL_UPDATE_URL, trusting its CA.
+// The MD5 digest of the bytes as lower-case hex text, as the server announces it.
+inline std::wstring Md5Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+  std::wstring hex;
+  for (unsigned int i = 0; i < length; ++i) hex += util::CFormat(L"%02x", digest[i]);
+  return hex;
+}
+
+// A local update server that the engine reaches through VOSTREL_UPDATE_URL, trusting its CA
+// through "ca-bundle.crt" and mode "openssl" in the working directory `cwd`.
+struct LocalServer {
+  explicit LocalServer(const std::filesystem::path& cwd)
+      : url("VOSTREL_UPDATE_URL", server.Url().c_str()),
+        proxy1("https_proxy", nullptr),
+        proxy2("HTTPS_PROXY", nullptr),
+        proxy3("all_proxy", nullptr),
+        proxy4("ALL_PROXY", nullptr) {
+    server.WriteCaBundle(cwd / "ca-bundle.crt");
+    std::ofstream(cwd / "config.xml") << "<config><mode>openssl</mode></config>";
+  }
+
+  testsupport::UpdateServer server;
+  testsupport::ScopedEnv url, proxy1, proxy2, proxy3, proxy4;
+};
+
 class ServerMachine : public InstalledMachine {
  protected:
-  ServerMachine()
-      : url_("VOSTREL_UPDATE_URL", server_.Url().c_str()),
-        proxy1_("https_proxy", nullptr),
-        proxy2_("HTTPS_PROXY", nullptr),
-        proxy3_("all_proxy", nullptr),
-        proxy4_("ALL_PROXY", nullptr) {
-    server_.WriteCaBundle(dir_.path() / "cwd/ca-bundle.crt");
-    WriteConfig("<config><mode>openssl</mode></config>");
-  }
+  ServerMachine() : local_(dir_.path() / "cwd"), server_(local_.server) {}
   // The bodies of the requests the server received, in order.
   std::vector<std::string> Bodies() const {
     std::vector<std::string> out;
@@ -84,6 +124,6 @@ class ServerMachine : public InstalledMachine {
     return out;
   }
 
-  testsupport::UpdateServer server_;
-  testsupport::ScopedEnv url_, proxy1_, proxy2_, proxy3_, proxy4_;
+  LocalServer local_;
+  testsupport::UpdateServer& server_;
 };

@@ -55,22 +55,6 @@ class InstallMachine : public InstalledMachine {
     return "vostrel-install-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
   }
 
-  // Zips the files (name -> bytes; a name ending in "*" is made executable) into the settings
-  // folder under the archive's name.
-  void Archive(const std::string& name, const std::map<std::string, std::string>& files) const {
-    const std::filesystem::path source = dir_.path() / ("zip-" + name);
-    for (const auto& [file, bytes] : files) {
-      const bool exec = file.back() == '*';
-      const std::string plain = exec ? file.substr(0, file.size() - 1) : file;
-      const auto path = dir_.Write("zip-" + name + "/" + plain, bytes);
-      std::filesystem::permissions(path, exec ? std::filesystem::perms(0755) : std::filesystem::perms(0644));
-    }
-    const std::string command =
-        "cd '" + source.string() + "' && zip -q -r -D '" + (settings() / name).string() + "' .";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::filesystem::remove_all(source);
-  }
-
   // A ready request, owned by the engine.
   UpdateRequest* Ready(UpdateRequest* request, bool isProtected = false) {
     request->status = UpdateRequest::StatusReady;
