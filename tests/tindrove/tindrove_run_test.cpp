@@ -1,0 +1,194 @@
+// The built program, run as a process against the local update server in a machine of its own.
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>  // before snglinst.h, which tests a setting first
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "engine_fixture.h"
+#include "tindrove_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Le32(uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+  return out;
+}
+
+class TindroveProgram : public ServerMachine {
+ protected:
+  // The settings folder the program itself uses below the machine root.
+  fs::path ProgramSettings() const { return dir_.path() / "c/ProgramData/Vostrel/Vostrel Updater"; }
+  fs::path EarlierSettings() const { return dir_.path() / "c/ProgramData/Harbelane Software/Harbelane Updater"; }
+
+  // An application the program finds: registry key, program file with a version, and its name in
+  // the names table of "recent.xml" under the given settings folder.
+  void Install(const std::string& key, const std::string& name, const std::string& version) {
+    AddKey(kCurrent, key, AddProgram(key, name, version));
+    names_ += "<name short=\"" + name + "\" full=\"Vostrel " + key + "\"/>";
+  }
+  void WriteNames(const fs::path& settings) const {
+    fs::create_directories(settings);
+    std::ofstream(settings / "recent.xml") << "<update><names>" + names_ + "</names></update>";
+  }
+
+  TindroveRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    static std::atomic<int> runs{0};
+    const std::string pipe = "vostrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+    return RunTindrove(args,
+                       {{"HOME", dir_.path().string()},
+                        {"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"no_proxy", std::nullopt},
+                        {"NO_PROXY", std::nullopt},
+                        {"VOSTREL_STATUS_PIPE", pipe}},
+                       input, dir_.path() / "run");
+  }
+
+  std::string names_;
+};
+
+TEST_F(TindroveProgram, DataModeSendsThePayloadOfTheNamedApplicationAndWritesTheReply) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  Install("XLedger", "xledger", "2.0.0.0");
+  WriteNames(ProgramSettings());
+  const std::string reply("answer\0\xff bytes", 14);
+  server_.SetDataReply(testsupport::Reply::Ok(reply));
+  struct Case {
+    std::string option;
+    std::string input;
+    int code;
+    std::string body;  // empty: nothing may reach the server
+  };
+  const Case cases[] = {
+      {"ledger|1Rates", Le32(5) + "hello", 0, "action=data&app=ledger&module=Rates&data=aGVsbG8%3D"},
+      // the name before the bar decides, not a name the text merely contains
+      {"xledger|2Tax", Le32(3) + "a&b", 0, "action=data&app=xledger&module=Tax&data=a%26b"},
+      {"nobody|Rates", "x", 1, ""},
+      {"ledger", "x", 1, ""},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.Requests().size();
+    const TindroveRun run = Run({"--data=" + c.option}, c.input);
+    EXPECT_EQ(run.code, c.code) << c.option << "\n" << run.err;
+    const auto requests = server_.Requests();
+    if (c.body.empty()) {
+      EXPECT_EQ(requests.size(), before) << c.option;
+      EXPECT_EQ(run.out, "") << c.option;
+    } else {
+      ASSERT_EQ(requests.size(), before + 1) << c.option;
+      EXPECT_EQ(requests.back().body, c.body);
+      EXPECT_EQ(run.out, reply);
+    }
+  }
+}
+
+TEST_F(TindroveProgram, DataModeFailsWhenTheServerIsUnreachable) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.Stop();
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "payload");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(TindroveProgram, SecondInstanceEndsAtOnceUnlessTheModeSkipsTheCheck) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.SetDataReply(testsupport::Reply::Ok("ok"));
+  // The first instance: the same name, in the home folder the program is given.
+  wxSingleInstanceChecker first;
+  ASSERT_TRUE(first.Create("Vostrel-Update-" + wxGetUserId(), dir_.path().string()));
+  struct Case {
+    std::vector<std::string> args;
+    bool ends;
+  };
+  const Case cases[] = {
+      {{"/auto", "/silent"}, true},
+      {{"-cmd", "/i"}, true},  // with install the check is made
+      {{"--data=ledger|Rates"}, false},
+      {{"/multirun", "/i", "--data=ledger|Rates"}, false},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.Requests().size();
+    const TindroveRun run = Run(c.args, "x");
+    if (c.ends) {
+      EXPECT_EQ(run.code, 255) << c.args[0] << "\n" << run.err;
+      EXPECT_EQ(server_.Requests().size(), before) << c.args[0];
+    } else {
+      EXPECT_NE(run.code, 255) << c.args[0] << "\n" << run.err;
+    }
+  }
+  // Data mode got through and asked the server.
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(TindroveProgram, EarlierSettingsFolderTakesThePlaceOfAnEmptyNewOne) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(EarlierSettings());
+  std::ofstream(EarlierSettings() / "ledger-0.9.0.0.zip") << "old download";
+  fs::create_directories(ProgramSettings());  // empty: gives way
+  server_.SetDataReply(testsupport::Reply::Ok("ok"));
+
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "x");
+  EXPECT_EQ(run.code, 0) << run.err;  // the names came along with the folder
+  EXPECT_FALSE(fs::exists(EarlierSettings()));
+  EXPECT_EQ(testsupport::ReadFile(ProgramSettings() / "ledger-0.9.0.0.zip"), "old download");
+}
+
+TEST_F(TindroveProgram, EarlierSettingsFolderStaysWhenTheNewOneHoldsFiles) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(EarlierSettings());
+  fs::create_directories(ProgramSettings());
+  std::ofstream(ProgramSettings() / "keep") << "mine";
+
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "x");
+  EXPECT_EQ(run.code, 1);  // no names in the new folder: no application found
+  EXPECT_TRUE(fs::exists(EarlierSettings() / "recent.xml"));
+  EXPECT_EQ(testsupport::ReadFile(ProgramSettings() / "keep"), "mine");
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(TindroveProgram, InstallWithUnusablePairsFailsByTheirCountAndInstallsNothing) {
+  const std::string folder = AddProgram("Ledger", "ledger", "1.0.0.0");
+  AddKey(kCurrent, "Ledger", folder);
+  names_ = "<name short=\"ledger\" full=\"Vostrel Ledger\"/>";
+  WriteNames(ProgramSettings());
+  for (const char* file : {"ledger-2.0.0.0.zip", "ledger-1.2.3.zip", "my-app-1.2.3.4.zip", "../ledgerrates.xml"})
+    std::ofstream(ProgramSettings() / file) << "PK not unpacked";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"/i", "ledger=ledger-1.2.3.zip"}, 255},                                // three dots
+      {{"/i", "ledger=ledger-1.2.3.zip", "my-app=my-app-1.2.3.4.zip"}, 254},   // and a hyphen in the name
+      {{"/i", "ledger=ledger-2.0.0.0.zip", "ledger=ledger-3.0.0.0.zip"}, 255}, // the second is missing
+      {{"-i", "ledger=../ledgerrates.xml"}, 255},                              // outside the settings folder
+  };
+  for (const auto& c : cases) {
+    const TindroveRun run = Run(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args.back() << "\n" << run.err;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"ledger"});
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/auto"}, {"-auto", "-cmd"}}) {
+    const TindroveRun run = Run(args);
+    EXPECT_EQ(run.code, 255);
+    EXPECT_NE(run.err.find("need a display"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+}  // namespace
