@@ -5,54 +5,15 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include <atomic>
-#include <filesystem>
-
-#include "engine_fixture.h"
-#include "tindrove_runner.h"
+#include "program_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Le32(uint32_t v) {
   std::string out;
   for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
   return out;
 }
-
-class TindroveProgram : public ServerMachine {
- protected:
-  // The settings folder the program itself uses below the machine root.
-  fs::path ProgramSettings() const { return dir_.path() / "c/ProgramData/Vostrel/Vostrel Updater"; }
-  fs::path EarlierSettings() const { return dir_.path() / "c/ProgramData/Harbelane Software/Harbelane Updater"; }
-
-  // An application the program finds: registry key, program file with a version, and its name in
-  // the names table of "recent.xml" under the given settings folder.
-  void Install(const std::string& key, const std::string& name, const std::string& version) {
-    AddKey(kCurrent, key, AddProgram(key, name, version));
-    names_ += "<name short=\"" + name + "\" full=\"Vostrel " + key + "\"/>";
-  }
-  void WriteNames(const fs::path& settings) const {
-    fs::create_directories(settings);
-    std::ofstream(settings / "recent.xml") << "<update><names>" + names_ + "</names></update>";
-  }
-
-  TindroveRun Run(const std::vector<std::string>& args, const std::string& input = "") {
-    static std::atomic<int> runs{0};
-    const std::string pipe = "vostrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
-    return RunTindrove(args,
-                       {{"HOME", dir_.path().string()},
-                        {"DISPLAY", std::nullopt},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"no_proxy", std::nullopt},
-                        {"NO_PROXY", std::nullopt},
-                        {"VOSTREL_STATUS_PIPE", pipe}},
-                       input, dir_.path() / "run");
-  }
-
-  std::string names_;
-};
 
 TEST_F(TindroveProgram, DataModeSendsThePayloadOfTheNamedApplicationAndWritesTheReply) {
   Install("Ledger", "ledger", "1.0.0.0");
