@@ -117,6 +117,32 @@ TEST(UnzipArchive, UnpacksNestedFilesAndReplacesReadOnlyOnes) {
   EXPECT_NE(fs::status(target / "top.txt").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST(UnzipArchive, KeepsTheEntriesPermissionBitsButNeverSetuid) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* name;
+    fs::perms zipped;
+    fs::perms unpacked;
+  };
+  const Case cases[] = {
+      {"program", fs::perms(0755), fs::perms(0755)},
+      {"private", fs::perms(0600), fs::perms(0600)},
+      {"setuid", fs::perms(04755), fs::perms(0755)},
+      {"shared", fs::perms(02775), fs::perms(0775)},
+  };
+  for (const auto& c : cases) {
+    const auto path = dir.Write(std::string("source/") + c.name, c.name);
+    fs::permissions(path, c.zipped);
+  }
+  ZipFolder(dir.path() / "source", dir.path() / "update.zip");
+  // A file already there does not pass its own bits on when the archive carries some.
+  dir.Write("target/program", "old");
+  fs::permissions(dir.path() / "target/program", fs::perms(0644));
+  ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), (dir.path() / "target").wstring()));
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::status(dir.path() / "target" / c.name).permissions(), c.unpacked) << c.name;
+}
+
 TEST(UnzipArchive, ReportsProgressBeforeEveryFifthEntry) {
   testsupport::TempDir dir;
   const fs::path archive = dir.path() / "twelve.zip";

@@ -112,10 +112,23 @@ bool CentralNamesAreSafe(std::FILE* file) {
   return true;
 }
 
-// Copies the open entry into a new file; false when reading or writing fails.
-bool WriteEntry(wxZipInputStream& zip, const fs::path& path, std::vector<char>& buffer) {
+// The permission bits an archive made on Unix carries for the entry (rwx only, never setuid,
+// setgid or sticky); -1 when it carries none.
+int EntryMode(const wxZipEntry& entry) {
+  if (!entry.IsMadeByUnix()) return -1;
+  const wxUint32 mode = entry.GetExternalAttributes() >> 16;
+  return mode == 0 ? -1 : static_cast<int>(mode & 0777);
+}
+
+// Copies the open entry into a new file, with the entry's own mode when it has one; false when
+// reading or writing fails.
+bool WriteEntry(wxZipInputStream& zip, const fs::path& path, int mode, std::vector<char>& buffer) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    ::close(fd);
+    return false;
+  }
   bool ok = true;
   while (ok && !zip.Eof()) {
     zip.Read(buffer.data(), buffer.size());
@@ -136,6 +149,7 @@ bool WriteEntry(wxZipInputStream& zip, const fs::path& path, std::vector<char>& 
 struct Unpacked {
   std::string path;  // below the target
   bool folder;
+  int mode = -1;  // the entry's own permission bits, or -1
 };
 
 // Everything is unpacked into a hidden folder inside the target first, and moved into place only
@@ -163,8 +177,9 @@ bool UnpackInto(std::FILE* file, const fs::path& stage, std::vector<Unpacked>& u
     util::SafeYield();
     if (relative->empty()) return false;
     fs::create_directories(path.parent_path(), ec);
-    if (ec || !WriteEntry(zip, path, buffer)) return false;
-    unpacked.push_back({*relative, false});
+    const int mode = EntryMode(*entry);
+    if (ec || !WriteEntry(zip, path, mode, buffer)) return false;
+    unpacked.push_back({*relative, false, mode});
   }
   // The walk ends at the end of the archive, or early on damage.
   return zip.GetLastError() == wxSTREAM_EOF && (total == 0 || k == total);
@@ -199,8 +214,8 @@ bool MoveIntoPlace(const fs::path& stage, const fs::path& target, const std::vec
     if (item.folder) continue;
     const fs::path from = stage / item.path;
     const fs::path to = target / item.path;
-    // A replaced file keeps its permissions, made writable.
-    if (Exists(to, st) && S_ISREG(st.st_mode)) ::chmod(from.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    // A replaced file keeps its permissions, made writable, unless the archive gives its own.
+    if (item.mode < 0 && Exists(to, st) && S_ISREG(st.st_mode)) ::chmod(from.c_str(), (st.st_mode & 07777) | S_IWUSR);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   }
   return true;

@@ -119,7 +119,10 @@ std::optional<StatusPipeMessage> StatusPipeMessage::Decode(const std::string& by
   return message;
 }
 
-void ReportStatus(std::wstring text, unsigned char percent, bool final) {
+namespace {
+
+// False when the report would have gone to the status pipe and pipeAllowed is not set.
+bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool pipeAllowed) {
   Targets& t = StatusTargets();
   util::Progress* progress;
   {
@@ -134,7 +137,7 @@ void ReportStatus(std::wstring text, unsigned char percent, bool final) {
       event.SetText(text);
       event.SetPercent(percent);
       t.form->AddPendingEvent(event);
-      return;
+      return true;
     }
     progress = t.progress;
   }
@@ -144,16 +147,26 @@ void ReportStatus(std::wstring text, unsigned char percent, bool final) {
     if (app && !wxThread::IsMain()) {
       // Windows belong to the main thread, which handles this while it waits for the workers.
       app->CallAfter([text, percent] { ShowOnProgress(text, percent); });
-      return;
+      return true;
     }
     ShowOnProgress(text, percent);
     if (app) app->ProcessPendingEvents();
     util::SafeYield();
-    return;
+    return true;
   }
 
+  if (!pipeAllowed) return false;
   // Dropped when nobody listens.
   platform::SendPipeMessage(platform::StatusPipeName(), StatusPipeMessage{text, percent, final}.Encode());
+  return true;
+}
+
+}  // namespace
+
+void ReportStatus(std::wstring text, unsigned char percent, bool final) { Deliver(text, percent, final, true); }
+
+bool RelayStatus(const std::wstring& text, unsigned char percent, bool final) {
+  return Deliver(text, percent, final, false);
 }
 
 void ForgetStatusTarget(const wxEvtHandler* form) {

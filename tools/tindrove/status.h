@@ -53,6 +53,9 @@ struct StatusPipeMessage {
 
 // Reports status from any thread. A percent above 127 leaves the position as it was.
 void ReportStatus(std::wstring text, unsigned char percent, bool final);
+// Passes on a report that came in over the status pipe. Without a window or dialog it would go
+// straight back into the pipe, so it is dropped instead (false).
+bool RelayStatus(const std::wstring& text, unsigned char percent, bool final);
 
 // The main window and the progress dialog are read on the first report and kept; these drop a
 // kept one that goes away, so no later report reaches it.

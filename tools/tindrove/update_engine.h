@@ -12,6 +12,7 @@
 #include "update_request.h"
 
 class wxXmlNode;
+struct InstalledApp;
 namespace net {
 class DownloadAgentCurl;
 }
@@ -59,6 +60,22 @@ class UpdateEngine {
   // reply goes to standard output. Deletes the request.
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request);
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in, std::ostream& out);
+
+  // Installing (install.cpp, elevation.cpp).
+  // Installs the ready requests. The restart flag, when given, is set when the updater's own
+  // files were replaced. True only when every ready request was installed and none was left
+  // undownloaded, missing or damaged.
+  bool InstallUpdates(bool* restart);
+  // True when every request that was ready at the start ended installed. With
+  // fromInstallParameters (the requests were named on the command line), a request for an
+  // application that is not installed fails instead of counting as installed.
+  bool InstallReadyRequests(bool fromInstallParameters = false);
+  // Starts the elevated copy for the ready requests and waits for it, relaying its status.
+  // False when it could not be started or waited for; exit code 0 marks them installed.
+  bool HandOverToElevatedCopy(const std::vector<UpdateRequest*>& handed);
+  // Installs one ready request of an installed application from the downloaded file.
+  bool InstallOne(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n);
+  bool updater_replaced = false;  // the last install pass replaced the updater's own files
 
   UpdateRequestList requests;
   int download_total = 0;

@@ -1,0 +1,33 @@
+// Running the updater's own program with administrator rights, and what the elevated copy
+// needs to know about the user who asked for it. docs/platform.md, "Elevation".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// The path of the running program (/proc/self/exe); empty when it cannot be read.
+std::string OwnExecutable();
+
+// Starts the running program through the launcher in $VOSTREL_ELEVATE (default "pkexec") with
+// the arguments, waits for it and gives its exit code. None when the launcher cannot start or
+// reports that the user dismissed or was refused the elevation (exit codes 126 and 127).
+std::optional<int> RunElevated(const std::vector<std::string>& arguments);
+
+// In a process running as root: the user who asked for the elevation ($PKEXEC_UID). None
+// otherwise.
+std::optional<uid_t> ElevationRequester();
+
+// Whether no ordinary user other than `owner` can replace or change the file: it is a regular
+// file (not a link) owned by root or `owner`, writable by nobody else, and every folder above it
+// is owned by root or `owner` and writable by nobody else (unless sticky).
+bool IsSafeFromOtherUsers(const std::string& path, uid_t owner);
+
+// Gives a regular file that this process owns to the user (and the user's group). Links and
+// files with more than one name are left alone. False when nothing was changed.
+bool GiveFileToUser(const std::string& path, uid_t user);
+
+}  // namespace platform

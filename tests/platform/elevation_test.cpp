@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/elevation.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Elevation : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+  testsupport::ScopedEnv root_{"VOSTREL_ROOT", "/srv/user-chosen"};
+};
+
+TEST_F(Elevation, StartsTheOwnProgramThroughTheLauncher) {
+  struct Case {
+    int launcherExit;
+    std::optional<int> result;
+  };
+  const Case cases[] = {{0, 0}, {3, 3}, {126, std::nullopt}, {127, std::nullopt}};
+  const std::string self = platform::OwnExecutable();
+  ASSERT_FALSE(self.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launcherExit);
+    const auto launcher = testsupport::WriteRecordingProgram(dir_, "launcher", c.launcherExit);
+    testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
+    EXPECT_EQ(platform::RunElevated({"/multirun", "/i", "a b=c.zip"}), c.result);
+    EXPECT_EQ(testsupport::RecordedArgs(dir_), (std::vector<std::string>{self, "/multirun", "/i", "a b=c.zip"}));
+  }
+}
+
+TEST_F(Elevation, TheLauncherGetsNoMachineRootAndMayDieOfASignal) {
+  const std::string record = (dir_.path() / "root.txt").string();
+  const auto launcher = dir_.Write("launcher.sh", "#!/bin/sh\nprintf '%s' \"${VOSTREL_ROOT-none}\" > '" + record +
+                                                      "'\nkill -9 $$\n");
+  fs::permissions(launcher, fs::perms(0755));
+  testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
+  EXPECT_EQ(platform::RunElevated({}), 128 + 9);
+  EXPECT_EQ(testsupport::ReadFile(record), "none");
+}
+
+TEST_F(Elevation, ALauncherThatCannotStartIsNoProcess) {
+  testsupport::ScopedEnv missing("VOSTREL_ELEVATE", (dir_.path() / "missing").c_str());
+  EXPECT_EQ(platform::RunElevated({}), std::nullopt);
+  testsupport::ScopedEnv notOnPath("VOSTREL_ELEVATE", "vostrel-no-such-launcher");
+  EXPECT_EQ(platform::RunElevated({}), std::nullopt);
+}
+
+TEST(ElevationRequester, ReadsTheIdPkexecLeaves) {
+  struct Case {
+    const char* value;
+    std::optional<uid_t> uid;
+  };
+  const Case cases[] = {{"1000", 1000}, {"0", 0}, {nullptr, std::nullopt}, {"", std::nullopt},
+                        {"12a", std::nullopt}, {"-1", std::nullopt}, {"99999999999", std::nullopt}};
+  for (const auto& c : cases) {
+    testsupport::ScopedEnv env("PKEXEC_UID", c.value);
+    EXPECT_EQ(platform::ElevationRequester(), ::geteuid() == 0 ? c.uid : std::nullopt) << (c.value ? c.value : "unset");
+  }
+}
+
+// Ownership can only be handed around by root.
+class FileOwnership : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  }
+  static uid_t Owner(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_uid;
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(FileOwnership, SafeFromOtherUsersOnlyWhenNobodyElseCanReplaceTheFile) {
+  const uid_t user = 4242;
+  struct Case {
+    const char* name;
+    uid_t fileOwner;
+    fs::perms fileMode;
+    uid_t folderOwner;
+    fs::perms folderMode;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"root's", 0, fs::perms(0644), 0, fs::perms(0755), true},
+      {"the user's", user, fs::perms(0600), user, fs::perms(0700), true},
+      {"another user's file", 5000, fs::perms(0644), 0, fs::perms(0755), false},
+      {"another user's folder", 0, fs::perms(0644), 5000, fs::perms(0755), false},
+      {"group-writable file", 0, fs::perms(0664), 0, fs::perms(0755), false},
+      {"world-writable file", 0, fs::perms(0646), 0, fs::perms(0755), false},
+      {"world-writable folder", 0, fs::perms(0644), 0, fs::perms(0777), false},
+      {"sticky world-writable folder", 0, fs::perms(0644), 0, fs::perms(01777), true},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_.path() / std::to_string(i++);
+    const fs::path file = dir_.Write(fs::relative(folder / "a.zip", dir_.path()).string(), "zip");
+    ASSERT_EQ(::chown(file.c_str(), c.fileOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    fs::permissions(file, c.fileMode);
+    fs::permissions(folder, c.folderMode);
+    EXPECT_EQ(platform::IsSafeFromOtherUsers(file.string(), user), c.safe);
+  }
+
+  // A link is never the file itself, and a link to a folder counts where it leads.
+  const fs::path open = dir_.path() / "open";
+  dir_.Write("open/b.zip", "zip");
+  fs::permissions(open, fs::perms(0777));
+  fs::create_symlink(open, dir_.path() / "via");
+  EXPECT_FALSE(platform::IsSafeFromOtherUsers((dir_.path() / "via/b.zip").string(), user));
+  fs::create_symlink(dir_.path() / "0/a.zip", dir_.path() / "link.zip");
+  EXPECT_FALSE(platform::IsSafeFromOtherUsers((dir_.path() / "link.zip").string(), user));
+  EXPECT_FALSE(platform::IsSafeFromOtherUsers("relative/a.zip", user));
+}
+
+TEST_F(FileOwnership, GivesOnlyPlainFilesOfItsOwn) {
+  const uid_t user = 4242;
+  const fs::path plain = dir_.Write("plain.xml", "x");
+  const fs::path linked = dir_.Write("linked.xml", "x");
+  fs::create_hard_link(linked, dir_.path() / "second-name.xml");
+  const fs::path others = dir_.Write("others.xml", "x");
+  ASSERT_EQ(::chown(others.c_str(), 5000, static_cast<gid_t>(-1)), 0);
+  fs::create_symlink(dir_.path() / "target.xml", dir_.path() / "symlink.xml");
+  dir_.Write("target.xml", "x");
+
+  EXPECT_TRUE(platform::GiveFileToUser(plain.string(), user));
+  EXPECT_EQ(Owner(plain), user);
+  EXPECT_FALSE(platform::GiveFileToUser(linked.string(), user));
+  EXPECT_EQ(Owner(linked), 0u);
+  EXPECT_FALSE(platform::GiveFileToUser(others.string(), user));
+  EXPECT_EQ(Owner(others), 5000u);
+  EXPECT_FALSE(platform::GiveFileToUser((dir_.path() / "symlink.xml").string(), user));
+  EXPECT_EQ(Owner(dir_.path() / "target.xml"), 0u);
+  EXPECT_FALSE(platform::GiveFileToUser((dir_.path() / "missing.xml").string(), user));
+}
+
+}  // namespace
