@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "engine_fixture.h"
+#include "platform/platform.h"
+#include "util/string_helpers.h"
+#include "../util/zip_maker.h"
 #include "tindrove_runner.h"
 
 namespace fs = std::filesystem;
@@ -49,3 +54,41 @@ class TindroveProgram : public ServerMachine {
   std::string names_;
 };
 
+// What the server offers for "ledger" 1.0.0.0: the application at 1.0.0.1, its reports module at
+// 2.0.0.0 and the data file "rates", with archives whose digests match.
+class Catalogue : public TindroveProgram {
+ protected:
+  void Offer(bool withNames = true) {
+    const fs::path app = dir_.path() / "catalogue/ledger-1.0.0.1.zip";
+    const fs::path module = dir_.path() / "catalogue/ledger+reports-2.0.0.0.zip";
+    fs::create_directories(app.parent_path());
+    ASSERT_TRUE(testzip::Write(app, {{"ledger", ProgramBytes("1.0.0.1")}, {"whatsnew.txt", "1.0.0.1"}}));
+    ASSERT_TRUE(testzip::Write(module, {{"reports/summary.txt", "summary"}}));
+    server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::File(app));
+    server_.SetArchive("ledger", "reports", "2.0.0.0", testsupport::Reply::File(module));
+    server_.SetDataFile("ledger", "rates", testsupport::Reply::Ok("<rates/>"));
+    server_.SetCheckReply(testsupport::Reply::Ok(
+        "<update>" + std::string(withNames ? "<names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names>" : "") +
+        "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + Md5(app) + "\">New</app>"
+        "<client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"" + Md5(module) + "\">Reports</client>"
+        "<data app=\"ledger\"><file file=\"rates\" name=\"Rates\">Rates</file></data></update>"));
+  }
+  static std::string Md5(const fs::path& file) {
+    const std::string bytes = testsupport::ReadFile(file);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    std::string hex;
+    for (unsigned i = 0; i < size; ++i) hex += "0123456789abcdef"[digest[i] >> 4], hex += "0123456789abcdef"[digest[i] & 15];
+    return hex;
+  }
+  fs::path Ledger() const { return dir_.path() / "apps/Ledger"; }
+  std::string InstalledVersion() const {
+    return platform::ToUtf8(util::GetFileVersionString((Ledger() / "ledger").wstring()));
+  }
+  std::vector<std::string> Actions() const {
+    std::vector<std::string> out;
+    for (const auto& r : server_.Requests()) out.push_back(r.Field("action") + (r.Field("client").empty() ? "" : "+" + r.Field("client")));
+    return out;
+  }
+};

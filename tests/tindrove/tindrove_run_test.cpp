@@ -152,4 +152,19 @@ TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", {{"ledger", ProgramBytes("1.0.0.1")}}));
+  ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger+cmn_tax-1.0.0.7.zip", {{"cmn_tax/tax.txt", "tax"}}));
+  const TindroveRun run = Run({"/i", "ledger=Ledger-1.0.0.1.zip", "ledger=ledger+cmn_tax-1.0.0.7.zip", "ledger=a.zip"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "cmn_tax/tax.txt"), "tax");
+  EXPECT_TRUE(server_.Requests().empty());
+
+  // Only the dropped parameter: nothing to install, nothing failed.
+  EXPECT_EQ(Run({"/i", "ledger=a.zip"}).code, 0);
+}
+
 }  // namespace

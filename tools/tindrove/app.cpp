@@ -328,10 +328,13 @@ int App::RunInstallMode() {
     return -failures;
   }
 
-  // Installing comes with the install pass of the engine.
-  const bool installed = requests.empty();
-  DeleteRequests(requests);
-  if (!installed) std::fputs("Vostrel Update: this build cannot install yet.\n", stderr);
+  engine_ = new UpdateEngine;
+  SetEngine(engine_);
+  engine_->requests = std::move(requests);
+  const bool installed = engine_->InstallReadyRequests(true);
+  SetEngine(nullptr);
+  delete engine_;
+  engine_ = nullptr;
   return installed ? 0 : 1;
 }
 
