@@ -61,6 +61,16 @@ class UpdateEngine {
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request);
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in, std::ostream& out);
 
+  // Downloads (download_queue.cpp).
+  // Takes over the new requests and checks them with the server; refused, deleting them, while
+  // downloads are under way.
+  bool CheckForUpdates(UpdateRequestList newRequests);
+  // Queues a download thread for every selected request that is not already in the settings
+  // folder with the right digest, and starts the first. False while downloads are under way.
+  bool QueueDownloads();
+  // Marks each downloaded request ready (7) or bad (6). Always true.
+  bool VerifyDownloads();
+
   // Installing (install.cpp, elevation.cpp).
   // Installs the ready requests. The restart flag, when given, is set when the updater's own
   // files were replaced. True only when every ready request was installed and none was left
