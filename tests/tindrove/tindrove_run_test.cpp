@@ -152,6 +152,85 @@ TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  testsupport::UpdateServer foreign({.tls = true, .foreignCertificate = true});
+  foreign.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"9.0.0.0\"/></update>"));
+  struct Case {
+    const char* name;
+    std::string reply;  // empty: the server is not reached
+    std::string url;
+    int code;
+  };
+  const Case cases[] = {
+      {"offered", "<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>", server_.Url(), 1},
+      {"not newer", "<update><app app=\"ledger\" ver=\"1.0.0.0\"/></update>", server_.Url(), 0},
+      {"server error", "", server_.Url(), 0},
+      {"bad certificate", "", foreign.Url(), 0},
+      {"unreachable", "", "https://127.0.0.1:1/update.php", 0},
+  };
+  for (const auto& c : cases) {
+    server_.SetFailure(c.reply.empty() ? std::optional(testsupport::Reply::Status(500)) : std::nullopt);
+    if (!c.reply.empty()) server_.SetCheckReply(testsupport::Reply::Ok(c.reply));
+    const TindroveRun run = Run({"/cmd"}, "", {{"VOSTREL_UPDATE_URL", c.url}});
+    EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
+  }
+  EXPECT_TRUE(foreign.Requests().empty()) << "no request may pass an untrusted certificate";
+  // Checking only: nothing was downloaded.
+  for (const auto& action : Actions()) EXPECT_EQ(action, "check");
+}
+
+TEST_F(Catalogue, CmdOnAFreshMachineAsksAgainOnceTheNamesArrive) {
+  Install("Ledger", "ledger", "1.0.0.0");  // no names known yet
+  Offer();
+  const TindroveRun run = Run({"-cmd"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].body, "action=check");
+  EXPECT_EQ(server_.Requests()[1].Field("app[0]"), "ledger");
+}
+
+TEST_F(Catalogue, AutoSilentInstallsApplicationModuleAndDataFile) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  Offer();
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "whatsnew.txt"), "1.0.0.1");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "reports/summary.txt"), "summary");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "updates/ledgerrates.xml"), "<rates/>");
+  EXPECT_NE(testsupport::ReadFile(ProgramSettings() / "ledger-client.xml").find("2.0.0.0"), std::string::npos);
+}
+
+TEST_F(Catalogue, AutoSilentOnAFreshMachineInstallsInOneRun) {
+  Install("Ledger", "ledger", "1.0.0.0");  // the first reply brings the names
+  Offer();
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+}
+
+TEST_F(Catalogue, AutoSilentReportsADamagedDownload) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  Offer();
+  server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::Ok("not the archive"));
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+}
+
+TEST_F(Catalogue, AutoSilentExitsZeroWhenTheCheckFails) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.SetFailure(testsupport::Reply::Status(503));
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Actions(), std::vector<std::string>{"check"});
+}
+
 TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
   Install("Ledger", "ledger", "1.0.0.0");
   WriteNames(ProgramSettings());

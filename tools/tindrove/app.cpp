@@ -16,6 +16,7 @@
 
 #include "app_access.h"
 #include "crash_report.h"
+#include "download_queue.h"
 #include "gui/progress_dialog.h"
 #include "installed_app.h"
 #include "platform/platform.h"
@@ -387,9 +388,27 @@ bool App::RunCheckPass(bool* result) {
     return false;
   }
 
-  // Checking comes with the download queue of the engine.
-  DeleteRequests(requests);
-  std::fputs("Vostrel Update: this build cannot check for updates yet.\n", stderr);
-  *result = !auto_mode_;
-  return false;
+  const ApplicationNames namesBefore = engine_->names;
+  if (!engine_->CheckForUpdates(std::move(requests))) return false;
+  if (cmd_mode_) {
+    *result = std::none_of(engine_->requests.begin(), engine_->requests.end(),
+                           [](const UpdateRequest* r) { return r->status == UpdateRequest::StatusOffered; });
+  } else if (engine_->QueueDownloads()) {
+    WaitForDownloads();
+    engine_->VerifyDownloads();
+    // A second pass must not hide a failure of the first.
+    *result = engine_->InstallUpdates(nullptr) && *result;
+  }
+  return !(engine_->names == namesBefore);
+}
+
+void App::WaitForDownloads() {
+  while (DownloadsInProgress()) {
+    // The progress dialog takes what the download threads report on this thread.
+    if (HasDisplay())
+      util::SafeYield();
+    else
+      ProcessPendingEvents();
+    wxMilliSleep(10);
+  }
 }

@@ -65,6 +65,7 @@ class App : public wxApp {
   int RunCheckModes();
   // One pass of the check modes; false asks for nothing more.
   bool RunCheckPass(bool* result);
+  void WaitForDownloads();
 
   UpdateEngine* engine_ = nullptr;
   std::vector<InstallFile> install_files_;
