@@ -22,10 +22,10 @@ test: configure-test
 	@start=$$(date +%s); ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
 	  echo "test time: $$(( $$(date +%s) - start )) s"; exit $$rc
 
-# The program's main job.
+# The program's main job: tindrove /auto against a local update server on a demo machine.
 run: configure-release
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove
-	@$(RELEASE_DIR)/tools/tindrove/tindrove
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove vostrel_update_server
+	@scripts/run-demo.sh $(RELEASE_DIR)
 
 bench: configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)

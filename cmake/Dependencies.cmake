@@ -2,7 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview richtext aui html xrc xml adv core net base)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview richtext aui html xrc qa xml adv core net base)
 add_library(vostrel_wx INTERFACE)
 # wx headers are not ours: keep their warnings out of our build.
 target_include_directories(vostrel_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})

@@ -7,24 +7,6 @@
 #include "platform/registry.h"
 #include "update_engine.h"
 
-// A program file carrying a version record the way Windows resources hold it.
-std::string InstalledMachine::ProgramBytes(const std::string& version) {
-  if (version.empty()) return "MZ no version record";
-  uint32_t part[4] = {};
-  size_t at = 0;
-  for (uint32_t& p : part) {
-    const size_t dot = version.find('.', at);
-    p = static_cast<uint32_t>(std::stoul(version.substr(at, dot - at)));
-    at = dot + 1;
-  }
-  std::string bytes = "MZ header";
-  for (char c : std::string("VS_VERSION_INFO")) bytes += {c, '\0'};
-  bytes += std::string(4, '\0');  // the key's NUL and padding
-  for (uint32_t v : {0xFEEF04BDu, 0x00010000u, part[0] << 16 | part[1], part[2] << 16 | part[3]})
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
-  return bytes + std::string(36, '\0');
-}
-
 namespace {
 
 namespace fs = std::filesystem;

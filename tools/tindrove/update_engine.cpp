@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/utsname.h>
+
 #include <openssl/crypto.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -61,12 +63,31 @@ int DownloadProgressCallback(void*, double downloadTotal, double downloaded, dou
   return 0;
 }
 
+namespace {
+
+// The system's name and version as the platform information gives them. wxPlatformInfo itself
+// starts lsb_release and uname through the shell a dozen times to learn the distribution, which
+// costs more than a whole check; the kernel's release is all the version there is here.
+std::wstring SystemNameAndVersion() {
+  int major = 0, minor = 0;
+  struct utsname system;
+  if (::uname(&system) == 0) {
+    const std::wstring release = platform::FromUtf8(system.release);
+    major = util::CToInt(release);
+    const size_t dot = release.find(L'.');
+    if (dot != std::wstring::npos) minor = util::CToInt(release.substr(dot + 1));
+  }
+  return wxPlatformInfo::GetOperatingSystemIdName(wxOS_UNIX_LINUX).ToStdWstring() + L" " +
+         util::CFormat(L"%d", major) + L"." + util::CFormat(L"%d", minor);
+}
+
+}  // namespace
+
 UpdateEngine::UpdateEngine()
     : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
   settings_dir = GetSettingsFolder();
   server_url = UpdateServerUrl();
 
-  const wxPlatformInfo& platformInfo = wxPlatformInfo::Get();
   const EngineConfig config = ReadEngineConfig(L"config.xml");
   tls_backend = config.tls_backend;
   if (!config.proxy.empty()) {
@@ -74,9 +95,7 @@ UpdateEngine::UpdateEngine()
     net::DownloadAgentCurl::SetProxy(proxy);
   }
 
-  const std::wstring agent = GetUpdaterVersion() + L" (" + platformInfo.GetOperatingSystemIdName().ToStdWstring() +
-                             L" " + util::CFormat(L"%d", platformInfo.GetOSMajorVersion()) + L"." +
-                             util::CFormat(L"%d", platformInfo.GetOSMinorVersion()) + L")";
+  const std::wstring agent = GetUpdaterVersion() + L" (" + SystemNameAndVersion() + L")";
   net::GlobalInit(kProduct, agent, tls_backend);
 
   ReadRecentFile();

@@ -1,0 +1,78 @@
+// A whole `tindrove /cmd` run against the curl command making the same check POST to the same
+// local server: both are started as processes, side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "servers/update_server.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The body tindrove sends for the one installed application below.
+constexpr char kCheckBody[] = "action=check&app[0]=ledger&ver[0]=1.000.0.0000";
+
+struct Setup {
+  testsupport::TempDir dir;
+  testsupport::UpdateServer server;
+  std::string environment;
+
+  Setup() {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+      ::unsetenv(name);
+    // One installed application one version behind, known by name from an earlier check.
+    std::string program = "MZ bench";
+    for (char c : std::string("VS_VERSION_INFO")) program += {c, '\0'};
+    program += std::string(4, '\0');
+    program += std::string("\xbd\x04\xef\xfe\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00", 16);
+    program += std::string(36, '\0');
+    dir.Write("root/c/Apps/Ledger/ledger", program);
+    dir.Write("root/registry/HKEY_LOCAL_MACHINE/Software/Vostrel/Ledger/Settings/InstallPath",
+              (dir.path() / "root/c/Apps/Ledger").string());
+    dir.Write("root/c/ProgramData/Vostrel/Vostrel Updater/recent.xml",
+              "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names></update>");
+    dir.Write("work/config.xml", "<config><mode>openssl</mode></config>");
+    server.WriteCaBundle(dir.path() / "work/ca-bundle.crt");
+    server.SetCheckReply(testsupport::Reply::Ok(
+        "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names>"
+        "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"0123456789abcdef0123456789abcdef\" name=\"Ledger\">Newer</app>"
+        "</update>"));
+    environment = "cd '" + (dir.path() / "work").string() + "' && VOSTREL_ROOT='" + (dir.path() / "root").string() +
+                  "' VOSTREL_UPDATE_URL='" + server.Url() + "' ";
+  }
+};
+
+Setup& S() {
+  static Setup* setup = new Setup;  // kept to the end of the run
+  return *setup;
+}
+
+void BM_TindroveCmd(benchmark::State& state) {
+  const std::string command = S().environment + "'" VOSTREL_TINDROVE_EXE "' /cmd";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) state.SkipWithError("tindrove found no update");
+  }
+  const auto requests = S().server.Requests();
+  if (requests.empty() || requests.back().body != kCheckBody) state.SkipWithError("unexpected check body");
+}
+
+void BM_CurlCommand(benchmark::State& state) {
+  const std::string command = S().environment + "curl -s -o /dev/null --cacert ca-bundle.crt -d '" +
+                              kCheckBody + "' '" + S().server.Url() + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+  }
+}
+
+BENCHMARK(BM_TindroveCmd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,249 @@
+// The built program, run as a process against the local update server in a machine of its own.
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>  // before snglinst.h, which tests a setting first
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "program_fixture.h"
+
+namespace {
+
+std::string Le32(uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+  return out;
+}
+
+TEST_F(TindroveProgram, DataModeSendsThePayloadOfTheNamedApplicationAndWritesTheReply) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  Install("XLedger", "xledger", "2.0.0.0");
+  WriteNames(ProgramSettings());
+  const std::string reply("answer\0\xff bytes", 14);
+  server_.SetDataReply(testsupport::Reply::Ok(reply));
+  struct Case {
+    std::string option;
+    std::string input;
+    int code;
+    std::string body;  // empty: nothing may reach the server
+  };
+  const Case cases[] = {
+      {"ledger|1Rates", Le32(5) + "hello", 0, "action=data&app=ledger&module=Rates&data=aGVsbG8%3D"},
+      // the name before the bar decides, not a name the text merely contains
+      {"xledger|2Tax", Le32(3) + "a&b", 0, "action=data&app=xledger&module=Tax&data=a%26b"},
+      {"nobody|Rates", "x", 1, ""},
+      {"ledger", "x", 1, ""},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.Requests().size();
+    const TindroveRun run = Run({"--data=" + c.option}, c.input);
+    EXPECT_EQ(run.code, c.code) << c.option << "\n" << run.err;
+    const auto requests = server_.Requests();
+    if (c.body.empty()) {
+      EXPECT_EQ(requests.size(), before) << c.option;
+      EXPECT_EQ(run.out, "") << c.option;
+    } else {
+      ASSERT_EQ(requests.size(), before + 1) << c.option;
+      EXPECT_EQ(requests.back().body, c.body);
+      EXPECT_EQ(run.out, reply);
+    }
+  }
+}
+
+TEST_F(TindroveProgram, DataModeFailsWhenTheServerIsUnreachable) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.Stop();
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "payload");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(TindroveProgram, SecondInstanceEndsAtOnceUnlessTheModeSkipsTheCheck) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.SetDataReply(testsupport::Reply::Ok("ok"));
+  // The first instance: the same name, in the home folder the program is given.
+  wxSingleInstanceChecker first;
+  ASSERT_TRUE(first.Create("Vostrel-Update-" + wxGetUserId(), dir_.path().string()));
+  struct Case {
+    std::vector<std::string> args;
+    bool ends;
+  };
+  const Case cases[] = {
+      {{"/auto", "/silent"}, true},
+      {{"-cmd", "/i"}, true},  // with install the check is made
+      {{"--data=ledger|Rates"}, false},
+      {{"/multirun", "/i", "--data=ledger|Rates"}, false},
+  };
+  for (const auto& c : cases) {
+    const size_t before = server_.Requests().size();
+    const TindroveRun run = Run(c.args, "x");
+    if (c.ends) {
+      EXPECT_EQ(run.code, 255) << c.args[0] << "\n" << run.err;
+      EXPECT_EQ(server_.Requests().size(), before) << c.args[0];
+    } else {
+      EXPECT_NE(run.code, 255) << c.args[0] << "\n" << run.err;
+    }
+  }
+  // Data mode got through and asked the server.
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(TindroveProgram, EarlierSettingsFolderTakesThePlaceOfAnEmptyNewOne) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(EarlierSettings());
+  std::ofstream(EarlierSettings() / "ledger-0.9.0.0.zip") << "old download";
+  fs::create_directories(ProgramSettings());  // empty: gives way
+  server_.SetDataReply(testsupport::Reply::Ok("ok"));
+
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "x");
+  EXPECT_EQ(run.code, 0) << run.err;  // the names came along with the folder
+  EXPECT_FALSE(fs::exists(EarlierSettings()));
+  EXPECT_EQ(testsupport::ReadFile(ProgramSettings() / "ledger-0.9.0.0.zip"), "old download");
+}
+
+TEST_F(TindroveProgram, EarlierSettingsFolderStaysWhenTheNewOneHoldsFiles) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(EarlierSettings());
+  fs::create_directories(ProgramSettings());
+  std::ofstream(ProgramSettings() / "keep") << "mine";
+
+  const TindroveRun run = Run({"--data=ledger|Rates"}, "x");
+  EXPECT_EQ(run.code, 1);  // no names in the new folder: no application found
+  EXPECT_TRUE(fs::exists(EarlierSettings() / "recent.xml"));
+  EXPECT_EQ(testsupport::ReadFile(ProgramSettings() / "keep"), "mine");
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(TindroveProgram, InstallWithUnusablePairsFailsByTheirCountAndInstallsNothing) {
+  const std::string folder = AddProgram("Ledger", "ledger", "1.0.0.0");
+  AddKey(kCurrent, "Ledger", folder);
+  names_ = "<name short=\"ledger\" full=\"Vostrel Ledger\"/>";
+  WriteNames(ProgramSettings());
+  for (const char* file : {"ledger-2.0.0.0.zip", "ledger-1.2.3.zip", "my-app-1.2.3.4.zip", "../ledgerrates.xml"})
+    std::ofstream(ProgramSettings() / file) << "PK not unpacked";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"/i", "ledger=ledger-1.2.3.zip"}, 255},                                // three dots
+      {{"/i", "ledger=ledger-1.2.3.zip", "my-app=my-app-1.2.3.4.zip"}, 254},   // and a hyphen in the name
+      {{"/i", "ledger=ledger-2.0.0.0.zip", "ledger=ledger-3.0.0.0.zip"}, 255}, // the second is missing
+      {{"-i", "ledger=../ledgerrates.xml"}, 255},                              // outside the settings folder
+  };
+  for (const auto& c : cases) {
+    const TindroveRun run = Run(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args.back() << "\n" << run.err;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"ledger"});
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/auto"}, {"-auto", "-cmd"}}) {
+    const TindroveRun run = Run(args);
+    EXPECT_EQ(run.code, 255);
+    EXPECT_NE(run.err.find("need a display"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  testsupport::UpdateServer foreign({.tls = true, .foreignCertificate = true});
+  foreign.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"9.0.0.0\"/></update>"));
+  struct Case {
+    const char* name;
+    std::string reply;  // empty: the server is not reached
+    std::string url;
+    int code;
+  };
+  const Case cases[] = {
+      {"offered", "<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>", server_.Url(), 1},
+      {"not newer", "<update><app app=\"ledger\" ver=\"1.0.0.0\"/></update>", server_.Url(), 0},
+      {"server error", "", server_.Url(), 0},
+      {"bad certificate", "", foreign.Url(), 0},
+      {"unreachable", "", "https://127.0.0.1:1/update.php", 0},
+  };
+  for (const auto& c : cases) {
+    server_.SetFailure(c.reply.empty() ? std::optional(testsupport::Reply::Status(500)) : std::nullopt);
+    if (!c.reply.empty()) server_.SetCheckReply(testsupport::Reply::Ok(c.reply));
+    const TindroveRun run = Run({"/cmd"}, "", {{"VOSTREL_UPDATE_URL", c.url}});
+    EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
+  }
+  EXPECT_TRUE(foreign.Requests().empty()) << "no request may pass an untrusted certificate";
+  // Checking only: nothing was downloaded.
+  for (const auto& action : Actions()) EXPECT_EQ(action, "check");
+}
+
+TEST_F(Catalogue, CmdOnAFreshMachineAsksAgainOnceTheNamesArrive) {
+  Install("Ledger", "ledger", "1.0.0.0");  // no names known yet
+  Offer();
+  const TindroveRun run = Run({"-cmd"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(server_.Requests()[0].body, "action=check");
+  EXPECT_EQ(server_.Requests()[1].Field("app[0]"), "ledger");
+}
+
+TEST_F(Catalogue, AutoSilentInstallsApplicationModuleAndDataFile) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  Offer();
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "whatsnew.txt"), "1.0.0.1");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "reports/summary.txt"), "summary");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "updates/ledgerrates.xml"), "<rates/>");
+  EXPECT_NE(testsupport::ReadFile(ProgramSettings() / "ledger-client.xml").find("2.0.0.0"), std::string::npos);
+}
+
+TEST_F(Catalogue, AutoSilentOnAFreshMachineInstallsInOneRun) {
+  Install("Ledger", "ledger", "1.0.0.0");  // the first reply brings the names
+  Offer();
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+}
+
+TEST_F(Catalogue, AutoSilentReportsADamagedDownload) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  Offer();
+  server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::Ok("not the archive"));
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+}
+
+TEST_F(Catalogue, AutoSilentExitsZeroWhenTheCheckFails) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.SetFailure(testsupport::Reply::Status(503));
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Actions(), std::vector<std::string>{"check"});
+}
+
+TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", {{"ledger", ProgramBytes("1.0.0.1")}}));
+  ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger+cmn_tax-1.0.0.7.zip", {{"cmn_tax/tax.txt", "tax"}}));
+  const TindroveRun run = Run({"/i", "ledger=Ledger-1.0.0.1.zip", "ledger=ledger+cmn_tax-1.0.0.7.zip", "ledger=a.zip"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "cmn_tax/tax.txt"), "tax");
+  EXPECT_TRUE(server_.Requests().empty());
+
+  // Only the dropped parameter: nothing to install, nothing failed.
+  EXPECT_EQ(Run({"/i", "ledger=a.zip"}).code, 0);
+}
+
+}  // namespace
