@@ -98,15 +98,7 @@ void WriteInstallTime(const std::wstring& settingsFolder) {
   wxLogNull quiet;
   wxXmlDocument doc;
   if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return;
-  wxXmlNode* root = doc.GetRoot();
-  wxXmlNode* time = root->GetChildren();
-  while (time && !(time->GetType() == wxXML_ELEMENT_NODE && time->GetName() == "time")) time = time->GetNext();
-  if (!time) {
-    time = new wxXmlNode(wxXML_ELEMENT_NODE, "time");
-    root->AddChild(time);
-  }
-  time->DeleteAttribute("install");
-  time->AddAttribute("install", FormatRecentTime(util::Now()));
+  StampRecentTime(doc.GetRoot(), "install");
   doc.Save(path, 2);
 }
 

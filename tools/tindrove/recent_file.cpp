@@ -54,6 +54,17 @@ bool SameElement(const wxXmlNode* a, const wxXmlNode* b) {
 
 }  // namespace
 
+void StampRecentTime(wxXmlNode* root, const char* attribute) {
+  wxXmlNode* time = root->GetChildren();
+  while (time && !(time->GetType() == wxXML_ELEMENT_NODE && time->GetName() == "time")) time = time->GetNext();
+  if (!time) {
+    time = new wxXmlNode(wxXML_ELEMENT_NODE, "time");
+    root->AddChild(time);
+  }
+  time->DeleteAttribute(attribute);
+  time->AddAttribute(attribute, FormatRecentTime(util::Now()));
+}
+
 std::wstring FormatRecentTime(const wxDateTime& time) {
   const wxDateTime::Tm tm = time.GetTm();
   return util::CFormat(L"%02d %ls %04d %02d:%02d:%02d", tm.mday, kMonths[tm.mon], tm.year, tm.hour, tm.min,
@@ -91,14 +102,7 @@ void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
     root->AddChild(x);
   }
 
-  wxXmlNode* time = root->GetChildren();
-  while (time && !(time->GetType() == wxXML_ELEMENT_NODE && time->GetName() == "time")) time = time->GetNext();
-  if (!time) {
-    time = new wxXmlNode(wxXML_ELEMENT_NODE, "time");
-    root->AddChild(time);
-  }
-  time->DeleteAttribute("check");
-  time->AddAttribute("check", FormatRecentTime(util::Now()));
+  StampRecentTime(root, "check");
   wxLogNull quiet;
   doc.Save(path, wxXML_NO_INDENTATION);
 }

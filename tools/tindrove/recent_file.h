@@ -14,6 +14,9 @@ std::wstring FormatRecentTime(const wxDateTime& time);
 // Reads that form back; other date and time text is read free-form. None when unreadable.
 std::optional<wxDateTime> ParseRecentTime(const std::wstring& text);
 
+// Sets the attribute of the root's first `time` element (made when missing) to now.
+void StampRecentTime(wxXmlNode* root, const char* attribute);
+
 // Moves the reply root's elements into the file's root (replacing the same element), stamps the
 // check time and saves. The file is left alone unless both roots are `update`.
 void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path);
