@@ -2,13 +2,19 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# Two sets: the base libraries every program may use, and the windowing ones (GTK behind them),
+# which only the window module and the tests that open windows link.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS xml net base)
+set(vostrel_wx_base_libraries ${wxWidgets_LIBRARIES})
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview richtext aui html xrc qa xml adv core net base)
-add_library(vostrel_wx INTERFACE)
+add_library(vostrel_wx_base INTERFACE)
 # wx headers are not ours: keep their warnings out of our build.
-target_include_directories(vostrel_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
-target_compile_definitions(vostrel_wx INTERFACE ${wxWidgets_DEFINITIONS})
-target_compile_options(vostrel_wx INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(vostrel_wx INTERFACE ${wxWidgets_LIBRARIES})
+target_include_directories(vostrel_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(vostrel_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(vostrel_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(vostrel_wx_base INTERFACE ${vostrel_wx_base_libraries})
+add_library(vostrel_wx INTERFACE)
+target_link_libraries(vostrel_wx INTERFACE vostrel_wx_base ${wxWidgets_LIBRARIES})
 
 find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)

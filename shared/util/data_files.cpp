@@ -5,11 +5,11 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include "platform/platform.h"
+#include "util/toolkit_hooks.h"
 
 namespace util {
 
@@ -80,9 +80,8 @@ wxInputStream* OpenDataFileEntry(const std::wstring& entryName, const std::wstri
   if (wxZipEntry* entry = it->second->FindEntry(internal.ToStdWstring())) return it->second->OpenEntry(*entry);
 
   if (reportMissing)
-    wxMessageBox("File " + wxString(entryName) + " not found in '" + wxString(key) +
-                     "' data file. Please contact Vostrel.",
-                 "Missing File", wxOK | wxICON_EXCLAMATION, nullptr);
+    ShowWarning(L"File " + entryName + L" not found in '" + key + L"' data file. Please contact Vostrel.",
+                L"Missing File");
   return nullptr;
 }
 

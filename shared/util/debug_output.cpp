@@ -1,11 +1,11 @@
 #include "util/debug_output.h"
 
-#include <wx/app.h>
+#include <wx/datetime.h>
 #include <wx/thread.h>
-#include <wx/utils.h>
 
 #include "platform/platform.h"
 #include "util/clock.h"
+#include "util/toolkit_hooks.h"
 
 namespace util {
 
@@ -76,7 +76,7 @@ void SafeYield() {
   if (!wxThread::IsMain()) return;
   if (running) return;
   running = true;
-  wxSafeYield(nullptr, false);
+  ToolkitYield();
   running = false;
 }
 

@@ -36,7 +36,8 @@ void DebugOutputIf(const std::wstring& text, unsigned short enable, int level);
 // The previous sink is deleted unless it is the default one.
 void SetDebugOutput(DbgOut* sink);
 
-// wxSafeYield for the main thread, never nested.
+// Lets pending events run (wxSafeYield once windows are in use), on the main thread only and
+// never nested.
 void SafeYield();
 
 }  // namespace util

@@ -10,6 +10,9 @@
 #include <wx/init.h>
 
 #include "test_support.h"
+#ifdef VOSTREL_TEST_GUI
+#include "util/toolkit_hooks.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the windowing library (is DISPLAY set?)\n");
     return 1;
   }
+  util::UseWindowingToolkit();
   testsupport::InstallTestHooks(true);
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();

@@ -152,6 +152,37 @@ TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(TindroveProgram, CommandLineModesLoadNoWindowingLibraries) {
+  // The dynamic loader lists what the program loads, without running it.
+  const TindroveRun run = Run({"/cmd"}, "", {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("libwx_baseu"), std::string::npos) << run.out;
+  for (const char* library : {"libwx_gtk", "libgtk", "libgdk", "libcairo", "libpango"})
+    EXPECT_EQ(run.out.find(library), std::string::npos) << library << " is loaded:\n" << run.out;
+}
+
+TEST_F(TindroveProgram, WithoutItsWindowModuleOnlyTheCommandLineModesRun) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>"));
+  // A copy of the program in a folder of its own, without the module beside it.
+  const fs::path copy = dir_.path() / "alone/tindrove";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(VOSTREL_TINDROVE_EXE, copy);
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/auto"}}) {
+    const TindroveRun run = Run(args, "", {{"DISPLAY", ":97"}}, copy.string());
+    EXPECT_EQ(run.code, 255);
+    EXPECT_NE(run.err.find("need the module libtindrove_gui.so, which cannot be loaded"), std::string::npos)
+        << run.err;
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+
+  const TindroveRun cmd = Run({"/cmd"}, "", {{"DISPLAY", ":97"}}, copy.string());
+  EXPECT_EQ(cmd.code, 1) << cmd.err;
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
 TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
   Install("Ledger", "ledger", "1.0.0.0");
   WriteNames(ProgramSettings());

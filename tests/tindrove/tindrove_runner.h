@@ -23,11 +23,13 @@ struct TindroveRun {
   std::string err;
 };
 
-// Starts tindrove with the arguments in the current working directory. The environment is this
-// process's with the changes (a missing value unsets). Standard input is `input`.
+// Starts tindrove (the built one unless `program` names a copy) with the arguments in the current
+// working directory. The environment is this process's with the changes (a missing value unsets).
+// Standard input is `input`.
 inline TindroveRun RunTindrove(const std::vector<std::string>& args,
                                const std::map<std::string, std::optional<std::string>>& changes,
-                               const std::string& input, const std::filesystem::path& scratch) {
+                               const std::string& input, const std::filesystem::path& scratch,
+                               const std::string& program = VOSTREL_TINDROVE_EXE) {
   std::filesystem::create_directories(scratch);
   const auto in = scratch / "stdin", out = scratch / "stdout", err = scratch / "stderr";
   { std::ofstream(in, std::ios::binary) << input; }
@@ -42,9 +44,9 @@ inline TindroveRun RunTindrove(const std::vector<std::string>& args,
   std::vector<char*> envp, argv;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = VOSTREL_TINDROVE_EXE;
+  std::string programCopy = program;
   std::vector<std::string> argCopy(args);
-  argv.push_back(program.data());
+  argv.push_back(programCopy.data());
   for (auto& a : argCopy) argv.push_back(a.data());
   argv.push_back(nullptr);
 

@@ -1,99 +1,12 @@
 #include "app.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <regex>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <wx/cmdline.h>
-#include <wx/msgout.h>
-#include <wx/snglinst.h>
-#include <wx/utils.h>
-
 #include "app_access.h"
 #include "crash_report.h"
-#include "download_queue.h"
 #include "gui/progress_dialog.h"
-#include "installed_app.h"
-#include "platform/platform.h"
-#include "update_engine.h"
-#include "util/data_files.h"
-#include "util/debug_output.h"
 #include "util/image_database.h"
-#include "util/string_helpers.h"
+#include "util/toolkit_hooks.h"
 
 namespace {
-
-constexpr wchar_t kSettingsSubPath[] = L"Vostrel/Vostrel Updater";
-// Harbelane Software/Harbelane Updater, the maker's earlier name.
-constexpr wchar_t kEarlierSettingsSubPath[] = L"SGFyYmVsYW5lIFNvZnR3YXJlL0hhcmJlbGFuZSBVcGRhdGVy";
-
-// What the command line asks for, read the same way before and after the toolkit starts.
-struct Modes {
-  bool install = false;
-  bool cmd = false;
-  bool autoMode = false;
-  bool silent = false;
-  bool multirun = false;
-  std::wstring data;
-  bool hasSubkey = false;
-  std::wstring subkey;
-
-  // The window mode, and `auto` with its progress dialog, need the windowing toolkit.
-  bool NeedsDisplay() const {
-    if (autoMode && !silent) return true;
-    return !install && !autoMode && !cmd && data.empty();
-  }
-};
-
-Modes ReadModes(const wxCmdLineParser& parser) {
-  Modes modes;
-  modes.install = parser.Found("i");
-  if (!modes.install) {
-    wxString data;
-    if (parser.Found("cmd"))
-      modes.cmd = true;
-    else if (parser.Found("data", &data))
-      modes.data = data.ToStdWstring();
-  }
-  modes.multirun = parser.Found("multirun");
-  modes.autoMode = parser.Found("auto");
-  modes.silent = parser.Found("silent");
-  wxString subkey;
-  modes.hasSubkey = parser.Found("subkey", &subkey);
-  modes.subkey = subkey.ToStdWstring();
-  return modes;
-}
-
-bool IsFolder(const std::wstring& path) {
-  struct stat st;
-  return ::stat(platform::ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::wstring EarlierSettingsSubPath() {
-  std::string bytes(util::Base64DecodedSize(kEarlierSettingsSubPath), '\0');
-  const int n = util::Base64Decode(kEarlierSettingsSubPath, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-  bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return platform::FromUtf8(bytes);
-}
-
-bool HasDisplayVariable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
-// Swallows what the parser says while the command line is only looked at.
-class SilentOutput : public wxMessageOutput {
- public:
-  void Output(const wxString&) override {}
-};
 
 wxAppConsole* CreateApp() {
   wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "tindrove");
@@ -102,72 +15,9 @@ wxAppConsole* CreateApp() {
 
 }  // namespace
 
-bool ParseInstallParameter(const std::wstring& parameter, InstallFile* pair) {
-  const std::wstring lower = util::ToLower(parameter);
-  const size_t equals = lower.find(L'=');
-  if (equals == std::wstring::npos || equals < 1 || lower.size() - equals - 1 < 6) return false;
-  *pair = {lower.substr(0, equals), lower.substr(equals + 1)};
-  return true;
-}
+App::App() : core_(*this) {}
 
-UpdateRequest* MakeInstallRequest(const InstallFile& pair) {
-  const std::wstring& app = pair.first;
-  const std::wstring& file = pair.second;
-  // The file lies in the settings folder and nowhere else.
-  if (file.find_first_of(L"/\\") != std::wstring::npos) return nullptr;
-
-  if (file.find(L".xml") != std::wstring::npos) {
-    // A data file: the name without the application's length in front and ".xml" behind.
-    if (file.size() < app.size() + 4 + 1) return nullptr;
-    auto* request = new UpdateRequestData(app, file.substr(app.size(), file.size() - app.size() - 4));
-    request->status = UpdateRequest::StatusReady;
-    return request;
-  }
-
-  if (file.size() < app.size() + 12) return nullptr;
-  if (file.compare(file.size() - 4, 4, L".zip") != 0) return nullptr;
-  if (std::count(file.begin(), file.end(), L'.') != 4) return nullptr;
-  if (app.find_first_of(L".-") != std::wstring::npos) return nullptr;
-
-  std::wstring v = file.substr(app.size(), file.size() - 4 - app.size());
-  std::wstring client;
-  if (!v.empty() && v[0] == L'+') {
-    const size_t hyphen = v.find(L'-');
-    client = v.substr(1, hyphen == std::wstring::npos ? std::wstring::npos : hyphen - 1);
-  } else if (v.size() > 1 && v.find(L'-', 1) != std::wstring::npos) {
-    return nullptr;
-  }
-  const size_t hyphen = v.find(L'-');
-  if (hyphen != std::wstring::npos) v = v.substr(hyphen + 1);
-  static const std::wregex kVersion(L"(([[:digit:]]+)\\.){3}([[:digit:]]+)", std::regex::extended);
-  if (!std::regex_search(v, kVersion)) return nullptr;
-
-  auto* request = new UpdateRequestApp(app, client, v);
-  request->status = UpdateRequest::StatusReady;
-  request->is_protected = false;
-  return request;
-}
-
-std::wstring PrepareSettingsFolder() {
-  const std::wstring folder = util::GetCommonAppDataDir(kSettingsSubPath, true);
-  const std::wstring earlier = util::GetCommonAppDataDir(EarlierSettingsSubPath(), false);
-  if (IsFolder(earlier) && earlier.size() > 5) {
-    // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
-    ::rmdir(platform::ToUtf8(folder).c_str());
-    if (::rename(platform::ToUtf8(earlier).c_str(), platform::ToUtf8(folder).c_str()) != 0)
-      util::GetCommonAppDataDir(kSettingsSubPath, true);
-  }
-  return folder;
-}
-
-App::App() { util::SetDebugOutput(new NullOutput); }
-
-App::~App() {
-  if (progress_) {
-    SetProgressWindow(nullptr);
-    delete progress_;
-  }
-}
+App::~App() { CloseProgress(); }
 
 int App::Main(int argc, char** argv) {
   wxApp::SetInitializerFunction(CreateApp);
@@ -175,120 +25,38 @@ int App::Main(int argc, char** argv) {
 }
 
 bool App::Initialize(int& argc, wxChar** argv) {
-  // The same table read quietly: a run that shows no window never starts the toolkit, so it
-  // works without a display (an elevated copy or a scheduled job has none).
-  wxCmdLineParser parser(argc, argv);
-  OnInitCmdLine(parser);
-  SilentOutput silent;
-  wxMessageOutput* output = wxMessageOutput::Set(&silent);
-  headless_ = parser.Parse(false) != 0 || !ReadModes(parser).NeedsDisplay();
-  wxMessageOutput::Set(output);
-  if (headless_) return wxAppConsole::Initialize(argc, argv);
-
-  if (!HasDisplayVariable()) {
-    std::fputs("Vostrel Update: the window and the progress dialog need a display, and none is set "
-               "(DISPLAY); use /cmd, /data, /install or /auto /silent without one.\n",
-               stderr);
-    return false;
-  }
-  return wxApp::Initialize(argc, argv);
+  if (!wxApp::Initialize(argc, argv)) return false;
+  util::UseWindowingToolkit();
+  return true;
 }
-
-void App::CleanUp() {
-  if (headless_)
-    wxAppConsole::CleanUp();
-  else
-    wxApp::CleanUp();
-}
-
-wxAppTraits* App::CreateTraits() { return headless_ ? wxAppConsole::CreateTraits() : wxApp::CreateTraits(); }
 
 void App::OnInitCmdLine(wxCmdLineParser& parser) {
   wxApp::OnInitCmdLine(parser);
-  static const wxCmdLineEntryDesc kTable[] = {
-      {wxCMD_LINE_SWITCH, "admin", nullptr, "Update via remote servers rather than local", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "auto", nullptr, "Check local server and perform all installs", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "silent", nullptr, "Used in conjunction with auto.  Supresses progress dialog.",
-       wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "cmd", nullptr, "Run check and return 1 if updates exist, 0 otherwise.", wxCMD_LINE_VAL_NONE,
-       0},
-      {wxCMD_LINE_SWITCH, "multirun", nullptr, "Ignore multiple instance check - DANGEROUS!", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "i", "install", "Perform installation only", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "d", nullptr, "Increase debug verbosity", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_OPTION, nullptr, "data", "'Interactive' data request for specified app", wxCMD_LINE_VAL_STRING, 0},
-      {wxCMD_LINE_OPTION, nullptr, "subkey", "Override default settings location when searching for apps",
-       wxCMD_LINE_VAL_STRING, 0},
-      {wxCMD_LINE_PARAM, nullptr, "app=installer.zip", "Zip file to install to the specified app",
-       wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
-      {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
-  };
-  parser.SetDesc(kTable);
-  parser.SetSwitchChars("-/");
+  AppCore::DescribeCommandLine(parser);
 }
 
 bool App::OnCmdLineParsed(wxCmdLineParser& parser) {
-  const Modes modes = ReadModes(parser);
-  if (modes.install) {
-    install_mode_ = true;
-    for (size_t i = 0; i < parser.GetParamCount(); ++i) {
-      InstallFile pair;
-      if (ParseInstallParameter(parser.GetParam(i).ToStdWstring(), &pair)) install_files_.push_back(pair);
-    }
-  } else if (modes.cmd) {
-    cmd_mode_ = true;
-    skip_instance_check_ = true;
-  } else if (parser.Found("data")) {
-    data_request_ = modes.data;
-    skip_instance_check_ = true;
+  core_.ReadCommandLine(parser);
+  if (core_.ShowsProgress()) {
+    progress_ = new gui::ProgressDialog(nullptr, "Vostrel Update", "Performing updates", 101, 0);
+    progress_->Show();
+    SetProgressWindow(progress_);
   }
-  if (modes.multirun) skip_instance_check_ = true;
-  if (modes.autoMode) {
-    auto_mode_ = true;
-    if (!modes.silent) {
-      progress_ = new gui::ProgressDialog(nullptr, "Vostrel Update", "Performing updates", 101, 0);
-      progress_->Show();
-      SetProgressWindow(progress_);
-    }
-  }
-  if (modes.hasSubkey) subkey_ = util::LettersOnly(modes.subkey);
   return true;
 }
 
-bool App::OnInit() {
-  if (!wxApp::OnInit()) return false;
-
-  if (!skip_instance_check_) {
-    wxHandleFatalExceptions(true);
-    instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
-    if (instance_checker_->IsAnotherRunning()) {
-      instance_checker_.reset();
-      return false;
-    }
-  }
-
-  settings_dir_ = PrepareSettingsFolder();
-  SetSettingsFolder(settings_dir_);
-  SetSubkey(subkey_);
-  return true;
-}
+bool App::OnInit() { return wxApp::OnInit() && core_.Init(); }
 
 int App::OnRun() {
-  if (install_mode_) return RunInstallMode();
-  if (auto_mode_ || cmd_mode_ || !data_request_.empty()) return RunCheckModes();
-  std::fputs("Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n", stderr);
-  return 1;
+  const int code = core_.Run(true);
+  CloseProgress();
+  return code;
 }
 
 int App::OnExit() {
   try {
     util::ClearImages();
-    util::ClearSearchPaths();
-    util::CloseDataFiles();
-    if (engine_) {
-      SetEngine(nullptr);
-      delete engine_;
-      engine_ = nullptr;
-    }
+    core_.Exit();
     wxApp::OnExit();
   } catch (...) {
   }
@@ -311,104 +79,9 @@ void App::OnUnhandledException() {
 
 bool App::OnExceptionInMainLoop() { throw; }
 
-int App::RunInstallMode() {
-  UpdateRequestList requests;
-  int failures = 0;
-  for (const auto& pair : install_files_) {
-    if (!wxFileExists(settings_dir_ + L"/" + pair.second)) {
-      ++failures;
-      continue;
-    }
-    if (UpdateRequest* request = MakeInstallRequest(pair))
-      requests.push_back(request);
-    else
-      ++failures;
-  }
-  if (failures != 0) {
-    DeleteRequests(requests);
-    return -failures;
-  }
-
-  engine_ = new UpdateEngine;
-  SetEngine(engine_);
-  engine_->requests = std::move(requests);
-  const bool installed = engine_->InstallReadyRequests(true);
-  SetEngine(nullptr);
-  delete engine_;
-  engine_ = nullptr;
-  return installed ? 0 : 1;
-}
-
-int App::RunCheckModes() {
-  engine_ = new UpdateEngine;
-  SetEngine(engine_);
-  bool result = true;
-  // A fresh machine learns the names of its applications from the first reply: one more pass
-  // finds and asks for them in the same run.
-  if (RunCheckPass(&result)) RunCheckPass(&result);
-  SetEngine(nullptr);
-  delete engine_;
-  engine_ = nullptr;
-  if (progress_) {
-    SetProgressWindow(nullptr);
-    delete progress_;
-    progress_ = nullptr;
-  }
-  return result ? 0 : 1;
-}
-
-bool App::RunCheckPass(bool* result) {
-  const bool dataMode = !data_request_.empty();
-  const size_t bar = data_request_.find(L'|');
-  const std::wstring dataApp = bar == std::wstring::npos ? std::wstring() : data_request_.substr(0, bar);
-
-  UpdateRequestList requests;
-  for (const InstalledApp& app : GetInstalledApps(GetSubkey())) {
-    if (dataMode && (bar == std::wstring::npos || app.name != dataApp)) continue;
-    auto* request = new UpdateRequestApp(app.name, L"", app.version);
-    request->is_protected = app.needs_elevation;
-    requests.push_back(request);
-    if (dataMode) continue;
-    for (const auto& [module, version] : app.clients) {
-      auto* moduleRequest = new UpdateRequestApp(app.name, module, version);
-      moduleRequest->is_protected = app.needs_elevation;
-      requests.push_back(moduleRequest);
-    }
-  }
-
-  if (dataMode) {
-    if (requests.empty()) {
-      *result = false;
-      return false;
-    }
-    UpdateRequest* first = requests.front();
-    requests.erase(requests.begin());
-    DeleteRequests(requests);
-    *result = engine_->SendDataRequest(data_request_, first);
-    return false;
-  }
-
-  const ApplicationNames namesBefore = engine_->names;
-  if (!engine_->CheckForUpdates(std::move(requests))) return false;
-  if (cmd_mode_) {
-    *result = std::none_of(engine_->requests.begin(), engine_->requests.end(),
-                           [](const UpdateRequest* r) { return r->status == UpdateRequest::StatusOffered; });
-  } else if (engine_->QueueDownloads()) {
-    WaitForDownloads();
-    engine_->VerifyDownloads();
-    // A second pass must not hide a failure of the first.
-    *result = engine_->InstallUpdates(nullptr) && *result;
-  }
-  return !(engine_->names == namesBefore);
-}
-
-void App::WaitForDownloads() {
-  while (DownloadsInProgress()) {
-    // The progress dialog takes what the download threads report on this thread.
-    if (HasDisplay())
-      util::SafeYield();
-    else
-      ProcessPendingEvents();
-    wxMilliSleep(10);
-  }
+void App::CloseProgress() {
+  if (!progress_) return;
+  SetProgressWindow(nullptr);
+  delete progress_;
+  progress_ = nullptr;
 }

@@ -63,7 +63,7 @@ std::wstring GetUpdaterVersion() {
 }
 
 wxEvtHandler* GetMainForm() { return Access().form.load(); }
-void SetMainForm(wxEvtHandler* form) {
+void StoreMainForm(wxEvtHandler* form) {
   wxEvtHandler* old = Access().form.exchange(form);
   if (old != form) ForgetStatusTarget(old);
 }

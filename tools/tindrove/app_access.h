@@ -32,9 +32,12 @@ ApplicationNames GetApplicationNames();
 std::wstring GetUpdaterVersion();
 
 // The updater's main window, or null without one. Setting another value (null when the window
-// goes away) also keeps status reports from reaching the old one.
+// goes away) also keeps status reports from reaching the old one. SetMainForm lives with the
+// window code, since it also has reports posted to the window as events; StoreMainForm is the
+// storing half.
 wxEvtHandler* GetMainForm();
 void SetMainForm(wxEvtHandler* form);
+void StoreMainForm(wxEvtHandler* form);
 
 // The progress dialog of the `auto` mode, or null without one; replacing it works as above.
 util::Progress* GetProgressWindow();

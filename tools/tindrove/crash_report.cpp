@@ -1,18 +1,15 @@
 #include "crash_report.h"
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
-
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/debugrpt.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 #include "app_access.h"
+#include "fatal_error.h"
 #include "platform/platform.h"
 #include "util/email.h"
 
@@ -52,16 +49,13 @@ void SendCrashReport(const std::wstring& title, bool exceptionContext, const std
 }
 
 void ShowFatalError() {
-  static const wchar_t kText[] = L"Vostrel Update cannot recover from this error and will now exit.";
   if (CanShowWindows()) {
-    const int answer = wxMessageBox(kText, L"Application Termination", wxOK | wxICON_ERROR, nullptr);
+    const int answer = wxMessageBox(kFatalErrorText, L"Application Termination", wxOK | wxICON_ERROR, nullptr);
     if (answer != wxOK && answer != wxYES) return;
   } else {
-    std::fprintf(stderr, "%s\n", platform::ToUtf8(kText).c_str());
+    std::fprintf(stderr, "%s\n", platform::ToUtf8(kFatalErrorText).c_str());
   }
-  // Takes the process group along when this process leads it; this process ends either way.
-  wxKill(static_cast<long>(::getpid()), wxSIGKILL, nullptr, wxKILL_CHILDREN);
-  ::kill(::getpid(), SIGKILL);
+  EndProcess();
 }
 
 void RunGuarded(const std::function<void()>& handler) {

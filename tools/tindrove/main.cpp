@@ -1,3 +1,3 @@
-#include "app.h"
+#include "console_app.h"
 
-int main(int argc, char** argv) { return App::Main(argc, argv); }
+int main(int argc, char** argv) { return ConsoleApp::Main(argc, argv); }

@@ -1,5 +1,6 @@
 #include "status.h"
 
+#include <atomic>
 #include <mutex>
 
 #include <wx/app.h>
@@ -9,8 +10,6 @@
 #include "platform/status_pipe.h"
 #include "util/debug_output.h"
 #include "util/progress.h"
-
-namespace {
 
 // wchar_t holds a code point here; the outside speaks UTF-16.
 std::u16string ToUtf16(const std::wstring& text) {
@@ -47,6 +46,8 @@ std::wstring FromUtf16(const std::u16string& units) {
   return text;
 }
 
+namespace {
+
 // The report targets, read once on the first report. The lock also keeps a target from going
 // away while a report is being handed to it.
 struct Targets {
@@ -55,6 +56,11 @@ struct Targets {
   wxEvtHandler* form = nullptr;
   util::Progress* progress = nullptr;
 };
+
+std::atomic<FormPoster>& Poster() {
+  static std::atomic<FormPoster> poster{nullptr};
+  return poster;
+}
 
 Targets& StatusTargets() {
   static auto* targets = new Targets;  // reports may come from threads until exit
@@ -78,20 +84,6 @@ void ShowOnProgress(const std::wstring& text, unsigned char percent) {
 }
 
 }  // namespace
-
-DownloadThreadEvent::DownloadThreadEvent(int id) : wxCommandEvent(DownloadThreadEventType(), id) {}
-
-DownloadThreadEvent::DownloadThreadEvent(const DownloadThreadEvent& other)
-    : wxCommandEvent(other), units_(other.units_), percent_(other.percent_) {}
-
-void DownloadThreadEvent::SetText(const std::wstring& text) { units_ = ToUtf16(text); }
-
-std::wstring DownloadThreadEvent::GetText() const { return FromUtf16(units_); }
-
-const wxEventTypeTag<DownloadThreadEvent>& DownloadThreadEventType() {
-  static const wxEventTypeTag<DownloadThreadEvent> type(wxNewEventType());
-  return type;
-}
 
 std::string StatusPipeMessage::Encode() const {
   std::u16string units = ToUtf16(text);
@@ -133,10 +125,7 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
       t.progress = GetProgressWindow();
     }
     if (t.form) {
-      DownloadThreadEvent event(final ? DownloadThreadEvent::kFinalStatus : DownloadThreadEvent::kStatus);
-      event.SetText(text);
-      event.SetPercent(percent);
-      t.form->AddPendingEvent(event);
+      if (FormPoster post = Poster().load()) post(t.form, text, percent, final);
       return true;
     }
     progress = t.progress;
@@ -162,6 +151,8 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
 }
 
 }  // namespace
+
+void SetFormPoster(FormPoster poster) { Poster().store(poster); }
 
 void ReportStatus(std::wstring text, unsigned char percent, bool final) { Deliver(text, percent, final, true); }
 

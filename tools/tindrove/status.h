@@ -51,6 +51,16 @@ struct StatusPipeMessage {
   static std::optional<StatusPipeMessage> Decode(const std::string& bytes);
 };
 
+// UTF-16 code units of wide text and back; unpaired surrogates become U+FFFD.
+std::u16string ToUtf16(const std::wstring& text);
+std::wstring FromUtf16(const std::u16string& units);
+
+// Hands a report to the main window as a DownloadThreadEvent. The event is a windowing class,
+// so the main window's code installs this (`SetMainForm` does); until then a report for a
+// main window is dropped.
+using FormPoster = void (*)(wxEvtHandler* form, const std::wstring& text, unsigned char percent, bool final);
+void SetFormPoster(FormPoster poster);
+
 // Reports status from any thread. A percent above 127 leaves the position as it was.
 void ReportStatus(std::wstring text, unsigned char percent, bool final);
 // Passes on a report that came in over the status pipe. Without a window or dialog it would go

@@ -1,0 +1,43 @@
+#include "util/toolkit_hooks.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include <wx/app.h>
+
+#include "platform/platform.h"
+
+namespace util {
+
+namespace {
+
+void BaseYield() {
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->Yield(false);
+}
+
+void BaseWarning(const std::wstring& message, const std::wstring& caption) {
+  std::fprintf(stderr, "%s: %s\n", platform::ToUtf8(caption).c_str(), platform::ToUtf8(message).c_str());
+}
+
+std::atomic<YieldHook>& Yield() {
+  static std::atomic<YieldHook> hook{&BaseYield};
+  return hook;
+}
+
+std::atomic<WarningHook>& Warning() {
+  static std::atomic<WarningHook> hook{&BaseWarning};
+  return hook;
+}
+
+}  // namespace
+
+void SetToolkitHooks(YieldHook yield, WarningHook warning) {
+  Yield().store(yield ? yield : &BaseYield);
+  Warning().store(warning ? warning : &BaseWarning);
+}
+
+void ToolkitYield() { Yield().load()(); }
+
+void ShowWarning(const std::wstring& message, const std::wstring& caption) { Warning().load()(message, caption); }
+
+}  // namespace util

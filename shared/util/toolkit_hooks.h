@@ -1,0 +1,23 @@
+// How util reaches the windowing toolkit. A program without windows keeps the defaults, which
+// need only the wx base library; a program that opens windows calls `UseWindowingToolkit` once
+// the toolkit has started.
+#pragma once
+
+#include <string>
+
+namespace util {
+
+// Lets pending events run (for `SafeYield`). Default: the application object's Yield.
+using YieldHook = void (*)();
+// Shows a warning the user acknowledges with OK. Default: "caption: message" on standard error.
+using WarningHook = void (*)(const std::wstring& message, const std::wstring& caption);
+
+void SetToolkitHooks(YieldHook yield, WarningHook warning);
+void ToolkitYield();
+void ShowWarning(const std::wstring& message, const std::wstring& caption);
+
+// Installs wxSafeYield and an exclamation message box. It lives in the windowing part of util
+// (`vostrel_util_windows`), which only programs with windows link.
+void UseWindowingToolkit();
+
+}  // namespace util

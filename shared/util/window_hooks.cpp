@@ -1,0 +1,15 @@
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "util/toolkit_hooks.h"
+
+namespace util {
+
+void UseWindowingToolkit() {
+  SetToolkitHooks([] { wxSafeYield(nullptr, false); },
+                  [](const std::wstring& message, const std::wstring& caption) {
+                    wxMessageBox(message, caption, wxOK | wxICON_EXCLAMATION, nullptr);
+                  });
+}
+
+}  // namespace util

@@ -1,0 +1,79 @@
+// What both of the updater's application objects do: the command line, start-up, the
+// command-line modes and shutdown. The program runs it in a console application object; a run
+// with windows runs it in `App`, which lives in the window module.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "update_request.h"
+
+class UpdateEngine;
+class wxAppConsole;
+class wxCmdLineParser;
+class wxSingleInstanceChecker;
+
+// An install parameter "application=file", lower-cased.
+using InstallFile = std::pair<std::wstring, std::wstring>;
+
+// The pair of a positional parameter, or false when it has no usable "=": one at position 1 or
+// later with at least six characters after it.
+bool ParseInstallParameter(const std::wstring& parameter, InstallFile* pair);
+
+// The request an install pair asks for, or null when the pair is unusable. The file's presence
+// in the settings folder is the caller's affair.
+UpdateRequest* MakeInstallRequest(const InstallFile& pair);
+
+// The settings folder below the common application-data folder, created when missing. A folder
+// kept under the maker's earlier name takes its place when the new one is empty.
+std::wstring PrepareSettingsFolder();
+
+// Whether the command line asks for windows (the window mode, and `auto` with its progress
+// dialog). A command line that does not parse needs none: the console reports it.
+bool CommandLineNeedsDisplay(int argc, char** argv);
+
+// Whether the environment names a display to open windows on.
+bool HasDisplayVariable();
+
+class AppCore {
+ public:
+  explicit AppCore(wxAppConsole& app);
+  ~AppCore();
+  AppCore(const AppCore&) = delete;
+  AppCore& operator=(const AppCore&) = delete;
+
+  // The updater's options, after the standard ones of the application object.
+  static void DescribeCommandLine(wxCmdLineParser& parser);
+  void ReadCommandLine(const wxCmdLineParser& parser);
+  // `auto` without `silent`: the run shows its progress in a dialog.
+  bool ShowsProgress() const { return auto_mode_ && !silent_; }
+
+  // The single-instance check and the settings folder; false ends the run.
+  bool Init();
+  // The mode the command line asked for; the result is the exit code. With a display, waiting
+  // for downloads yields to the windows.
+  int Run(bool display);
+  void Exit();
+
+ private:
+  int RunInstallMode();
+  int RunCheckModes(bool display);
+  // One pass of the check modes; false asks for nothing more.
+  bool RunCheckPass(bool display, bool* result);
+  void WaitForDownloads(bool display);
+
+  wxAppConsole& app_;
+  UpdateEngine* engine_ = nullptr;
+  std::vector<InstallFile> install_files_;
+  bool install_mode_ = false;
+  std::wstring data_request_;
+  bool cmd_mode_ = false;
+  bool auto_mode_ = false;
+  bool silent_ = false;
+  std::wstring subkey_;
+  bool skip_instance_check_ = false;
+  std::wstring settings_dir_;
+  std::unique_ptr<wxSingleInstanceChecker> instance_checker_;
+};
