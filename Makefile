@@ -19,8 +19,11 @@ configure-release: deps
 test: configure-test
 	@start=$$(date +%s); cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
 	  echo "build time: $$(( $$(date +%s) - start )) s"
-	@start=$$(date +%s); ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600; rc=$$?; \
-	  echo "test time: $$(( $$(date +%s) - start )) s"; exit $$rc
+	@start=$$(date +%s); ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600 \
+	  | tee $(TEST_DIR)/ctest.log; rc=$${PIPESTATUS[0]}; \
+	  echo "test time: $$(( $$(date +%s) - start )) s"; \
+	  sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\1 \2/p' $(TEST_DIR)/ctest.log \
+	  | { read failed total && echo "tests: $$((total - failed)) passed, $$failed failed"; }; exit $$rc
 
 # The program's main job: tindrove /auto against a local update server on a demo machine.
 run: configure-release
