@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <openssl/evp.h>
 
 #include "engine_fixture.h"
 #include "platform/platform.h"
@@ -74,15 +73,7 @@ class Catalogue : public TindroveProgram {
         "<client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"" + Md5(module) + "\">Reports</client>"
         "<data app=\"ledger\"><file file=\"rates\" name=\"Rates\">Rates</file></data></update>"));
   }
-  static std::string Md5(const fs::path& file) {
-    const std::string bytes = testsupport::ReadFile(file);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    std::string hex;
-    for (unsigned i = 0; i < size; ++i) hex += "0123456789abcdef"[digest[i] >> 4], hex += "0123456789abcdef"[digest[i] & 15];
-    return hex;
-  }
+  static std::string Md5(const fs::path& file) { return platform::ToUtf8(Md5Hex(testsupport::ReadFile(file))); }
   fs::path Ledger() const { return dir_.path() / "apps/Ledger"; }
   std::string InstalledVersion() const {
     return platform::ToUtf8(util::GetFileVersionString((Ledger() / "ledger").wstring()));

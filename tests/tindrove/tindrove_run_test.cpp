@@ -277,4 +277,29 @@ TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
   EXPECT_EQ(Run({"/i", "ledger=a.zip"}).code, 0);
 }
 
+TEST_F(Catalogue, AutoSilentHandsProtectedInstallsToTheRealElevatedCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to stand for the user who asks for elevation";
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  Offer();
+  // An install folder only an administrator may write: with VOSTREL_ADMIN=0 a root process writes
+  // only through the "other" bit.
+  fs::permissions(Ledger(), fs::perms(0755));
+  // The launcher records what it was asked to start, then starts it as an administrator would;
+  // the machine root is given back by the launcher, never passed through from the caller.
+  const fs::path record = dir_.path() / "elevated-args";
+  const auto launcher = dir_.Write("launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
+                                                      "'\nVOSTREL_ROOT='" + dir_.path().string() +
+                                                      "' VOSTREL_ADMIN=1 PKEXEC_UID=0 exec \"$@\"\n");
+  fs::permissions(launcher, fs::perms(0755));
+  const TindroveRun run = Run({"/auto", "/silent"}, "", {{"VOSTREL_ADMIN", "0"}, {"VOSTREL_ELEVATE", launcher.string()}});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(testsupport::ReadFile(record),
+            std::string(VOSTREL_TINDROVE_EXE) +
+                "\n/multirun\n/i\nledger=ledger-1.0.0.1.zip\nledger=ledger+reports-2.0.0.0.zip\nledger=ledgerrates.xml\n");
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "reports/summary.txt"), "summary");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "updates/ledgerrates.xml"), "<rates/>");
+}
+
 }  // namespace
