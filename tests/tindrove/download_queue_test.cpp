@@ -12,6 +12,7 @@
 
 #include "download_queue.h"
 #include "engine_fixture.h"
+#include "install_fixture.h"
 #include "status.h"
 #include "update_engine.h"
 #include "util/c_number.h"
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 using testsupport::Reply;
 
 wxDateTime FixedNow() { return wxDateTime(3, wxDateTime::Mar, 2025, 14, 30, 0); }
-
-// Stands in for the main window: keeps the status texts the threads report.
-class RecordingForm : public wxEvtHandler {
- public:
-  RecordingForm() {
-    Bind(DownloadThreadEventType(), [this](DownloadThreadEvent& e) {
-      if (!e.GetText().empty()) texts.push_back(e.GetText());
-    });
-  }
-  std::vector<std::wstring> texts;
-};
 
 class Queue : public ServerMachine {
  protected:
@@ -75,7 +65,10 @@ class Queue : public ServerMachine {
   // The status texts reported so far.
   std::vector<std::wstring> Reports() {
     wxAppConsole::GetInstance()->ProcessPendingEvents();
-    return form_.texts;
+    std::vector<std::wstring> texts;
+    for (const auto& p : form_.posted)
+      if (!p.text.empty()) texts.push_back(p.text);
+    return texts;
   }
   std::vector<std::string> Downloaded() const {
     std::vector<std::string> out;
