@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/elevation.h"
 
 namespace platform {
 
@@ -42,10 +45,14 @@ bool PeerIsTrusted(int fd) {
 
 }  // namespace
 
-std::string StatusPipeName() {
+std::string StatusPipeName(uid_t user) {
   const char* name = std::getenv("VOSTREL_STATUS_PIPE");
-  return name && *name ? name : "hbl_tindrove";
+  return std::string(name && *name ? name : "hbl_tindrove") + "-" + std::to_string(user);
 }
+
+std::string OwnStatusPipeName() { return StatusPipeName(::geteuid()); }
+
+std::string RequesterStatusPipeName() { return StatusPipeName(ElevationRequester().value_or(::geteuid())); }
 
 bool SendPipeMessage(const std::string& name, const std::string& message) {
   sockaddr_un address;

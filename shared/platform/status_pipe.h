@@ -4,11 +4,21 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
 
-// The channel's name: $VOSTREL_STATUS_PIPE when set, else "hbl_tindrove".
-std::string StatusPipeName();
+// The channel of one user: the base name ($VOSTREL_STATUS_PIPE when set, else "hbl_tindrove"),
+// "-" and the user's id. The abstract namespace is shared by the whole machine, so each user
+// needs a channel of their own.
+std::string StatusPipeName(uid_t user);
+
+// The channel this process listens on: its own effective user's.
+std::string OwnStatusPipeName();
+
+// The channel this process's status goes to: in an elevated copy the requesting user's (root's
+// when none is known), otherwise its own user's.
+std::string RequesterStatusPipeName();
 
 // Connects to the channel, sends `message` as one message and disconnects. Waits up to
 // 1000 ms while the server is busy with another client. False, with nothing sent, when no
