@@ -36,11 +36,12 @@ bool WaitReadable(int fd, int timeoutMs) {
   return r > 0;
 }
 
-bool PeerIsTrusted(int fd) {
+// Root, or `user`: for a client the one who connected, for a server the one who listens.
+bool PeerIsRootOr(int fd, uid_t user) {
   ucred cred{};
   socklen_t size = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
-  return cred.uid == 0 || cred.uid == ::geteuid();
+  return cred.uid == 0 || cred.uid == user;
 }
 
 }  // namespace
@@ -52,9 +53,11 @@ std::string StatusPipeName(uid_t user) {
 
 std::string OwnStatusPipeName() { return StatusPipeName(::geteuid()); }
 
-std::string RequesterStatusPipeName() { return StatusPipeName(ElevationRequester().value_or(::geteuid())); }
+uid_t StatusRequester() { return ElevationRequester().value_or(::geteuid()); }
 
-bool SendPipeMessage(const std::string& name, const std::string& message) {
+std::string RequesterStatusPipeName() { return StatusPipeName(StatusRequester()); }
+
+bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener) {
   sockaddr_un address;
   socklen_t length;
   if (!MakeAddress(name, address, length)) return false;
@@ -64,7 +67,7 @@ bool SendPipeMessage(const std::string& name, const std::string& message) {
   timeval wait{1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && PeerIsRootOr(fd, listener)) {
     const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
     sent = n >= 0 && static_cast<size_t>(n) == message.size();
   }
@@ -92,7 +95,7 @@ bool PipeServer::Serve(int timeoutMs, const std::function<void(const std::string
   if (fd_ < 0 || !WaitReadable(fd_, timeoutMs)) return false;
   const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return false;
-  const bool trusted = PeerIsTrusted(client);
+  const bool trusted = PeerIsRootOr(client, ::geteuid());
   if (trusted) {
     char buffer[kMaxMessage];
     while (WaitReadable(client, timeoutMs)) {

@@ -117,7 +117,7 @@ TEST(StatusPipe, EachSendArrivesAsOneMessage) {
   ASSERT_TRUE(server.IsOpen());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(platform::SendPipeMessage(UniqueName("messages"), c.sent));
+    ASSERT_TRUE(platform::SendPipeMessage(UniqueName("messages"), c.sent, ::geteuid()));
     bool heard = false;
     EXPECT_EQ(ServeOnce(server, &heard), std::vector<std::string>{c.received});
     EXPECT_TRUE(heard);
@@ -126,7 +126,7 @@ TEST(StatusPipe, EachSendArrivesAsOneMessage) {
 
 TEST(StatusPipe, NothingIsSentWithoutAServer) {
   const std::string name = UniqueName("absent");
-  EXPECT_FALSE(platform::SendPipeMessage(name, "\x32\x01"));
+  EXPECT_FALSE(platform::SendPipeMessage(name, "\x32\x01", ::geteuid()));
   // The dropped message does not wait for a server that starts later.
   platform::PipeServer server(name);
   ASSERT_TRUE(server.IsOpen());
@@ -158,7 +158,7 @@ TEST(StatusPipe, ClientsOfOtherUsersAreTurnedAway) {
     std::vector<std::string> delivered;
     const auto deliver = [&](const std::string& m) { delivered.push_back(m); };
     const pid_t child = RunAsUser(kStranger, [&] {
-      platform::SendPipeMessage(name, "\x32\x07stranger");
+      platform::SendPipeMessage(name, "\x32\x07stranger", ::geteuid());
       return 0;
     });
     ASSERT_GE(child, 0);
@@ -169,8 +169,38 @@ TEST(StatusPipe, ClientsOfOtherUsersAreTurnedAway) {
   }
 
   // The server still hears its own user afterwards.
-  ASSERT_TRUE(platform::SendPipeMessage(name, "\x32\x08"));
+  ASSERT_TRUE(platform::SendPipeMessage(name, "\x32\x08", ::geteuid()));
   EXPECT_EQ(ServeOnce(server), std::vector<std::string>{"\x32\x08"});
+}
+
+// Anyone can take a free name: a stranger who listens on another user's channel first must not
+// read that user's status.
+TEST(StatusPipe, StatusIsNotSentToAStrangerHoldingTheChannel) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
+  const std::string name = UniqueName("squatted");
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  End parent(pair[0]);
+  const pid_t child = RunAsUser(kStranger, [&] {
+    ::close(pair[0]);
+    const End line(pair[1]);
+    platform::PipeServer squatter(name);
+    if (!squatter.IsOpen() || !line.Put("r")) return 101;
+    line.Take(1);  // every message is sent
+    std::string heard;
+    for (const auto& m : ServeQueued(squatter)) heard += m;
+    return line.Put(heard) ? 0 : 102;
+  });
+  ASSERT_GE(child, 0);
+  ::close(pair[1]);
+  ASSERT_EQ(parent.Take(1), "r") << "the stranger's server did not start";
+
+  EXPECT_FALSE(platform::SendPipeMessage(name, "\x32\x07for root", 0));
+  EXPECT_FALSE(platform::SendPipeMessage(name, "\x32\x07for 1000", 1000));
+  EXPECT_TRUE(platform::SendPipeMessage(name, "\x32\x07for the stranger", kStranger));
+  ASSERT_TRUE(parent.Put("g"));
+  EXPECT_EQ(parent.Take(), "\x32\x07for the stranger");
+  EXPECT_EQ(ExitCodeOf(child), 0);
 }
 
 // Two users update at once: each listens on its own channel, and an elevated copy (root) reports
@@ -213,7 +243,7 @@ TEST(StatusPipe, AnElevatedCopyReportsOnlyToTheUserWhoAskedForIt) {
   std::string forStranger;
   for (const auto& c : cases) {
     testsupport::ScopedEnv requester("PKEXEC_UID", c.requester);
-    EXPECT_TRUE(platform::SendPipeMessage(platform::RequesterStatusPipeName(), c.message)) << c.message;
+    EXPECT_TRUE(platform::SendPipeMessage(platform::RequesterStatusPipeName(), c.message, platform::StatusRequester())) << c.message;
     if (c.forStranger)
       forStranger += std::string(c.message) + "\n";
     else

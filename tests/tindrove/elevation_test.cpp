@@ -223,10 +223,10 @@ TEST_F(PipeRelay, RelaysEachMessageAndIgnoresShortOnes) {
   ASSERT_EQ(thread.Create(), wxTHREAD_NO_ERROR);
   ASSERT_EQ(thread.Run(), wxTHREAD_NO_ERROR);
   const std::string name = platform::OwnStatusPipeName();
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"one", 255, false}.Encode()));
-  EXPECT_TRUE(platform::SendPipeMessage(name, std::string("\x33", 1)));  // too short to mean anything
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"", 37, false}.Encode()));
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"last", 255, true}.Encode()));
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"one", 255, false}.Encode(), ::geteuid()));
+  EXPECT_TRUE(platform::SendPipeMessage(name, std::string("\x33", 1), ::geteuid()));  // too short to mean anything
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"", 37, false}.Encode(), ::geteuid()));
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"last", 255, true}.Encode(), ::geteuid()));
   thread.Stop();
   thread.Wait();
   wxAppConsole::GetInstance()->ProcessPendingEvents();
