@@ -64,7 +64,7 @@ std::optional<Arguments> ReadArguments(int argc, char** argv, std::string* error
     return std::nullopt;
   }
   if (!std::filesystem::is_directory(args.folder)) {
-    *error = "'" + args.folder.string() + "' is not a folder";
+    *error = "'" + args.folder.native() + "' is not a folder";
     return std::nullopt;
   }
   return args;
