@@ -132,7 +132,8 @@ TEST_F(ClientList, ListsAreWrittenInAFewLargeWrites) {
     const long before = WriteCalls();
     ASSERT_GE(before, 0) << "no write count for this process";
     w.write();
-    EXPECT_LT(WriteCalls() - before, 10) << w.name;
+    // Character by character it takes thousands; the sanitizers make a few calls of their own.
+    EXPECT_LT(WriteCalls() - before, 100) << w.name;
     EXPECT_GT(fs::file_size(ListFile()), 8000u) << w.name;
   }
   EXPECT_NE(testsupport::ReadFile(ListFile()).find("<client client=\"module1100\" ver=\"1.0.0.1\"/>"), std::string::npos);
