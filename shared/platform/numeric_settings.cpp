@@ -1,28 +1,19 @@
 #include "platform/numeric_settings.h"
 
-#include <cstdlib>
 #include <cwchar>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 
 namespace platform {
 
-namespace {
-
-const char* NumericLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return value;
-  }
-  return "C";
-}
-
-}  // namespace
-
 std::wstring ReadNumericThousandsSeparator() {
-  // The separator's bytes are in the locale's own character set, so both parts come from it.
-  locale_t locale = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, NumericLocaleName(), static_cast<locale_t>(0));
+  // "" names the locale the environment gives LC_NUMERIC, as for the money settings; its bytes
+  // are read in the character set of that same locale.
+  locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
   if (!locale) return std::wstring();
+  const std::string name = nl_langinfo_l(_NL_LOCALE_NAME(LC_NUMERIC), locale);
+  if (locale_t withCharset = newlocale(LC_CTYPE_MASK, name.c_str(), locale)) locale = withCharset;
   const char* bytes = nl_langinfo_l(THOUSEP, locale);
   std::wstring separator;
   if (bytes && *bytes) {

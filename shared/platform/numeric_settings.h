@@ -7,7 +7,8 @@
 namespace platform {
 
 // The thousands separator of the numeric locale the environment names (LC_ALL, LC_NUMERIC,
-// LANG, the first one set). Empty when that locale has none (C, POSIX) or is not installed.
+// LANG), read like the money settings. Empty when that locale has none (C, POSIX) or is not
+// installed.
 std::wstring ReadNumericThousandsSeparator();
 
 }  // namespace platform
