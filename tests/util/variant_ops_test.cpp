@@ -47,100 +47,86 @@ struct OpCase {
   Result result;
 };
 
-void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
-
-class Addition : public ::testing::TestWithParam<OpCase> {};
-TEST_P(Addition, ByLeftTypeAfterTheRightSide) {
-  ExpectResult(GetParam().l + GetParam().r, GetParam().result, GetParam().name);
+TEST(VariantArithmetic, AdditionTestsTheRightSideFirst) {
+  const OpCase cases[] = {
+      {"DateOnTheRight", Variant(1), Date(2026, wxDateTime::Mar, 15, 9, 30), {8, L"2026-03-16 09:30:00"}},
+      {"EmptyPlusDate", Variant(), Date(2026, wxDateTime::Mar, 15), {8, L"2026-03-15 00:00:00"}},
+      {"IntPlusText", Variant(3), Variant(L"4"), {4, L"34"}},
+      {"TextPlusInt", Variant(L"4"), Variant(3), {4, L"43"}},
+      {"DoublePlusText", Variant(1.5), Variant(L"x"), {4, L"1.50x"}},
+      {"EmptyPlusText", Variant(), Variant(L"x"), {4, L"x"}},
+      {"EmptyPlusInt", Variant(), Variant(1), {0, L""}},
+      {"IntPlusDouble", Variant(2), Variant(0.5), {3, L"2.500000"}},
+      {"IntPlusDecimal", Variant(5), Dec(L"1.5"), {9, L"6.5"}},
+      {"IntPlusInt", Variant(5), Variant(-7), {1, L"-2"}},
+      {"IntWraps", Variant(INT_MAX - 1), Variant(2), {1, L"-2147483648"}},
+      {"BoolPlusBool", Variant(true), Variant(true), {1, L"2"}},
+      {"DoublePlusInt", Variant(0.25), Variant(1), {3, L"1.250000"}},
+      {"DatePlusInt", Date(2026, wxDateTime::Mar, 15), Variant(2), {8, L"2026-03-17 00:00:00"}},
+      {"DecimalPlusInt", Dec(L"0.1"), Variant(2), {9, L"2.1"}},
+      {"CurrencyIds", Money(L"1", -1), Money(L"2", 7), {10, L"3"}},
+      {"PointerIsEmpty", Variant(static_cast<void*>(nullptr)), Variant(1), {0, L""}},
+      {"BlobIsEmpty", Blob("a"), Variant(1), {0, L""}}};
+  for (const OpCase& c : cases) ExpectResult(c.l + c.r, c.result, c.name);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Addition,
-    ::testing::Values(
-        OpCase{"DateOnTheRight", Variant(1), Date(2026, wxDateTime::Mar, 15, 9, 30), {8, L"2026-03-16 09:30:00"}},
-        OpCase{"EmptyPlusDate", Variant(), Date(2026, wxDateTime::Mar, 15), {8, L"2026-03-15 00:00:00"}},
-        OpCase{"IntPlusText", Variant(3), Variant(L"4"), {4, L"34"}},
-        OpCase{"TextPlusInt", Variant(L"4"), Variant(3), {4, L"43"}},
-        OpCase{"DoublePlusText", Variant(1.5), Variant(L"x"), {4, L"1.50x"}},
-        OpCase{"EmptyPlusText", Variant(), Variant(L"x"), {4, L"x"}},
-        OpCase{"EmptyPlusInt", Variant(), Variant(1), {0, L""}},
-        OpCase{"IntPlusDouble", Variant(2), Variant(0.5), {3, L"2.500000"}},
-        OpCase{"IntPlusDecimal", Variant(5), Dec(L"1.5"), {9, L"6.5"}},
-        OpCase{"IntPlusInt", Variant(5), Variant(-7), {1, L"-2"}},
-        OpCase{"IntWraps", Variant(INT_MAX - 1), Variant(2), {1, L"-2147483648"}},
-        OpCase{"BoolPlusBool", Variant(true), Variant(true), {1, L"2"}},
-        OpCase{"DoublePlusInt", Variant(0.25), Variant(1), {3, L"1.250000"}},
-        OpCase{"DatePlusInt", Date(2026, wxDateTime::Mar, 15), Variant(2), {8, L"2026-03-17 00:00:00"}},
-        OpCase{"DecimalPlusInt", Dec(L"0.1"), Variant(2), {9, L"2.1"}},
-        OpCase{"CurrencyIds", Money(L"1", -1), Money(L"2", 7), {10, L"3"}},
-        OpCase{"PointerIsEmpty", Variant(static_cast<void*>(nullptr)), Variant(1), {0, L""}},
-        OpCase{"BlobIsEmpty", Blob("a"), Variant(1), {0, L""}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
-class Subtraction : public ::testing::TestWithParam<OpCase> {};
-TEST_P(Subtraction, ByLeftType) { ExpectResult(GetParam().l - GetParam().r, GetParam().result, GetParam().name); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Subtraction,
-    ::testing::Values(
-        OpCase{"IntMinusDecimal", Variant(5), Dec(L"1.5"), {9, L"3.5"}},
-        OpCase{"IntMinusCurrency", Variant(5), Money(L"1.50"), {1, L"4"}},
-        OpCase{"IntMinusDouble", Variant(5), Variant(0.5), {3, L"4.500000"}},
-        OpCase{"IntWraps", Variant(INT_MIN), Variant(2), {1, L"2147483646"}},
-        OpCase{"BoolMinusBool", Variant(false), Variant(true), {1, L"-1"}},
-        OpCase{"DateMinusDouble", Date(2026, wxDateTime::Mar, 15, 12), Variant(1.9), {8, L"2026-03-14 12:00:00"}},
-        OpCase{"DateMinusDate", Date(1970, wxDateTime::Jan, 2), Date(1970, wxDateTime::Jan, 1), {1, L"1"}},
-        OpCase{"AlmostADay", Date(2026, wxDateTime::Jan, 2, 23, 59), Date(2026, wxDateTime::Jan, 2), {1, L"0"}},
-        OpCase{"Backwards", Date(2026, wxDateTime::Jan, 1), Date(2026, wxDateTime::Jan, 2, 12), {1, L"-1"}},
-        OpCase{"DateMinusEmpty", Date(1900, wxDateTime::Jan, 1), Variant(), {1, L"2"}},
-        OpCase{"DateMinusText", Date(1900, wxDateTime::Jan, 1), Variant(L"x"), {1, L"2"}},
-        OpCase{"DecimalMinusInt", Dec(L"0.25"), Variant(1), {9, L"-0.75"}},
-        OpCase{"CurrencyIdsMix", Money(L"5", 7), Money(L"2", 8), {10, L"3"}},
-        OpCase{"TextIsEmpty", Variant(L"5"), Variant(1), {0, L""}},
-        OpCase{"EmptyIsEmpty", Variant(), Variant(1), {0, L""}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class Multiplication : public ::testing::TestWithParam<OpCase> {};
-TEST_P(Multiplication, ByLeftType) { ExpectResult(GetParam().l * GetParam().r, GetParam().result, GetParam().name); }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Multiplication,
-    ::testing::Values(OpCase{"IntTimesDouble", Variant(3), Variant(0.5), {3, L"1.500000"}},
-                      OpCase{"IntTimesDecimal", Variant(3), Dec(L"1.25"), {9, L"3.75"}},
-                      OpCase{"IntTimesCurrency", Variant(3), Money(L"1.5", 4), {10, L"4.5"}},
-                      OpCase{"IntWraps", Variant(65536), Variant(65536), {1, L"0"}},
-                      OpCase{"BoolTimesBool", Variant(true), Variant(false), {1, L"0"}},
-                      OpCase{"DoubleTimesCurrency", Variant(0.5), Money(L"3", 4), {10, L"1.500000"}},
-                      OpCase{"DoubleTimesText", Variant(0.5), Variant(L"3"), {3, L"1.500000"}},
-                      OpCase{"DecimalTimesCurrency", Dec(L"2"), Money(L"1.5", 4), {10, L"3.0"}},
-                      OpCase{"DecimalTimesInt", Dec(L"1.5"), Variant(2), {9, L"3.0"}},
-                      OpCase{"CurrencyTimesCurrency", Money(L"2"), Money(L"3"), {0, L""}},
-                      OpCase{"CurrencyTimesInt", Money(L"2.5", 4), Variant(2), {10, L"5.0"}},
-                      OpCase{"DateIsEmpty", Date(2026, wxDateTime::Jan, 1), Variant(2), {0, L""}},
-                      OpCase{"TextIsEmpty", Variant(L"2"), Variant(2), {0, L""}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class Division : public ::testing::TestWithParam<OpCase> {};
-TEST_P(Division, ByLeftTypeAndNeverByZero) {
-  ExpectResult(GetParam().l / GetParam().r, GetParam().result, GetParam().name);
+TEST(VariantArithmetic, SubtractionByLeftType) {
+  const OpCase cases[] = {
+      {"IntMinusDecimal", Variant(5), Dec(L"1.5"), {9, L"3.5"}},
+      {"IntMinusCurrency", Variant(5), Money(L"1.50"), {1, L"4"}},
+      {"IntMinusDouble", Variant(5), Variant(0.5), {3, L"4.500000"}},
+      {"IntWraps", Variant(INT_MIN), Variant(2), {1, L"2147483646"}},
+      {"BoolMinusBool", Variant(false), Variant(true), {1, L"-1"}},
+      {"DateMinusDouble", Date(2026, wxDateTime::Mar, 15, 12), Variant(1.9), {8, L"2026-03-14 12:00:00"}},
+      {"DateMinusDate", Date(1970, wxDateTime::Jan, 2), Date(1970, wxDateTime::Jan, 1), {1, L"1"}},
+      {"AlmostADay", Date(2026, wxDateTime::Jan, 2, 23, 59), Date(2026, wxDateTime::Jan, 2), {1, L"0"}},
+      {"Backwards", Date(2026, wxDateTime::Jan, 1), Date(2026, wxDateTime::Jan, 2, 12), {1, L"-1"}},
+      {"DateMinusEmpty", Date(1900, wxDateTime::Jan, 1), Variant(), {1, L"2"}},
+      {"DateMinusText", Date(1900, wxDateTime::Jan, 1), Variant(L"x"), {1, L"2"}},
+      {"DecimalMinusInt", Dec(L"0.25"), Variant(1), {9, L"-0.75"}},
+      {"CurrencyIdsMix", Money(L"5", 7), Money(L"2", 8), {10, L"3"}},
+      {"TextIsEmpty", Variant(L"5"), Variant(1), {0, L""}},
+      {"EmptyIsEmpty", Variant(), Variant(1), {0, L""}}};
+  for (const OpCase& c : cases) ExpectResult(c.l - c.r, c.result, c.name);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Division,
-    ::testing::Values(OpCase{"IntTruncates", Variant(7), Variant(2), {1, L"3"}},
-                      OpCase{"IntTowardZero", Variant(-7), Variant(2), {1, L"-3"}},
-                      OpCase{"IntByZero", Variant(7), Variant(0), {0, L""}},
-                      OpCase{"IntByEmpty", Variant(7), Variant(), {0, L""}},
-                      OpCase{"IntByHalf", Variant(7), Variant(0.5), {0, L""}},
-                      OpCase{"IntMinByMinusOne", Variant(INT_MIN), Variant(-1), {1, L"-2147483648"}},
-                      OpCase{"BoolByBool", Variant(true), Variant(true), {1, L"1"}},
-                      OpCase{"DoubleByZero", Variant(1.0), Variant(0.0), {0, L""}},
-                      OpCase{"DoubleByEmpty", Variant(1.0), Variant(), {0, L""}},
-                      OpCase{"DoubleByInt", Variant(1.0), Variant(4), {3, L"0.250000"}},
-                      OpCase{"DecimalByZero", Dec(L"1"), Dec(L"0.00"), {0, L""}},
-                      OpCase{"DecimalThirds", Dec(L"1"), Variant(3), {9, L"0.333333333"}},
-                      OpCase{"CurrencyByCurrency", Money(L"1"), Money(L"3"), {9, L"0.333333333"}},
-                      OpCase{"CurrencyByInt", Money(L"1", 5), Variant(4), {10, L"0.250000000"}},
-                      OpCase{"CurrencyByZero", Money(L"1"), Variant(0), {0, L""}},
-                      OpCase{"TextIsEmpty", Variant(L"4"), Variant(2), {0, L""}},
-                      OpCase{"EmptyIsEmpty", Variant(), Variant(2), {0, L""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VariantArithmetic, MultiplicationByLeftType) {
+  const OpCase cases[] = {{"IntTimesDouble", Variant(3), Variant(0.5), {3, L"1.500000"}},
+                          {"IntTimesDecimal", Variant(3), Dec(L"1.25"), {9, L"3.75"}},
+                          {"IntTimesCurrency", Variant(3), Money(L"1.5", 4), {10, L"4.5"}},
+                          {"IntWraps", Variant(65536), Variant(65536), {1, L"0"}},
+                          {"BoolTimesBool", Variant(true), Variant(false), {1, L"0"}},
+                          {"DoubleTimesCurrency", Variant(0.5), Money(L"3", 4), {10, L"1.500000"}},
+                          {"DoubleTimesText", Variant(0.5), Variant(L"3"), {3, L"1.500000"}},
+                          {"DecimalTimesCurrency", Dec(L"2"), Money(L"1.5", 4), {10, L"3.0"}},
+                          {"DecimalTimesInt", Dec(L"1.5"), Variant(2), {9, L"3.0"}},
+                          {"CurrencyTimesCurrency", Money(L"2"), Money(L"3"), {0, L""}},
+                          {"CurrencyTimesInt", Money(L"2.5", 4), Variant(2), {10, L"5.0"}},
+                          {"DateIsEmpty", Date(2026, wxDateTime::Jan, 1), Variant(2), {0, L""}},
+                          {"TextIsEmpty", Variant(L"2"), Variant(2), {0, L""}}};
+  for (const OpCase& c : cases) ExpectResult(c.l * c.r, c.result, c.name);
+}
+
+TEST(VariantArithmetic, DivisionByLeftTypeAndNeverByZero) {
+  const OpCase cases[] = {{"IntTruncates", Variant(7), Variant(2), {1, L"3"}},
+                          {"IntTowardZero", Variant(-7), Variant(2), {1, L"-3"}},
+                          {"IntByZero", Variant(7), Variant(0), {0, L""}},
+                          {"IntByEmpty", Variant(7), Variant(), {0, L""}},
+                          {"IntByHalf", Variant(7), Variant(0.5), {0, L""}},
+                          {"IntMinByMinusOne", Variant(INT_MIN), Variant(-1), {1, L"-2147483648"}},
+                          {"BoolByBool", Variant(true), Variant(true), {1, L"1"}},
+                          {"DoubleByZero", Variant(1.0), Variant(0.0), {0, L""}},
+                          {"DoubleByEmpty", Variant(1.0), Variant(), {0, L""}},
+                          {"DoubleByInt", Variant(1.0), Variant(4), {3, L"0.250000"}},
+                          {"DecimalByZero", Dec(L"1"), Dec(L"0.00"), {0, L""}},
+                          {"DecimalThirds", Dec(L"1"), Variant(3), {9, L"0.333333333"}},
+                          {"CurrencyByCurrency", Money(L"1"), Money(L"3"), {9, L"0.333333333"}},
+                          {"CurrencyByInt", Money(L"1", 5), Variant(4), {10, L"0.250000000"}},
+                          {"CurrencyByZero", Money(L"1"), Variant(0), {0, L""}},
+                          {"TextIsEmpty", Variant(L"4"), Variant(2), {0, L""}},
+                          {"EmptyIsEmpty", Variant(), Variant(2), {0, L""}}};
+  for (const OpCase& c : cases) ExpectResult(c.l / c.r, c.result, c.name);
+}
 
 TEST(VariantArithmetic, CurrencyResultsKeepTheRightId) {
   EXPECT_EQ((Variant(3) * Money(L"1", 4)).ToCurrency().GetCurrencyId(), 4);
@@ -223,61 +209,51 @@ struct CompareCase {
   bool eq, ne, lt, le, gt, ge;
 };
 
-void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
-
-class Comparison : public ::testing::TestWithParam<CompareCase> {};
-TEST_P(Comparison, AllSix) {
-  const CompareCase& c = GetParam();
-  EXPECT_EQ(c.l == c.r, c.eq) << "==";
-  EXPECT_EQ(c.l != c.r, c.ne) << "!=";
-  EXPECT_EQ(c.l < c.r, c.lt) << "<";
-  EXPECT_EQ(c.l <= c.r, c.le) << "<=";
-  EXPECT_EQ(c.l > c.r, c.gt) << ">";
-  EXPECT_EQ(c.l >= c.r, c.ge) << ">=";
+TEST(VariantComparison, AllSixByLeftType) {
+  const CompareCase cases[] = {
+      // Texts: == ignores case, != is exact, so both hold; < ignores case, the others are ordinal.
+      {"TextCase", Variant(L"abc"), Variant(L"ABC"), true, true, false, false, true, true},
+      {"TextLessNoCase", Variant(L"ABC"), Variant(L"abd"), false, true, true, true, false, false},
+      {"TextOrdinal", Variant(L"B"), Variant(L"a"), false, true, false, true, false, false},
+      {"TextPrefix", Variant(L"ab"), Variant(L"abc"), false, true, true, true, false, false},
+      // Above U+FFFF the UTF-16 order differs from the code-point order.
+      {"TextUtf16Order", Variant(L"\U0001F600"), Variant(L"\uFF21"), false, true, false, true, false, false},
+      {"TextNulEndsLess", Variant(std::wstring(L"a\0z", 3)), Variant(L"a"), false, true, false, false, true, true},
+      {"TextAgainstInt", Variant(L"1"), Variant(1), true, false, false, true, false, true},
+      {"IntAgainstText", Variant(1), Variant(L"1"), true, false, false, true, false, true},
+      {"IntAgainstPaddedText", Variant(1), Variant(L"01"), false, false, false, true, false, true},
+      {"IntAgainstEmpty", Variant(0), Variant(), true, false, false, true, false, true},
+      {"Ints", Variant(-3), Variant(2), false, true, true, true, false, false},
+      {"Bools", Variant(false), Variant(true), false, true, true, true, false, false},
+      {"Doubles", Variant(2.5), Variant(2), false, true, false, false, true, true},
+      {"DoubleNaN", Variant(std::nan("")), Variant(std::nan("")), false, true, false, false, false, false},
+      {"DecimalAgainstText", Dec(L"1"), Variant(L"1.00"), true, false, false, true, false, true},
+      {"DecimalScales", Dec(L"1.5"), Dec(L"1.50"), true, false, false, true, false, true},
+      {"CurrencyAgainstText", Money(L"5"), Variant(L"5.00"), true, false, false, true, false, true},
+      {"CurrencyIds", Money(L"5", 1), Money(L"5", 2), false, true, false, true, false, true},
+      {"CurrencyAmounts", Money(L"4", 1), Money(L"5", 1), false, true, true, true, false, false},
+      {"Dates", Date(2026, wxDateTime::Jan, 1), Date(2026, wxDateTime::Jan, 2), false, true, true, true, false, false},
+      {"DateAgainstEmpty", Variant(util::NullDate()), Variant(), true, false, false, true, false, true},
+      {"EmptyAgainstEmptyText", Variant(), Variant(L""), true, false, false, false, false, false},
+      {"EmptyAgainstInt", Variant(), Variant(0), false, false, false, false, false, false},
+      {"NullPointerAgainstEmpty", Variant(static_cast<void*>(nullptr)), Variant(), true, false, false, true, false,
+       true},
+      {"PointerAgainstEmpty", Variant(reinterpret_cast<void*>(0x10)), Variant(), false, true, false, false, true, true},
+      {"BlobZeroByteAgainstEmpty", Blob(std::string(1, '\0')), Blob(""), true, false, false, true, false, true},
+      {"BlobOneByteAgainstEmpty", Blob("a"), Blob(""), false, true, false, false, true, true},
+      {"BlobPrefix", Blob("ab"), Blob("abc"), false, true, true, true, false, false},
+      {"BlobBytes", Blob("\xFF"), Blob("\x01"), false, true, false, false, true, true},
+      {"BlobsEqual", Blob("xy"), Blob("xy"), true, false, false, true, false, true},
+      {"BlobAgainstEmpty", Blob(""), Variant(), true, false, false, true, false, true}};
+  for (const CompareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.l == c.r, c.eq) << "==";
+    EXPECT_EQ(c.l != c.r, c.ne) << "!=";
+    EXPECT_EQ(c.l < c.r, c.lt) << "<";
+    EXPECT_EQ(c.l <= c.r, c.le) << "<=";
+    EXPECT_EQ(c.l > c.r, c.gt) << ">";
+    EXPECT_EQ(c.l >= c.r, c.ge) << ">=";
+  }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Comparison,
-    ::testing::Values(
-        // Texts: == ignores case, != is exact, so both hold; < ignores case, the others are ordinal.
-        CompareCase{"TextCase", Variant(L"abc"), Variant(L"ABC"), true, true, false, false, true, true},
-        CompareCase{"TextLessNoCase", Variant(L"ABC"), Variant(L"abd"), false, true, true, true, false, false},
-        CompareCase{"TextOrdinal", Variant(L"B"), Variant(L"a"), false, true, false, true, false, false},
-        CompareCase{"TextPrefix", Variant(L"ab"), Variant(L"abc"), false, true, true, true, false, false},
-        // Above U+FFFF the UTF-16 order differs from the code-point order.
-        CompareCase{"TextUtf16Order", Variant(L"\U0001F600"), Variant(L"\uFF21"), false, true, false, true, false,
-                    false},
-        CompareCase{"TextNulEndsLess", Variant(std::wstring(L"a\0z", 3)), Variant(L"a"), false, true, false, false,
-                    true, true},
-        CompareCase{"TextAgainstInt", Variant(L"1"), Variant(1), true, false, false, true, false, true},
-        CompareCase{"IntAgainstText", Variant(1), Variant(L"1"), true, false, false, true, false, true},
-        CompareCase{"IntAgainstPaddedText", Variant(1), Variant(L"01"), false, false, false, true, false, true},
-        CompareCase{"IntAgainstEmpty", Variant(0), Variant(), true, false, false, true, false, true},
-        CompareCase{"Ints", Variant(-3), Variant(2), false, true, true, true, false, false},
-        CompareCase{"Bools", Variant(false), Variant(true), false, true, true, true, false, false},
-        CompareCase{"Doubles", Variant(2.5), Variant(2), false, true, false, false, true, true},
-        CompareCase{"DoubleNaN", Variant(std::nan("")), Variant(std::nan("")), false, true, false, false, false,
-                    false},
-        CompareCase{"DecimalAgainstText", Dec(L"1"), Variant(L"1.00"), true, false, false, true, false, true},
-        CompareCase{"DecimalScales", Dec(L"1.5"), Dec(L"1.50"), true, false, false, true, false, true},
-        CompareCase{"CurrencyAgainstText", Money(L"5"), Variant(L"5.00"), true, false, false, true, false, true},
-        CompareCase{"CurrencyIds", Money(L"5", 1), Money(L"5", 2), false, true, false, true, false, true},
-        CompareCase{"CurrencyAmounts", Money(L"4", 1), Money(L"5", 1), false, true, true, true, false, false},
-        CompareCase{"Dates", Date(2026, wxDateTime::Jan, 1), Date(2026, wxDateTime::Jan, 2), false, true, true, true,
-                    false, false},
-        CompareCase{"DateAgainstEmpty", Variant(util::NullDate()), Variant(), true, false, false, true, false, true},
-        CompareCase{"EmptyAgainstEmptyText", Variant(), Variant(L""), true, false, false, false, false, false},
-        CompareCase{"EmptyAgainstInt", Variant(), Variant(0), false, false, false, false, false, false},
-        CompareCase{"NullPointerAgainstEmpty", Variant(static_cast<void*>(nullptr)), Variant(), true, false, false,
-                    true, false, true},
-        CompareCase{"PointerAgainstEmpty", Variant(reinterpret_cast<void*>(0x10)), Variant(), false, true, false,
-                    false, true, true},
-        CompareCase{"BlobZeroByteAgainstEmpty", Blob(std::string(1, '\0')), Blob(""), true, false, false, true, false,
-                    true},
-        CompareCase{"BlobOneByteAgainstEmpty", Blob("a"), Blob(""), false, true, false, false, true, true},
-        CompareCase{"BlobPrefix", Blob("ab"), Blob("abc"), false, true, true, true, false, false},
-        CompareCase{"BlobBytes", Blob("\xFF"), Blob("\x01"), false, true, false, false, true, true},
-        CompareCase{"BlobsEqual", Blob("xy"), Blob("xy"), true, false, false, true, false, true},
-        CompareCase{"BlobAgainstEmpty", Blob(""), Variant(), true, false, false, true, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "test_support.h"
 #include "util/currency.h"
 #include "util/dates.h"
-#include "util/debug_output.h"
 #include "util/decimal.h"
 #include "util/variant.h"
 #include "util/variant_data.h"
@@ -24,26 +24,6 @@ using util::Variant;
 using util::VariantType;
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
-
-// Collects the debug lines written while it lives.
-class CapturedOutput : public util::DbgOut {
- public:
-  explicit CapturedOutput(std::vector<std::wstring>* lines) : lines_(lines) {}
-  void Write(const std::wstring& text) override { lines_->push_back(text); }
-
- private:
-  std::vector<std::wstring>* lines_;
-};
-
-class DebugLines {
- public:
-  DebugLines() { util::SetDebugOutput(new CapturedOutput(&lines_)); }
-  ~DebugLines() { util::SetDebugOutput(nullptr); }
-  const std::vector<std::wstring>& lines() const { return lines_; }
-
- private:
-  std::vector<std::wstring> lines_;
-};
 
 Variant Blob(const std::string& bytes) {
   Variant v(VariantType(util::VariantBlob));
@@ -206,13 +186,13 @@ TEST(VariantConversions, DecimalsAndCurrencies) {
 }
 
 TEST(VariantConversions, BlobNumbersWriteTheDebugLine) {
-  DebugLines debug;
+  testsupport::DebugLines debug;
   EXPECT_EQ(Blob("12.5").ToDecimal().ToString(-1, 0), L"12.5");
   EXPECT_EQ(Blob("").ToDecimal().ToString(-1, 0), L"0");
   EXPECT_EQ(Blob("").ToCurrency().GetSymbol(), L"N/A");
   EXPECT_EQ(Blob("7").ToCurrency().ToString(2, 0), L"\u221e7.00");
-  ASSERT_EQ(debug.lines().size(), 4u);
-  for (const auto& line : debug.lines()) EXPECT_EQ(line, L"Really shouldn't do Blob->Decimal conversions");
+  ASSERT_EQ(debug.Lines().size(), 4u);
+  for (const auto& line : debug.Lines()) EXPECT_EQ(line, L"Really shouldn't do Blob->Decimal conversions");
   EXPECT_EQ(Blob("").ToString(), L"");
 }
 
