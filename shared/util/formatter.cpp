@@ -81,11 +81,12 @@ std::wstring GroupThousands(const std::wstring& number, wchar_t separator) {
   return text;
 }
 
+wchar_t GroupingSeparatorOf(const std::wstring& localeSeparator) {
+  return localeSeparator.empty() || localeSeparator[0] == L'.' ? L',' : localeSeparator[0];
+}
+
 wchar_t NumericThousandsSeparator() {
-  static const wchar_t separator = [] {
-    const std::wstring s = platform::ReadNumericThousandsSeparator();
-    return s.empty() || s[0] == L'.' ? L',' : s[0];
-  }();
+  static const wchar_t separator = GroupingSeparatorOf(platform::ReadNumericThousandsSeparator());
   return separator;
 }
 

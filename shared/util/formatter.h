@@ -144,6 +144,8 @@ std::wstring GroupThousands(const std::wstring& number, wchar_t separator);
 // The separator "commas" and "int_commas" group with: the user's numeric locale's, or "," when
 // it has none or has "." (the decimal point is always "."). Read once.
 wchar_t NumericThousandsSeparator();
+// The same rule on a separator as the locale gives it.
+wchar_t GroupingSeparatorOf(const std::wstring& localeSeparator);
 // The named value formats and the printf fallback of FormatterNumber.
 std::wstring FormatNamed(const Variant& value, const std::wstring& name);
 // Exactly one conversion ("d i u x X o" with the value's int, "f F e E g G" with its double) with
