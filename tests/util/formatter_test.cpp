@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "platform/money_settings.h"
@@ -11,6 +13,7 @@
 #include "util/decimal.h"
 #include "util/formatter.h"
 #include "util/money_punct.h"
+#include "util/toolkit_hooks.h"
 
 namespace {
 
@@ -280,6 +283,30 @@ TEST_F(Formatters, IntTimeShowsTheClockReadingEvenWhenTheClocksChange) {
                         {46801, L"1:00 PM"}, {5 * 3600 + 1, L"5:00 AM"}, {23 * 3600 + 59 * 60 + 1, L"11:59 PM"}};
   for (const Case& c : cases) EXPECT_EQ(Narrow(f.Format(Variant(c.value), nullptr)), Narrow(c.text)) << c.value;
   util::SetClock(previous);
+}
+
+std::vector<std::pair<const void*, std::wstring>>& Colourings() {
+  static std::vector<std::pair<const void*, std::wstring>> calls;
+  return calls;
+}
+
+TEST_F(Formatters, CreditDebitColoursOnlyThroughTheHook) {
+  util::SetForegroundHook([](wxWindow* window, const wchar_t* colour) { Colourings().emplace_back(window, colour); });
+  int stand_in = 0;
+  auto* window = reinterpret_cast<wxWindow*>(&stand_in);  // the recording hook never touches it
+  const util::FormatterCurrency crdr(false, true, 2);
+  crdr.Format(Variant(-1), window);
+  crdr.Format(Variant(1), window);
+  crdr.Parse(L"2 DR", window);
+  crdr.Format(Variant(-1), nullptr);
+  util::FormatterCurrency(false, false, 2).Format(Variant(-1), window);
+  util::SetForegroundHook(nullptr);
+  const std::vector<std::pair<const void*, std::wstring>> expected = {
+      {window, L"RED"}, {window, L"BLACK"}, {window, L"RED"}};
+  EXPECT_EQ(Colourings(), expected);
+  // The default hook does nothing, so a program without windows never reaches the toolkit.
+  crdr.Format(Variant(-1), window);
+  EXPECT_EQ(Colourings().size(), 3u);
 }
 
 TEST(ThousandsGrouping, ByThreesNeverAfterTheSign) {
