@@ -149,6 +149,22 @@ TEST(VariantArithmetic, DaysKeepTheClockTimeAcrossClockChanges) {
   EXPECT_EQ((Date(2026, wxDateTime::Mar, 31) - Date(2026, wxDateTime::Mar, 29)).ToInt(), 1);
 }
 
+TEST(VariantArithmetic, TheInvalidDateNeverReachesDateArithmetic) {
+  Variant invalid(util::InvalidDate());
+  EXPECT_FALSE((invalid + Variant(1)).GetDateRef().IsValid());
+  EXPECT_FALSE((Variant(1) + invalid).GetDateRef().IsValid());
+  EXPECT_FALSE((invalid - Variant(1)).GetDateRef().IsValid());
+  // A difference with the invalid date has no meaning.
+  EXPECT_EQ((invalid - Date(2026, wxDateTime::Jan, 1)).GetType(), 0);
+  EXPECT_EQ((Date(2026, wxDateTime::Jan, 1) - invalid).GetType(), 0);
+  // It orders before every other date.
+  EXPECT_TRUE(invalid < Variant(util::NullDate()));
+  EXPECT_TRUE(invalid == Variant(util::InvalidDate()));
+  EXPECT_FALSE(invalid == Variant(util::NullDate()));
+  invalid += Variant(2);
+  EXPECT_FALSE(invalid.GetDateRef().IsValid());
+}
+
 TEST(VariantArithmetic, AddInPlaceKeepsTheLeftType) {
   struct Case {
     const char* name;
