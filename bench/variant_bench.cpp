@@ -131,12 +131,20 @@ void PayloadsOurs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The same object from the general heap: a reference count and a double behind a vtable.
+struct HeapPayload {
+  virtual ~HeapPayload() = default;
+  int refs = 1;
+  double value = 0.0;
+};
+static_assert(sizeof(HeapPayload) == sizeof(util::VariantDataDouble));
+
 void PayloadsReference(benchmark::State& state) {
-  std::vector<void*> held(kBatch);
+  std::vector<HeapPayload*> held(kBatch);
   for (auto _ : state) {
-    for (auto& p : held) p = ::operator new(sizeof(util::VariantDataDouble));
+    for (auto& p : held) p = new HeapPayload;
     benchmark::DoNotOptimize(held.data());
-    for (auto* p : held) ::operator delete(p);
+    for (auto* p : held) delete p;
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -150,7 +158,7 @@ BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(2);
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Summary(const char* ours, const char* reference, double goal) const {
