@@ -23,6 +23,7 @@
 #include "util/data_files.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/variant_data.h"
 
 namespace {
 
@@ -250,6 +251,8 @@ bool AppCore::Init() {
     instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
+      // wxWidgets skips OnExit after a refused start: release the value pools here.
+      util::VariantData::PurgePools();
       return false;
     }
   }
@@ -274,6 +277,7 @@ void AppCore::Exit() {
     delete engine_;
     engine_ = nullptr;
   }
+  util::VariantData::PurgePools();
 }
 
 int AppCore::RunInstallMode() {
