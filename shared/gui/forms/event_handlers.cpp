@@ -38,7 +38,7 @@ void PassingEventHandler::Forward(wxEvent& event) {
 }
 
 void PassingEventHandler::OnDestroy(wxWindowDestroyEvent& event) {
-  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
   // Destroy events of the window's descendants travel up through it: not ours.
   if (!IsInHandlerChain(window, this)) {
     event.Skip();

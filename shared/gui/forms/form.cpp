@@ -78,7 +78,7 @@ int Form::ShowModal() {
   if (pendingReadOnly_) SetReadOnly(true);
   GuiItem* root = GetRootItem();
   const int kind = root ? root->GetKind() : 0;
-  auto* dialog = wxDynamicCast(window_, wxDialog);
+  auto* dialog = dynamic_cast<wxDialog*>(window_);
   if (kind == kKindDialog && dialog) {
     modal_ = true;
     if (!OnInitForm()) {
@@ -122,7 +122,7 @@ void Form::Close(int code) {
   if (modal_) {
     modal_ = false;
     modalResult_ = code;
-    auto* dialog = wxDynamicCast(window_, wxDialog);
+    auto* dialog = dynamic_cast<wxDialog*>(window_);
     // ShowModal destroys the window once its loop has ended.
     if (dialog && dialog->IsModal()) dialog->EndModal(code);
     return;
@@ -133,7 +133,7 @@ void Form::Close(int code) {
 // ---- Escape -----------------------------------------------------------------------------------
 
 void Form::ApplyEscapeMapping() {
-  auto* dialog = wxDynamicCast(window_, wxDialog);
+  auto* dialog = dynamic_cast<wxDialog*>(window_);
   if (!dialog) return;
   const wxString names[] = {"BTN_CANCEL", "BTN_OK"};
   for (const wxString& name : names) {
@@ -141,8 +141,8 @@ void Form::ApplyEscapeMapping() {
     if (!control) continue;
     dialog->SetEscapeId(control->GetId());
     // wx clicks only a wxButton on Escape; any other control gets its command from the form.
-    if (!wxDynamicCast(control, wxButton) && !escapeTarget_) Bind(wxEVT_CHAR_HOOK, &Form::OnEscapeKey, this);
-    escapeTarget_ = wxDynamicCast(control, wxButton) ? nullptr : control;
+    if (!dynamic_cast<wxButton*>(control) && !escapeTarget_) Bind(wxEVT_CHAR_HOOK, &Form::OnEscapeKey, this);
+    escapeTarget_ = dynamic_cast<wxButton*>(control) ? nullptr : control;
     return;
   }
 }
@@ -234,7 +234,7 @@ bool Form::FocusControl(const wxString& name) {
   if (!control) return false;
   wxWindow* child = control;
   for (wxWindow* ancestor = control->GetParent(); ancestor; child = ancestor, ancestor = ancestor->GetParent()) {
-    auto* book = wxDynamicCast(ancestor, wxBookCtrlBase);
+    auto* book = dynamic_cast<wxBookCtrlBase*>(ancestor);
     if (!book || book->GetSelection() == wxNOT_FOUND || book->GetPageCount() == 0) continue;
     const int page = book->FindPage(child);
     if (page != wxNOT_FOUND && page != book->GetSelection()) book->SetSelection(page);

@@ -272,7 +272,7 @@ void Form::OnCloseWindow(wxCloseEvent& event) {
   }
   closing_ = true;
   closed_ = true;
-  auto* dialog = wxDynamicCast(window_, wxDialog);
+  auto* dialog = dynamic_cast<wxDialog*>(window_);
   if (modal_ && dialog && dialog->IsModal()) {
     // ShowModal destroys the window once the loop has ended; its result stays -1.
     modal_ = false;
@@ -459,7 +459,7 @@ void Form::HandleFocusEvent(wxFocusEvent& event) {
 void Form::HandleTreeEvent(wxTreeEvent& event) {
   const StringObject* data = ControlOf(event);
   if (!data) return;
-  auto* tree = wxDynamicCast(event.GetEventObject(), wxTreeCtrl);
+  auto* tree = dynamic_cast<wxTreeCtrl*>(event.GetEventObject());
   const wxTreeItemId item = event.GetItem();
   if (!tree || !item.IsOk()) return;
   auto* itemData = dynamic_cast<TreeItemDataText*>(tree->GetItemData(item));
