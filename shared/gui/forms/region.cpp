@@ -34,7 +34,21 @@ wxString FirstLabel(wxWindow* window) {
   return wxString();
 }
 
+// Set while the region itself changes pages: the notebook's own page events are not the user's.
+class PageGuard {
+ public:
+  explicit PageGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~PageGuard() { flag_ = old_; }
+  PageGuard(const PageGuard&) = delete;
+  PageGuard& operator=(const PageGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
 void SetBoxSizer(RegionWindow* window, int orientation) {
+  if (wxSizer* old = window->panel->GetSizer()) old->Clear(false);
   auto* sizer = new wxBoxSizer(orientation);
   sizer->Add(window->header, 0, wxEXPAND);
   sizer->Add(window->body, 1, wxEXPAND);
@@ -231,10 +245,24 @@ RegionWindow* Region::PageWindow(wxAuiNotebook* notebook, int page) const {
 wxString Region::PageLabel(RegionWindow* window) { return window->panel->GetName(); }
 
 void Region::AddPage(wxAuiNotebook* notebook, RegionWindow* window, bool select) {
+  StackSet<RegionWindow*>& stack = stacks_[notebook];
+  RegionWindow* previous = stack.Top();
   window->panel->Reparent(notebook);
-  notebook->AddPage(window->panel, PageLabel(window), false);
-  stacks_[notebook].Push(window, static_cast<int>(notebook->GetPageCount()) - 1);
-  if (select) notebook->SetSelection(notebook->GetPageCount() - 1);
+  {
+    PageGuard guard(changingPages_);
+    notebook->AddPage(window->panel, PageLabel(window), false);
+    stack.Push(window, static_cast<int>(notebook->GetPageCount()) - 1);
+    if (select) notebook->SetSelection(notebook->GetPageCount() - 1);
+  }
+  if (select) PageActivated(notebook, previous, window);
+}
+
+void Region::PageActivated(wxAuiNotebook* notebook, RegionWindow* previous, RegionWindow* current) {
+  notebook->SetLabel(wxString());
+  if (current) notebook->SetLabel(FirstLabel(current->panel));
+  if (previous == current) return;
+  if (previous && previous->form) previous->form->OnFormDeactivated();
+  if (current && current->form) current->form->OnFormActivated();
 }
 
 void Region::RemovePage(RegionWindow* window) {
@@ -243,6 +271,7 @@ void Region::RemovePage(RegionWindow* window) {
   const int page = notebook->GetPageIndex(window->panel);
   StackSet<RegionWindow*>& stack = stacks_[notebook];
   if (stack.Activate(page)) stack.Pop();
+  PageGuard guard(changingPages_);
   notebook->RemovePage(page);
 }
 
@@ -267,6 +296,7 @@ bool Region::CloseWindow(RegionWindow* window, bool defer) {
     RemovePage(window);
     RegionWindow* top = stacks_[mainNotebook_].Top();
     if (top) {
+      PageGuard guard(changingPages_);
       mainNotebook_->SetSelection(mainNotebook_->GetPageIndex(top->panel));
       if (Form* form = top->form) {
         if (form->GetWindow()) form->GetWindow()->SetFocus();
@@ -406,16 +436,11 @@ void Region::OnPageClose(wxAuiNotebookEvent& event) {
 void Region::OnPageChanged(wxAuiNotebookEvent& event) {
   event.Skip();
   auto* notebook = dynamic_cast<wxAuiNotebook*>(event.GetEventObject());
-  if (!notebook || !stacks_.count(notebook)) return;
+  if (changingPages_ || !notebook || !stacks_.count(notebook)) return;
   StackSet<RegionWindow*>& stack = stacks_[notebook];
   RegionWindow* previous = stack.Top();
   stack.Activate(event.GetSelection());
-  RegionWindow* current = stack.Top();
-  notebook->SetLabel(wxString());
-  if (current) notebook->SetLabel(FirstLabel(current->panel));
-  if (previous == current) return;
-  if (previous && previous->form) previous->form->OnFormDeactivated();
-  if (current && current->form) current->form->OnFormActivated();
+  PageActivated(notebook, previous, stack.Top());
 }
 
 void Region::OnTabRightUp(wxAuiNotebookEvent& event) {
@@ -550,6 +575,8 @@ Region* Manager::FindRegion(const wxString& name) const {
 
 void Manager::SetExtent(RegionRecord& record, int extent) {
   record.extent = extent;
+  // A region collapsed to nothing takes no room at all.
+  record.sash->Show(extent > 0);
   record.sash->SetDefaultSize(IsSide(record.orientation) ? wxSize(extent, 2000) : wxSize(2000, extent));
 }
 
