@@ -46,7 +46,7 @@ inline void ToPlaces(mpz_class& out, const mpz_class& value, int from, int to) {
 int Compare(const Decimal& a, const Decimal& b) {
   const int sa = a.GetScale(), sb = b.GetScale();
   if (sa == sb) return mpz_cmp(a.GetValue().get_mpz_t(), b.GetValue().get_mpz_t());
-  thread_local mpz_class t;  // scratch: spares an allocation per comparison
+  mpz_class t;
   if (sa < sb) {
     Raise(t, a.GetValue(), sa, sb);
     return mpz_cmp(t.get_mpz_t(), b.GetValue().get_mpz_t());
@@ -244,7 +244,7 @@ Decimal Decimal::operator*(const Decimal& other) const {
 
 Decimal Decimal::operator/(const Decimal& other) const {
   Decimal result;
-  thread_local mpz_class divisor;  // scratch: spares an allocation per division
+  mpz_class divisor;
   ToPlaces(divisor, other.value_, other.scale_, kDivisionScale);
   if (divisor == 0) {
     DebugOutput(L"ERROR: util::Decimal - Divide by zero");
