@@ -2,7 +2,7 @@
 
 #include "app_access.h"
 #include "crash_report.h"
-#include "gui/progress_dialog.h"
+#include "gui/controls/progress_dialog.h"
 #include "util/image_database.h"
 #include "util/toolkit_hooks.h"
 

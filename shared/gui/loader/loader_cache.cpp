@@ -15,10 +15,12 @@ void LoaderCacheFile::ClearItems() {
 }
 
 bool LoaderCacheFile::Parse(const wxString& fileName) {
-  // The XML library reports a missing or malformed file to the log itself.
-  document_.Load(fileName, "UTF-8");
   ClearItems();
   objects_.clear();
+  fileName_.clear();
+  document_ = wxXmlDocument();
+  // The XML library reports a missing or malformed file to the log itself.
+  document_.Load(fileName, "UTF-8");
   wxXmlNode* root = document_.IsOk() ? document_.GetRoot() : nullptr;
   if (!root) return true;
   fileName_ = fileName;

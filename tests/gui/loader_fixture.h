@@ -1,0 +1,65 @@
+// A running resource loader for one test, and resource files written into the test's folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/string.h>
+
+#include "gui/loader/gui_item.h"
+#include "gui/loader/item_handler.h"
+#include "gui/loader/loader.h"
+#include "gui/loader/loader_cache.h"
+#include "test_support.h"
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() { gui::InitLoader(); }
+  ~LoaderTest() override { gui::ShutdownLoader(); }
+
+  // Writes a resource file of the given objects and returns its full path.
+  wxString WriteResource(const std::string& name, const std::string& objects) const {
+    return wxString::FromUTF8(dir_.Write(name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource>" + objects +
+                                                   "</resource>\n")
+                                  .string());
+  }
+  wxString WriteFile(const std::string& name, const std::string& bytes) const {
+    return wxString::FromUTF8(dir_.Write(name, bytes).string());
+  }
+  wxString PathOf(const std::string& name) const { return wxString::FromUTF8((dir_.path() / name).string()); }
+
+  testsupport::TempDir dir_;
+};
+
+// A handler for tests: serves the given names and builds what the function makes.
+template <class Make>
+class TestHandler : public gui::GuiItemHandler {
+ public:
+  TestHandler(wxArrayString names, Make make, int* deleted = nullptr)
+      : names_(std::move(names)), make_(make), deleted_(deleted) {}
+  ~TestHandler() override {
+    if (deleted_) ++*deleted_;
+  }
+  void GetClassNames(wxArrayString& names) const override {
+    for (const auto& name : names_) names.push_back(name);
+  }
+  gui::GuiItem* CreateItem(const wxString& classText, const wxString& name, gui::GuiItem* parent,
+                           const gui::PropertyMap& properties, const gui::ChildNodes& children) override {
+    ++calls;
+    return make_(*this, classText, name, parent, properties, children);
+  }
+  int calls = 0;
+
+ private:
+  wxArrayString names_;
+  Make make_;
+  int* deleted_;
+};
+
+template <class Make>
+TestHandler<Make>* MakeTestHandler(std::initializer_list<const char*> names, Make make, int* deleted = nullptr) {
+  wxArrayString list;
+  for (const char* name : names) list.push_back(name);
+  return new TestHandler<Make>(list, make, deleted);
+}
