@@ -22,7 +22,7 @@ wxString FromBool(bool value) { return util::BoolToString(value); }
 
 // The notebook whose page the window is, and the page's index; null when it is none.
 wxBookCtrlBase* FindPage(wxWindow* window, int* index) {
-  auto* book = wxDynamicCast(window->GetParent(), wxBookCtrlBase);
+  auto* book = dynamic_cast<wxBookCtrlBase*>(window->GetParent());
   if (!book) return nullptr;
   *index = book->FindPage(window);
   return book;

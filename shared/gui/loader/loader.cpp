@@ -110,7 +110,7 @@ wxWindow* CreateControlFromResource(wxWindow* parent, const wxString& fileName, 
   if (!item || (!parent && !MakesTopLevelWindow(item))) return nullptr;
   if (parent) parent->Freeze();
   CustomControlFactory factory = form ? &OwningForm::CreateCustomControl : nullptr;
-  auto* window = wxDynamicCast(item->CreateWindow(parent, nullptr, nullptr, form, factory), wxWindow);
+  auto* window = dynamic_cast<wxWindow*>(item->CreateWindow(parent, nullptr, nullptr, form, factory));
   if (window) {
     window->SetDoubleBuffered(true);
     window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
