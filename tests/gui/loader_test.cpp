@@ -3,11 +3,14 @@
 // the GUI font and so need the display.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <wx/sstream.h>
+#include <wx/translation.h>
 #include <wx/xml/xml.h>
 
 #include "gui/loader/items/check_box_item.h"
@@ -152,6 +155,75 @@ TEST(AttributeReaders, PropertiesByName) {
   EXPECT_EQ(H::GetIntProperty(properties, "missing", 5), 5);
   EXPECT_TRUE(H::HasProperty(properties, "label"));
   EXPECT_EQ(H::FindProperty(properties, "missing"), nullptr);
+}
+
+// A message catalogue of one translation, in the .mo format, installed for the test's scope.
+class OneTranslation {
+ public:
+  OneTranslation(const std::string& original, const std::string& translation) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"}, {original, translation}};
+    const uint32_t count = entries.size();
+    const uint32_t originals = 28, translations = originals + 8 * count;
+    uint32_t text = translations + 8 * count;
+    std::vector<uint32_t> header = {0x950412de, 0, count, originals, translations, 0, text};
+    std::vector<uint32_t> tables;
+    std::string strings;
+    for (int side = 0; side < 2; ++side) {
+      for (const auto& entry : entries) {
+        const std::string& s = side == 0 ? entry.first : entry.second;
+        tables.push_back(s.size());
+        tables.push_back(text + strings.size());
+        strings += s;
+        strings += '\0';
+      }
+    }
+    data_.assign(reinterpret_cast<const char*>(header.data()), header.size() * 4);
+    data_.append(reinterpret_cast<const char*>(tables.data()), tables.size() * 4);
+    data_ += strings;
+    auto* translationsObject = new wxTranslations;
+    translationsObject->SetLoader(new Loader(data_));
+    translationsObject->SetLanguage("xx");
+    translationsObject->AddCatalog("loader");
+    wxTranslations::Set(translationsObject);
+  }
+  ~OneTranslation() { wxTranslations::Set(nullptr); }
+
+ private:
+  class Loader : public wxTranslationsLoader {
+   public:
+    explicit Loader(const std::string& data) : data_(data) {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+      return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(data_.data(), data_.size()), domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override { return wxArrayString(1, "xx"); }
+
+   private:
+    const std::string& data_;
+  };
+  std::string data_;
+};
+
+TEST(AttributeReaders, OnlyLabelsTooltipsAndTitlesAreTranslated) {
+  OneTranslation translation("Cancel", "Abbrechen");
+  Element object(
+      "<object><label>Cancel</label><tooltip>Cancel</tooltip><title>Cancel</title><value>Cancel</value>"
+      "<help>Cancel</help></object>");
+  gui::PropertyMap properties;
+  for (wxXmlNode* child = object.get()->GetChildren(); child; child = child->GetNext()) {
+    properties[child->GetName()] = child;
+  }
+  for (const char* name : {"label", "tooltip", "title"}) {
+    EXPECT_EQ(gui::GuiItemHandler::GetTextProperty(properties, name), "Abbrechen") << name;
+  }
+  for (const char* name : {"value", "help"}) {
+    EXPECT_EQ(gui::GuiItemHandler::GetTextProperty(properties, name), "Cancel") << name;
+  }
+  // A text the catalogue lacks stays as written, and so does the default.
+  Element other("<object><label>Keep</label></object>");
+  gui::PropertyMap otherProperties = {{"label", other.get()->GetChildren()}};
+  EXPECT_EQ(gui::GuiItemHandler::GetTextProperty(otherProperties, "label"), "Keep");
+  EXPECT_EQ(gui::GuiItemHandler::GetTextProperty(otherProperties, "title", "Cancel"), "Cancel");
 }
 
 TEST(AttributeReaders, ColoursWithoutSystemNames) {

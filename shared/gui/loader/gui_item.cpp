@@ -91,7 +91,8 @@ bool GuiItem::SetProperty(wxWindow* window, int id, const wxString& text) {
         if (!book) return true;
         if (show && index == wxNOT_FOUND) {
           window->Show();
-          book->AddPage(window, static_cast<GuiControl*>(parent_)->GetLabel(), false);
+          const auto* page = dynamic_cast<const GuiControl*>(parent_);
+          book->AddPage(window, page ? page->GetLabel() : wxString(), false);
           book->Refresh();
         } else if (!show && index != wxNOT_FOUND) {
           // Removing the selected first page would leave no selection behind it.
