@@ -5,13 +5,31 @@
 
 #include <string>
 
+#include <wx/sstream.h>
 #include <wx/string.h>
+#include <wx/xml/xml.h>
 
 #include "gui/loader/gui_item.h"
 #include "gui/loader/item_handler.h"
 #include "gui/loader/loader.h"
 #include "gui/loader/loader_cache.h"
 #include "test_support.h"
+
+// An element parsed from text; the document lives as long as the holder.
+struct Element {
+  explicit Element(const std::string& xml) {
+    wxStringInputStream in(wxString::FromUTF8(xml));
+    document.Load(in);
+  }
+  wxXmlNode* get() { return document.GetRoot(); }
+  // The element's children as a handler's property map.
+  gui::PropertyMap Properties() {
+    gui::PropertyMap properties;
+    for (wxXmlNode* child = get()->GetChildren(); child; child = child->GetNext()) properties[child->GetName()] = child;
+    return properties;
+  }
+  wxXmlDocument document;
+};
 
 class LoaderTest : public ::testing::Test {
  protected:

@@ -32,15 +32,6 @@ namespace {
 
 using gui::GuiItem;
 
-struct Element {
-  explicit Element(const std::string& xml) {
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    document.Load(in);
-  }
-  wxXmlNode* get() { return document.GetRoot(); }
-  wxXmlDocument document;
-};
-
 // A frame for the test's windows, destroyed with them at the end.
 class WindowTest : public LoaderTest {
  protected:

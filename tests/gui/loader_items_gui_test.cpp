@@ -42,15 +42,6 @@ namespace {
 
 using gui::GuiItem;
 
-struct Element {
-  explicit Element(const std::string& xml) {
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    document.Load(in);
-  }
-  wxXmlNode* get() { return document.GetRoot(); }
-  wxXmlDocument document;
-};
-
 // The item as its class; a wrong class ends the test.
 template <class T>
 T& As(GuiItem* item) {

@@ -35,16 +35,6 @@ std::vector<int> IdsOf(GuiItem* root) {
   return ids;
 }
 
-// An element parsed from text; the document lives as long as the holder.
-struct Element {
-  explicit Element(const std::string& xml) {
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    document.Load(in);
-  }
-  wxXmlNode* get() { return document.GetRoot(); }
-  wxXmlDocument document;
-};
-
 // ---- Style names ------------------------------------------------------------------------------
 
 using StyleNames = LoaderTest;
@@ -140,10 +130,7 @@ TEST(AttributeReaders, PropertiesByName) {
   Element object(
       "<object><label></label><num>0x1F</num><word>abc</word><dec> 42x</dec>"
       "<cdata><![CDATA[a<b]]></cdata></object>");
-  gui::PropertyMap properties;
-  for (wxXmlNode* child = object.get()->GetChildren(); child; child = child->GetNext()) {
-    properties[child->GetName()] = child;
-  }
+  const gui::PropertyMap properties = object.Properties();
   using H = gui::GuiItemHandler;
   // Present but empty is not missing.
   EXPECT_EQ(H::GetTextProperty(properties, "label", "default"), "");
@@ -209,10 +196,7 @@ TEST(AttributeReaders, OnlyLabelsTooltipsAndTitlesAreTranslated) {
   Element object(
       "<object><label>Cancel</label><tooltip>Cancel</tooltip><title>Cancel</title><value>Cancel</value>"
       "<help>Cancel</help></object>");
-  gui::PropertyMap properties;
-  for (wxXmlNode* child = object.get()->GetChildren(); child; child = child->GetNext()) {
-    properties[child->GetName()] = child;
-  }
+  const gui::PropertyMap properties = object.Properties();
   for (const char* name : {"label", "tooltip", "title"}) {
     EXPECT_EQ(gui::GuiItemHandler::GetTextProperty(properties, name), "Abbrechen") << name;
   }

@@ -236,6 +236,12 @@ void GuiControlHandler::ReadCommon(GuiControl* item, const PropertyMap& properti
   if (HasProperty(properties, "fg")) item->SetForegroundColour(ReadColour(GetTextProperty(properties, "fg")));
 }
 
+wxArrayString GuiControlHandler::ReadContent(const PropertyMap& properties) {
+  wxArrayString entries;
+  ReadItemList(FindProperty(properties, "content"), entries);
+  return entries;
+}
+
 void GuiControlHandler::ReadChildren(GuiControl* item, const ChildNodes& children) const {
   if (!item) return;
   for (wxXmlNode* child : children) item->AppendChild(CreateItemFromNode(child, item), true);

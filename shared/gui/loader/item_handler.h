@@ -101,6 +101,8 @@ class GuiControlHandler : public GuiItemHandler {
   // size, position, style and format bits, label, value, tooltip, font, help, enabled, hidden,
   // bg and fg.
   void ReadCommon(GuiControl* item, const PropertyMap& properties) const;
+  // The entries of the "content" list.
+  static wxArrayString ReadContent(const PropertyMap& properties);
   // Every child object that builds an item becomes an owned child (notebooks and their pages).
   void ReadChildren(GuiControl* item, const ChildNodes& children) const;
 };

@@ -27,9 +27,7 @@ GuiItem* GuiControlCheckListHandler::CreateItem(const wxString& classText, const
   if (!kind) return nullptr;
   auto* item = new GuiControlCheckList(kind, name, parent);
   ReadCommon(item, properties);
-  wxArrayString entries;
-  ReadItemList(FindProperty(properties, "content"), entries);
-  item->SetEntries(entries);
+  item->SetEntries(ReadContent(properties));
   return item;
 }
 

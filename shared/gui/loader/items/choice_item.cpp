@@ -8,9 +8,7 @@ GuiItem* GuiControlChoiceHandler::CreateItem(const wxString&, const wxString& na
                                              const PropertyMap& properties, const ChildNodes&) {
   auto* item = new GuiControlChoice(name, parent);
   ReadCommon(item, properties);
-  wxArrayString entries;
-  ReadItemList(FindProperty(properties, "content"), entries);
-  item->SetEntries(entries);
+  item->SetEntries(ReadContent(properties));
   return item;
 }
 

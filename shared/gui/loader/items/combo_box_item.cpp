@@ -18,9 +18,7 @@ GuiItem* GuiControlComboBoxHandler::CreateItem(const wxString&, const wxString& 
                                                const PropertyMap& properties, const ChildNodes&) {
   auto* item = new GuiControlComboBox(name, parent);
   ReadCommon(item, properties);
-  wxArrayString entries;
-  ReadItemList(FindProperty(properties, "content"), entries);
-  item->SetEntries(entries);
+  item->SetEntries(ReadContent(properties));
   return item;
 }
 
