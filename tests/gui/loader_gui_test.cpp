@@ -374,6 +374,27 @@ TEST_F(FromResource, TheWindowIsDoubleBufferedWithTheSystemBackground) {
   EXPECT_EQ(panel->GetId(), gui::GetResourceItem(file_, "PANEL")->GetId());
 }
 
+TEST_F(FromResource, ChildWindowsAreMadeInOrderInsideTheContainer) {
+  Made first, second;
+  TestContainer parent(gui::kKindPanel, "PARENT", &made_);
+  parent.AppendChild(new TestContainer(gui::kKindPanel, "FIRST", &first), true);
+  parent.AppendChild(new TestContainer(gui::kKindPanel, "NOTHING", &second), true);
+  TestForm form;
+  // The test container's window half makes its children through CreateChildWindows.
+  auto* window = dynamic_cast<wxWindow*>(
+      parent.CreateWindow(frame_, nullptr, nullptr, &form, &gui::OwningForm::CreateCustomControl));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(first.parent, window);
+  EXPECT_EQ(second.parent, window);
+  EXPECT_EQ(second.form, &form);
+  EXPECT_TRUE(second.factory == &gui::OwningForm::CreateCustomControl);
+  // The first child made a window, the second none.
+  ASSERT_EQ(window->GetChildren().size(), 1u);
+  EXPECT_EQ(window->GetChildren().front()->GetId(), parent.GetChildren()[0]->GetId());
+}
+
 TEST_F(FromResource, NullCases) {
   EXPECT_EQ(gui::CreateControlFromResource(frame_, file_, "NOTHING", nullptr), nullptr);
   EXPECT_EQ(made_.calls, 1);

@@ -13,8 +13,8 @@ namespace gui {
 
 class GuiItemHandler;
 
-// Maps each class name of the handler that nothing claims yet; the registry owns the handler.
-// False for null and for a handler that gets no name.
+// Maps each class name of the handler that nothing claims yet; the registry then owns the
+// handler. False for null and for a handler that gets no name, which stays the caller's.
 bool RegisterItemHandler(GuiItemHandler* handler);
 // Creates and registers the 41 handlers in their fixed order.
 void RegisterItemHandlers();
