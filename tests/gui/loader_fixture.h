@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -14,6 +16,17 @@
 #include "gui/loader/loader.h"
 #include "gui/loader/loader_cache.h"
 #include "test_support.h"
+
+// A 4 x 4 PNG image of one colour.
+inline std::string PngBytes(const wxColour& colour) {
+  wxImage image(4, 4);
+  image.SetRGB(wxRect(0, 0, 4, 4), colour.Red(), colour.Green(), colour.Blue());
+  wxMemoryOutputStream out;
+  EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+  std::string bytes(out.GetSize(), '\0');
+  out.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
 
 // An element parsed from text; the document lives as long as the holder.
 struct Element {

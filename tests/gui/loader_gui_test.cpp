@@ -471,24 +471,14 @@ TEST_F(WindowTest, AWindowDeletedDuringThePassLeavesTheQueue) {
 
 // ---- Button images ----------------------------------------------------------------------------
 
-std::string Png(const wxColour& colour) {
-  wxImage image(4, 4);
-  image.SetRGB(wxRect(0, 0, 4, 4), colour.Red(), colour.Green(), colour.Blue());
-  wxMemoryOutputStream out;
-  EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-  std::string bytes(out.GetSize(), '\0');
-  out.CopyTo(bytes.data(), bytes.size());
-  return bytes;
-}
-
 class ButtonImages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { wxInitAllImageHandlers(); }
   ButtonImages() {
     const auto archive = dir_.path() / "images.dat";
-    EXPECT_TRUE(testzip::Write(archive, {{"red.png", Png(wxColour(200, 30, 10))}}));
+    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
     util::RegisterDataFile(L"image", archive.wstring());
-    dir_.Write("files/green.png", Png(wxColour(10, 200, 30)));
+    dir_.Write("files/green.png", PngBytes(wxColour(10, 200, 30)));
     util::AddSearchPath(L"image", (dir_.path() / "files").wstring());
     testsupport::TakeShownDialogs();
   }

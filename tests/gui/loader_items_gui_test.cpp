@@ -35,8 +35,11 @@
 #include "gui/loader/items/super_list_item.h"
 #include "gui/loader/items/text_box_item.h"
 #include "gui/loader/items/wizard_item.h"
+#include "../util/zip_maker.h"
 #include "loader_fixture.h"
 #include "test_support.h"
+#include "util/data_files.h"
+#include "util/image_database.h"
 
 namespace {
 
@@ -63,8 +66,17 @@ struct ClassCase {
 
 class ItemClasses : public LoaderTest {
  protected:
+  static void SetUpTestSuite() { wxInitAllImageHandlers(); }
+  // An image data file, so that a name looked up and missing there would be reported.
   ItemClasses() : panel_("ROOT", nullptr), sizer_(gui::kKindBoxSizer, "SIZER", &panel_) {
+    const auto archive = dir_.path() / "images.dat";
+    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
+    util::RegisterDataFile(L"image", archive.wstring());
     testsupport::TakeShownDialogs();
+  }
+  ~ItemClasses() override {
+    util::ClearImages();
+    util::CloseDataFiles();
   }
 
   std::unique_ptr<GuiItem> Build(const ClassCase& c, const wxString& fileName) {
@@ -130,6 +142,8 @@ TEST_F(ItemClasses, EachClassBuildsItsItem) {
          EXPECT_EQ(As<gui::GuiContainer>(item).GetTitle(), "Set up");
          EXPECT_FALSE(As<gui::GuiContainerWizard>(item).GetBitmap().IsOk());
        }},
+      {"wxWizard", "<bitmap>red</bitmap>", false, 5, 1, many, 5,
+       [](GuiItem* item) { EXPECT_TRUE(As<gui::GuiContainerWizard>(item).GetBitmap().IsOk()); }},
       {"wxWizardPageSimple", kPanelChild, false, 6, 1, many, 6, nullptr},
       {"wxWizardPage", "", false, 6, 1, many, 6, nullptr},
       {"unknown", "<style>wxALL</style>", false, 16, 4, 0, 16,
@@ -145,8 +159,13 @@ TEST_F(ItemClasses, EachClassBuildsItsItem) {
        }},
       {"wxBitmapButton", "<bitmap>no_such_image</bitmap>", false, 38, 4, 0, 38,
        [](GuiItem* item) { EXPECT_FALSE(As<gui::GuiControlBitmapButton>(item).GetBitmaps().normal.IsOk()); }},
-      {"FlatButton", "<style>FLAT_BUTTON_NO_FOCUS</style>", false, 39, 4, 0, 38,
-       [](GuiItem* item) { EXPECT_EQ(As<gui::GuiControl>(item).GetStyle(), 0x1); }},
+      {"FlatButton", "<style>FLAT_BUTTON_NO_FOCUS</style><bitmap>red</bitmap>", false, 39, 4, 0, 38,
+       [](GuiItem* item) {
+         EXPECT_EQ(As<gui::GuiControl>(item).GetStyle(), 0x1);
+         const gui::ButtonBitmaps& images = As<gui::GuiControlBitmapButton>(item).GetBitmaps();
+         EXPECT_TRUE(images.normal.IsOk() && images.hover.IsOk() && images.disabled.IsOk());
+         EXPECT_FALSE(images.pressed.IsOk());
+       }},
       {"FlatChoice", "", false, 40, 4, 0, 38, nullptr},
       {"wxTextCtrl", "<maxlength>10</maxlength><style>wxTE_MULTILINE|wxFMT_CURRENCY</style>", false, 23, 4, 0, 0,
        [](GuiItem* item) {
@@ -189,6 +208,8 @@ TEST_F(ItemClasses, EachClassBuildsItsItem) {
        [](GuiItem* item) { EXPECT_EQ(As<gui::GuiControl>(item).GetLabel(), "Group"); }},
       {"wxStaticBitmap", "<bitmap>no_such_image.png</bitmap>", false, 22, 4, 0, 22,
        [](GuiItem* item) { EXPECT_FALSE(As<gui::GuiControlStaticBitmap>(item).GetBitmap().IsOk()); }},
+      {"wxStaticBitmap", "<bitmap>red</bitmap>", false, 22, 4, 0, 22,
+       [](GuiItem* item) { EXPECT_TRUE(As<gui::GuiControlStaticBitmap>(item).GetBitmap().IsOk()); }},
       {"wxRadioButton", "<checked>1</checked>", false, 28, 4, 0, 28,
        [](GuiItem* item) { EXPECT_EQ(As<gui::GuiControl>(item).GetValue(), "1"); }},
       {"wxToggleButton", "", false, 29, 4, 0, 29,
@@ -324,7 +345,7 @@ TEST_F(ItemClasses, EachClassBuildsItsItem) {
       if (c.check && top->GetKind() == c.kind) c.check(top.get());
     }
   }
-  // An empty wizard bitmap is not looked up, and no name found nowhere is reported.
+  // An empty wizard bitmap is not looked up, and the bitmap names found nowhere are not reported.
   EXPECT_TRUE(testsupport::TakeShownDialogs().empty());
 }
 

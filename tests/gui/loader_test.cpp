@@ -472,6 +472,7 @@ TEST_F(WindowIds, RunInPreOrderAndRefusedObjectsTakeNone) {
                                       "  <object class=\"wxPanel\" name=\"A\">"
                                       "    <object class=\"wxPanel\" name=\"A1\"/>"
                                       "  </object>"
+                                      "  <object class=\"NoSuchClass\" name=\"SKIPPED\"/>"
                                       "  <object class=\"sizeritem\" name=\"REFUSED\"/>"
                                       "  <object class=\"wxBoxSizer\" name=\"S\">"
                                       "    <object class=\"sizeritem\" name=\"CELL\">"
