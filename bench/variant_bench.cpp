@@ -149,16 +149,19 @@ void PayloadsReference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-BENCHMARK(MixedOurs)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(MixedReference)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(PayloadsOurs)->Unit(benchmark::kMicrosecond)->MinTime(2);
-BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(2);
+// Medians of five, since the machine is shared.
+BENCHMARK(MixedOurs)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MixedReference)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PayloadsOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each run's time per iteration for the summary.
+// Keeps each benchmark's median time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Summary(const char* ours, const char* reference, double goal) const {
