@@ -2,6 +2,7 @@
 // collapsing and expanding, region events, tab events, the tab menu and sash drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -239,6 +240,12 @@ TEST_F(RegionTest, TheTabMenuUndocksDocksClosesAndSnapshots) {
   wxImage image;
   EXPECT_TRUE(image.LoadFile(wxString((dir.path() / "dump.jpg").string()), wxBITMAP_TYPE_JPEG));
   EXPECT_EQ(image.GetSize(), one->panel->GetClientSize());
+  // What is on the screen, not a black rectangle.
+  int brightest = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) brightest = std::max<int>(brightest, image.GetRed(x, y));
+  }
+  EXPECT_GT(brightest, 128);
 
   // Close others keeps the clicked one; close closes it.
   command(kRegionCloseOthers);

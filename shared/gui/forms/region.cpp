@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/laywin.h>
@@ -91,9 +92,12 @@ void RegionWindow::SaveSnapshot() {
   if (size.x <= 0 || size.y <= 0) return;
   wxBitmap bitmap(size);
   {
-    wxClientDC source(panel);
+    // GTK 3 cannot read a window's own device context back; the screen can be read.
+    panel->Update();
+    wxScreenDC source;
     wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    const wxPoint origin = panel->ClientToScreen(wxPoint(0, 0));
+    memory.Blit(0, 0, size.x, size.y, &source, origin.x, origin.y);
   }
   region->GetManager()->SaveSnapshot(panel, bitmap);
 }
@@ -514,6 +518,8 @@ void Region::OnMenuCommand(wxCommandEvent& event) {
       break;
     }
     case kRegionSnapshot:
+      // Only the page on show can be read from the screen.
+      if (window && menuNotebook_) menuNotebook_->SetSelection(menuPage_);
       if (window) window->SaveSnapshot();
       break;
     default:
