@@ -266,10 +266,17 @@ TEST_F(RegionTest, AFloatingFrameClosesItsWindowsOrIsVetoed) {
   EXPECT_FALSE(frame->Close());
   EXPECT_EQ(region->FindWindow("ONE"), one);
   LogOf(0).queryClose = true;
+  region->SetMenuTarget(region->NotebookOf(one), 0);
   EXPECT_TRUE(frame->Close());
   EXPECT_EQ(region->FindWindow("ONE"), nullptr);
   Flush();
   EXPECT_EQ(LogOf(0).deleted, 1);
+  // The menu was opened for a notebook that has gone since: its commands do nothing.
+  for (int id : {kRegionCloseTab, kRegionCloseOthers, kRegionUndock, kRegionSnapshot}) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    region->GetEventHandler()->ProcessEvent(event);
+  }
+  EXPECT_EQ(region->GetWindowCount(), 1);
 }
 
 TEST_F(RegionTest, MovingAPageToAnotherNotebookKeepsItsLabelAndClosesAnEmptyFrame) {

@@ -241,7 +241,11 @@ const StackSet<RegionWindow*>* Region::StackOf(wxAuiNotebook* notebook) const {
 }
 
 RegionWindow* Region::PageWindow(wxAuiNotebook* notebook, int page) const {
-  if (!notebook || page < 0 || page >= static_cast<int>(notebook->GetPageCount())) return nullptr;
+  // A notebook the region no longer holds may have gone with its frame.
+  if (!stacks_.count(notebook) || page < 0 ||
+      page >= static_cast<int>(notebook->GetPageCount())) {
+    return nullptr;
+  }
   auto* panel = dynamic_cast<RegionPanel*>(notebook->GetPage(page));
   return panel ? panel->GetRecord() : nullptr;
 }
@@ -497,7 +501,7 @@ void Region::OnMenuCommand(wxCommandEvent& event) {
       CloseWindows(nullptr, -1);
       break;
     case kRegionCloseOthers:
-      if (menuNotebook_) CloseWindows(menuNotebook_, menuPage_);
+      if (window) CloseWindows(menuNotebook_, menuPage_);
       break;
     case kRegionUndock:
       if (window && window->floating) {
@@ -519,7 +523,7 @@ void Region::OnMenuCommand(wxCommandEvent& event) {
     }
     case kRegionSnapshot:
       // Only the page on show can be read from the screen.
-      if (window && menuNotebook_) menuNotebook_->SetSelection(menuPage_);
+      if (window) menuNotebook_->SetSelection(menuPage_);
       if (window) window->SaveSnapshot();
       break;
     default:
