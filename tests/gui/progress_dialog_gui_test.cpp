@@ -8,7 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
-#include "gui/progress_dialog.h"
+#include "gui/controls/progress_dialog.h"
 #include "servers/session_bus.h"
 #include "taskbar_expect.h"
 #include "test_support.h"

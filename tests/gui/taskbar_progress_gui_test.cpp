@@ -5,7 +5,7 @@
 
 #include <wx/frame.h>
 
-#include "gui/taskbar_progress.h"
+#include "gui/controls/taskbar_progress.h"
 #include "servers/session_bus.h"
 #include "taskbar_expect.h"
 #include "test_support.h"

@@ -2,7 +2,8 @@
 
 #include "app_access.h"
 #include "crash_report.h"
-#include "gui/progress_dialog.h"
+#include "gui/controls/progress_dialog.h"
+#include "gui/loader/loader.h"
 #include "util/image_database.h"
 #include "util/toolkit_hooks.h"
 
@@ -45,7 +46,11 @@ bool App::OnCmdLineParsed(wxCmdLineParser& parser) {
   return true;
 }
 
-bool App::OnInit() { return wxApp::OnInit() && core_.Init(); }
+bool App::OnInit() {
+  if (!wxApp::OnInit() || !core_.Init()) return false;
+  if (core_.IsWindowMode()) gui::InitLoader();
+  return true;
+}
 
 int App::OnRun() {
   const int code = core_.Run(true);
@@ -56,11 +61,18 @@ int App::OnRun() {
 int App::OnExit() {
   try {
     util::ClearImages();
+    gui::ShutdownLoader();
+    gui::DeletePendingWindows();
     core_.Exit();
     wxApp::OnExit();
   } catch (...) {
   }
   return 0;
+}
+
+bool App::ProcessIdle() {
+  gui::DeletePendingWindows();
+  return wxApp::ProcessIdle();
 }
 
 void App::OnFatalException() {

@@ -24,6 +24,8 @@ class App : public wxApp {
   bool OnInit() override;
   int OnRun() override;
   int OnExit() override;
+  // Each idle pass starts with the windows queued for deletion.
+  bool ProcessIdle() override;
   void OnFatalException() override;
   void OnInitCmdLine(wxCmdLineParser& parser) override;
   bool OnCmdLineParsed(wxCmdLineParser& parser) override;

@@ -62,6 +62,8 @@ class AppCore {
   void ReadCommandLine(const wxCmdLineParser& parser);
   // `auto` without `silent`: the run shows its progress in a dialog.
   bool ShowsProgress() const { return auto_mode_ && !silent_; }
+  // No command-line mode was asked for: the run has its main window.
+  bool IsWindowMode() const { return !install_mode_ && !auto_mode_ && !cmd_mode_ && data_request_.empty(); }
 
   // The single-instance check and the settings folder; false ends the run.
   bool Init();

@@ -1,4 +1,4 @@
-#include "gui/taskbar_progress.h"
+#include "gui/controls/taskbar_progress.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "gui/taskbar_progress.h"
+#include "gui/controls/taskbar_progress.h"
 #include "util/progress.h"
 
 class wxGauge;

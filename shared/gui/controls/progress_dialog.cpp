@@ -1,4 +1,4 @@
-#include "gui/progress_dialog.h"
+#include "gui/controls/progress_dialog.h"
 
 #include <algorithm>
 

@@ -1,0 +1,26 @@
+// "wxButton": a push button, optionally the default button of its window.
+#pragma once
+
+#include "gui/loader/item_handler.h"
+
+namespace gui {
+
+class GuiControlButton : public GuiControl {
+ public:
+  GuiControlButton(const wxString& name, GuiItem* parent) : GuiControl(kKindButton, name, parent) {}
+
+  bool IsDefault() const { return default_; }
+  void SetDefault(bool isDefault) { default_ = isDefault; }
+
+ private:
+  bool default_ = false;
+};
+
+class GuiControlButtonHandler : public GuiControlHandler {
+ public:
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+}  // namespace gui

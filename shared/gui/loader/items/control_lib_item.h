@@ -1,0 +1,86 @@
+// "ControlLib": a control made by a control library registered with the loader. The library
+// creates the window and supplies the item that serves its properties.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "gui/loader/item_handler.h"
+
+namespace gui {
+
+// What a library's CreateControl is asked for.
+struct ControlLibRequest {
+  wxString control;
+  wxWindow* parent = nullptr;
+  int id = -1;
+  wxSize size;
+  int style = 0;
+  bool reserved = false;
+  wxString dataSource;
+  OwningForm* form = nullptr;
+  CustomControlFactory factory = nullptr;
+};
+
+class ControlHandler {
+ public:
+  ControlHandler() = default;
+  virtual ~ControlHandler() = default;
+  ControlHandler(const ControlHandler&) = delete;
+  ControlHandler& operator=(const ControlHandler&) = delete;
+
+  // The window, or null.
+  virtual wxWindow* CreateControl(const ControlLibRequest& request) = 0;
+  // The kind code of the library's controls; 54 for a multi-value library.
+  virtual int GetKind() = 0;
+  // A new item describing the library's controls, or null.
+  virtual GuiControl* CreateItem() = 0;
+
+  // The item of the first CreateItem call, kept for the library's life.
+  GuiControl* GetItem();
+
+ private:
+  std::unique_ptr<GuiControl> item_;
+  bool itemMade_ = false;
+};
+
+class GuiControlControlLib : public GuiControl {
+ public:
+  GuiControlControlLib(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
+
+  const wxString& GetControl() const { return control_; }
+  void SetControl(const wxString& control) { control_ = control; }
+  const wxString& GetDataSource() const { return dataSource_; }
+  void SetDataSource(const wxString& dataSource) { dataSource_ = dataSource; }
+  ControlHandler* GetLibrary() const { return library_; }
+  void SetLibrary(ControlHandler* library) { library_ = library; }
+
+ private:
+  wxString control_;
+  wxString dataSource_;
+  ControlHandler* library_ = nullptr;
+};
+
+class GuiControlMultiLib : public GuiControlControlLib {
+ public:
+  GuiControlMultiLib(const wxString& name, GuiItem* parent) : GuiControlControlLib(kKindMultiLib, name, parent) {}
+};
+
+class GuiControlControlLibHandler : public GuiControlHandler {
+ public:
+  GuiControlControlLibHandler() = default;
+  ~GuiControlControlLibHandler() override;
+
+  // Enters the library under the name; the handler owns it. One library may stand under several
+  // names. False for null or a name already taken.
+  bool RegisterLibrary(const wxString& name, ControlHandler* library);
+
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+
+ private:
+  std::map<wxString, ControlHandler*> libraries_;
+};
+
+}  // namespace gui

@@ -1,0 +1,25 @@
+// "DateTime": a date combo beside a time text box.
+#pragma once
+
+#include "gui/loader/item_handler.h"
+#include "gui/loader/style_names.h"
+
+namespace gui {
+
+// Also registered with the handlers themselves.
+inline constexpr StyleName kDateTimeAutoPm = {L"DATE_TIME_USE_AUTO_PM", 0x1};
+
+class GuiControlDateTime : public GuiControl {
+ public:
+  GuiControlDateTime(const wxString& name, GuiItem* parent) : GuiControl(kKindDateTime, name, parent) {}
+};
+
+class GuiControlDateTimeHandler : public GuiControlHandler {
+ public:
+  GuiControlDateTimeHandler();
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+}  // namespace gui

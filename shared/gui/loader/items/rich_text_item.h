@@ -1,0 +1,41 @@
+// "wxRichTextCtrl" and "RichTextCtrlToolbar": the rich-text box and the tool strip that edits it.
+#pragma once
+
+#include "gui/loader/item_handler.h"
+
+namespace gui {
+
+class GuiControlRichText : public GuiControl {
+ public:
+  GuiControlRichText(const wxString& name, GuiItem* parent) : GuiControl(kKindRichText, name, parent) {}
+};
+
+class GuiControlRichTextToolbar : public GuiControl {
+ public:
+  GuiControlRichTextToolbar(const wxString& name, GuiItem* parent)
+      : GuiControl(kKindRichTextToolbar, name, parent) {}
+
+  const wxString& GetToolFlags() const { return toolFlags_; }
+  void SetToolFlags(const wxString& flags) { toolFlags_ = flags; }
+
+ private:
+  wxString toolFlags_;
+};
+
+class GuiControlRichTextHandler : public GuiControlHandler {
+ public:
+  GuiControlRichTextHandler();
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+class GuiControlRichTextToolbarHandler : public GuiControlHandler {
+ public:
+  GuiControlRichTextToolbarHandler();
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+}  // namespace gui

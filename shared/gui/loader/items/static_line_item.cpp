@@ -1,0 +1,24 @@
+#include "gui/loader/items/static_line_item.h"
+
+#include "gui/loader/style_names.h"
+
+namespace gui {
+
+namespace {
+
+const StyleName kStyles[] = {{L"wxLI_HORIZONTAL", 0x4}, {L"wxLI_VERTICAL", 0x8}};
+
+}  // namespace
+
+GuiControlStaticLineHandler::GuiControlStaticLineHandler() { AddStyleNames(kStyles); }
+
+void GuiControlStaticLineHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxStaticLine"); }
+
+GuiItem* GuiControlStaticLineHandler::CreateItem(const wxString&, const wxString& name, GuiItem* parent,
+                                                 const PropertyMap& properties, const ChildNodes&) {
+  auto* item = new GuiControlStaticLine(name, parent);
+  ReadCommon(item, properties);
+  return item;
+}
+
+}  // namespace gui

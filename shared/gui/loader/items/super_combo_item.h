@@ -1,0 +1,27 @@
+// "SuperCombo": the system's own combo with a popup selector chosen by name.
+#pragma once
+
+#include "gui/loader/item_handler.h"
+
+namespace gui {
+
+class GuiControlSuperCombo : public GuiControl {
+ public:
+  GuiControlSuperCombo(const wxString& name, GuiItem* parent) : GuiControl(kKindSuperCombo, name, parent) {}
+
+  const wxString& GetSelector() const { return selector_; }
+  void SetSelector(const wxString& selector) { selector_ = selector; }
+
+ private:
+  wxString selector_;
+};
+
+class GuiControlSuperComboHandler : public GuiControlHandler {
+ public:
+  GuiControlSuperComboHandler();
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+}  // namespace gui

@@ -1,0 +1,65 @@
+#include "gui/loader/items/text_box_item.h"
+
+#include "gui/loader/style_names.h"
+
+namespace gui {
+
+namespace {
+
+const ClassKind kClasses[] = {{L"wxTextCtrl", kKindTextBox}, {L"wxSpinCtrl", kKindSpinCtrl}};
+
+constexpr int Bit(int n) { return static_cast<int>(1u << n); }
+
+const StyleName kStyles[] = {
+    {L"wxTE_PASSWORD", 0x800},
+    {L"wxTE_NO_VSCROLL", 0x2},
+    {L"wxTE_READONLY", 0x10},
+    {L"wxTE_MULTILINE", 0x20},
+    {L"wxTE_PROCESS_TAB", 0x40},
+    {L"wxTE_LEFT", 0},
+    {L"wxTE_CENTER", 0x100},
+    {L"wxTE_RIGHT", 0x200},
+    {L"wxTE_CENTRE", 0x100},
+    {L"wxTE_RICH", 0x80},
+    {L"wxTE_PROCESS_ENTER", 0x400},
+    {L"wxTE_AUTO_URL", 0x1000},
+    {L"wxTE_NOHIDESEL", 0x2000},
+    {L"wxTE_DONTWRAP", Bit(30)},
+    {L"wxTE_CHARWRAP", 0x4000},
+    {L"wxTE_WORDWRAP", 0x1},
+    {L"wxTE_RICH2", 0x8000},
+    // The value of wxTE_NO_VSCROLL: either name means both.
+    {L"NO_FOCUS", 0x2},
+    {L"wxTE_CLICKABLE", 0x4},
+    {L"TE_FOCUSIFREADONLY", 0x10000},
+};
+
+const StyleName kFormats[] = {
+    {L"wxFMT_CURRENCY", 0x10000}, {L"wxFMT_CURRENCY_CRDR", 0x80000}, {L"wxFMT_FIXED", 0x20000},
+    {L"wxFMT_FIXED_3DP", Bit(29)}, {L"wxFMT_PERCENT", Bit(21)},       {L"wxFMT_PRECISE", Bit(22)},
+    {L"wxFMT_INTEGER", Bit(23)},   {L"wxFMT_DATE", 0x40000},          {L"wxFMT_DATETIME", Bit(20)},
+    {L"wxFMT_TIME", Bit(24)},      {L"wxFMT_TIME_INT", Bit(25)},      {L"wxFMT_COMMAS", Bit(27)},
+    {L"wxFMT_NULLZERO", Bit(28)},
+};
+
+}  // namespace
+
+GuiControlTextBoxHandler::GuiControlTextBoxHandler() {
+  AddStyleNames(kStyles);
+  AddStyleNames(kFormats, true);
+}
+
+void GuiControlTextBoxHandler::GetClassNames(wxArrayString& names) const { AppendClassNames(names, kClasses); }
+
+GuiItem* GuiControlTextBoxHandler::CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                                              const PropertyMap& properties, const ChildNodes&) {
+  const int kind = FindClassKind(kClasses, classText);
+  if (!kind) return nullptr;
+  auto* item = new GuiControlTextBox(kind, name, parent);
+  item->SetMaxLength(GetIntProperty(properties, "maxlength", -1));
+  item->SetRange(GetIntProperty(properties, "min", 0), GetIntProperty(properties, "max", 100));
+  ReadCommon(item, properties);
+  return item;
+}
+
+}  // namespace gui

@@ -1,0 +1,20 @@
+// "unknown" and "wxWindow": a window the owning form makes itself.
+#pragma once
+
+#include "gui/loader/item_handler.h"
+
+namespace gui {
+
+class GuiControlUnknown : public GuiControl {
+ public:
+  GuiControlUnknown(const wxString& name, GuiItem* parent) : GuiControl(kKindUnknown, name, parent) {}
+};
+
+class GuiControlUnknownHandler : public GuiControlHandler {
+ public:
+  void GetClassNames(wxArrayString& names) const override;
+  GuiItem* CreateItem(const wxString& classText, const wxString& name, GuiItem* parent,
+                      const PropertyMap& properties, const ChildNodes& children) override;
+};
+
+}  // namespace gui

@@ -1,0 +1,149 @@
+#include "gui/loader/loader.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include <wx/window.h>
+#include <wx/xml/xml.h>
+
+#include "gui/loader/item_handler.h"
+#include "gui/loader/loader_cache.h"
+#include "gui/loader/style_names.h"
+
+namespace gui {
+
+namespace {
+
+std::map<wxString, GuiItemHandler*>& Registry() {
+  static std::map<wxString, GuiItemHandler*> registry;
+  return registry;
+}
+
+std::unique_ptr<LoaderCache>& Cache() {
+  static std::unique_ptr<LoaderCache> cache;
+  return cache;
+}
+
+struct PendingDeleteSet {
+  std::set<wxWindow*> windows;
+  // Recursive: a window's destructor may queue or unqueue windows while a pass deletes it.
+  std::recursive_mutex lock;
+};
+
+// Never destroyed: windows may unqueue themselves from static destructors.
+PendingDeleteSet& Pending() {
+  static auto* pending = new PendingDeleteSet;
+  return *pending;
+}
+
+bool IsInside(wxWindow* window, wxWindow* ancestor) {
+  for (wxWindow* w = window->GetParent(); w; w = w->GetParent()) {
+    if (w == ancestor) return true;
+  }
+  return false;
+}
+
+// The roots that are top-level windows of their own; every other root needs a parent.
+bool MakesTopLevelWindow(const GuiItem* item) {
+  const int kind = item->GetKind();
+  return kind == kKindDialog || kind == kKindPopupWindow || kind == kKindWizard;
+}
+
+}  // namespace
+
+bool RegisterItemHandler(GuiItemHandler* handler) {
+  if (!handler) return false;
+  wxArrayString names;
+  handler->GetClassNames(names);
+  bool mapped = false;
+  for (const wxString& name : names) {
+    GuiItemHandler*& slot = Registry()[name];
+    if (slot) continue;
+    slot = handler;
+    mapped = true;
+  }
+  return mapped;
+}
+
+GuiItemHandler* FindItemHandler(const wxString& className) {
+  const auto found = Registry().find(className);
+  return found == Registry().end() ? nullptr : found->second;
+}
+
+void InitLoader() {
+  RegisterItemHandlers();
+  RegisterStyleNames();
+  Cache() = std::make_unique<LoaderCache>();
+}
+
+void ShutdownLoader() {
+  ClearStyleNames();
+  std::set<GuiItemHandler*> handlers;
+  for (const auto& entry : Registry()) {
+    if (entry.second) handlers.insert(entry.second);
+  }
+  Registry().clear();
+  for (GuiItemHandler* handler : handlers) delete handler;
+  Cache().reset();
+}
+
+bool IsLoaderRunning() { return Cache() != nullptr; }
+
+LoaderCache* GetLoaderCache() { return Cache().get(); }
+
+GuiItem* CreateItemFromNode(wxXmlNode* node, GuiItem* parent) {
+  if (!node || node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != "object") return nullptr;
+  wxString className = node->GetAttribute("subclass");
+  if (className.empty()) className = node->GetAttribute("class");
+  GuiItemHandler* handler = FindItemHandler(className);
+  return handler ? handler->ReadNode(node, parent, wxString()) : nullptr;
+}
+
+wxWindow* CreateControlFromResource(wxWindow* parent, const wxString& fileName, const wxString& objectName,
+                                    OwningForm* form) {
+  LoaderCache* cache = GetLoaderCache();
+  if (!cache) return nullptr;
+  if (!cache->IsLoaded(fileName)) cache->Load(fileName);
+  GuiContainer* item = cache->GetFile(fileName)->GetItem(objectName);
+  if (!item || (!parent && !MakesTopLevelWindow(item))) return nullptr;
+  if (parent) parent->Freeze();
+  CustomControlFactory factory = form ? &OwningForm::CreateCustomControl : nullptr;
+  auto* window = dynamic_cast<wxWindow*>(item->CreateWindow(parent, nullptr, nullptr, form, factory));
+  if (window) {
+    window->SetDoubleBuffered(true);
+    window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+  }
+  if (parent) parent->Thaw();
+  return window;
+}
+
+void QueueWindowDeletion(wxWindow* window) {
+  if (!window) return;
+  PendingDeleteSet& pending = Pending();
+  std::lock_guard<std::recursive_mutex> guard(pending.lock);
+  pending.windows.insert(window);
+}
+
+void UnqueueWindowDeletion(wxWindow* window) {
+  PendingDeleteSet& pending = Pending();
+  std::lock_guard<std::recursive_mutex> guard(pending.lock);
+  pending.windows.erase(window);
+}
+
+void DeletePendingWindows() {
+  PendingDeleteSet& pending = Pending();
+  std::lock_guard<std::recursive_mutex> guard(pending.lock);
+  while (!pending.windows.empty()) {
+    wxWindow* window = *pending.windows.begin();
+    pending.windows.erase(pending.windows.begin());
+    // Queued windows inside this one go with it: deleting them again would free them twice.
+    for (auto it = pending.windows.begin(); it != pending.windows.end();) {
+      it = IsInside(*it, window) ? pending.windows.erase(it) : std::next(it);
+    }
+    delete window;
+  }
+}
+
+}  // namespace gui
