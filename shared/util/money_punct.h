@@ -12,6 +12,7 @@ namespace util {
 class MoneyPunct : public std::moneypunct<wchar_t, true> {
  public:
   explicit MoneyPunct(const platform::MoneySettings& settings);
+  ~MoneyPunct() override;
 
   // The one instance, filled from platform::ReadMoneySettings on first use.
   static const MoneyPunct& Get();
@@ -42,6 +43,7 @@ class MoneyPunct : public std::moneypunct<wchar_t, true> {
   pattern do_neg_format() const override { return negative_format_; }
 
  private:
+  static MoneyPunct& Instance();
   void Fill(const platform::MoneySettings& settings);
 
   int digits_ = 2;
