@@ -6,7 +6,7 @@
 
 #include "comp/expression.h"
 #include "comp/function_registry.h"
-#include "util/date_format.h"
+#include "util/dates.h"
 #include "util/decimal.h"
 #include "util/string_helpers.h"
 
