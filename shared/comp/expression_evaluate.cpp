@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <boost/container/small_vector.hpp>
+
 #include "comp/expression.h"
 #include "comp/function_registry.h"
 #include "util/currency.h"
@@ -14,7 +16,8 @@ namespace comp {
 
 namespace {
 
-using Stack = std::vector<util::Variant>;
+// Most formulas never need more room than this; evaluation then allocates no stack.
+using Stack = boost::container::small_vector<util::Variant, 16>;
 
 util::Variant Pop(Stack& stack) {
   util::Variant value(std::move(stack.back()));
@@ -101,7 +104,6 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
   auto underflow = [this] { util::DebugOutput(L"Stack underflow for expr " + text_); };
 
   Stack stack;
-  stack.reserve(tokens_.size());
   for (const Token& token : tokens_) {
     switch (token.GetKind()) {
       case TokenLiteral:
