@@ -30,5 +30,10 @@ run: configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove vostrel_update_server
 	@scripts/run-demo.sh $(RELEASE_DIR)
 
+# Builds the benchmarks (and only what they need), then runs each one: a line per comparison with
+# our time, the reference's, their ratio and the goal for it.
 bench: configure-release
-	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
+	@rc=0; for source in bench/*_bench.cpp; do \
+	  $(RELEASE_DIR)/bench/$$(basename $$source .cpp) || rc=1; \
+	done; exit $$rc

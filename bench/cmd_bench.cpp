@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "bench_main.h"
 #include "servers/update_server.h"
 #include "test_support.h"
 
@@ -47,10 +49,12 @@ struct Setup {
   }
 };
 
-Setup& S() {
-  static Setup* setup = new Setup;  // kept to the end of the run
-  return *setup;
+// Made before the timing starts and removed, with its files, when the run ends.
+std::optional<Setup>& TheSetup() {
+  static std::optional<Setup> setup;
+  return setup;
 }
+Setup& S() { return *TheSetup(); }
 
 void BM_TindroveCmd(benchmark::State& state) {
   const std::string command = S().environment + "'" VOSTREL_TINDROVE_EXE "' /cmd";
@@ -75,4 +79,9 @@ BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TheSetup().emplace();
+  const int code = bench::Main(argc, argv, {{"tindrove /cmd run", "BM_TindroveCmd", "BM_CurlCommand", 1.5}});
+  TheSetup().reset();
+  return code;
+}

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "net/download_agent.h"
 #include "platform/platform.h"
 #include "servers/update_server.h"
@@ -40,10 +42,12 @@ struct Setup {
   }
 };
 
-Setup& S() {
-  static Setup* setup = new Setup;  // kept to the end of the run
-  return *setup;
+// Made before the timing starts and removed, with its files, when the run ends.
+std::optional<Setup>& TheSetup() {
+  static std::optional<Setup> setup;
+  return setup;
 }
+Setup& S() { return *TheSetup(); }
 
 void CheckSize(benchmark::State& state) {
   std::error_code ec;
@@ -77,4 +81,10 @@ BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TheSetup().emplace();
+  const int code =
+      bench::Main(argc, argv, {{"download of 256 MiB", "BM_DownloadAgentCurl", "BM_CurlCommand", 1 / 0.9}});
+  TheSetup().reset();
+  return code;
+}

@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <openssl/evp.h>
 
+#include "bench_main.h"
 #include "net/crypto.h"
 #include "test_support.h"
 
@@ -42,10 +44,12 @@ struct Setup {
   }
 };
 
-Setup& S() {
-  static Setup* setup = new Setup;  // kept to the end of the run
-  return *setup;
+// Made before the timing starts and removed, with its file, when the run ends.
+std::optional<Setup>& TheSetup() {
+  static std::optional<Setup> setup;
+  return setup;
 }
+Setup& S() { return *TheSetup(); }
 
 void BM_VerifyFileMd5(benchmark::State& state) {
   for (auto _ : state)
@@ -65,4 +69,9 @@ BENCHMARK(BM_OpensslMd5Command)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TheSetup().emplace();
+  const int code = bench::Main(argc, argv, {{"MD5 of a 1 GiB file", "BM_VerifyFileMd5", "BM_OpensslMd5Command", 1 / 0.95}});
+  TheSetup().reset();
+  return code;
+}

@@ -10,6 +10,7 @@
 #include <vector>
 #include <wctype.h>
 
+#include "bench_main.h"
 #include "util/string_helpers.h"
 
 namespace {
@@ -139,4 +140,14 @@ BENCHMARK(ToLowerReference);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The texts are made before any timing.
+  Utf8Text();
+  WideText();
+  Base64Text();
+  return bench::Main(argc, argv,
+                     {{"PercentEncode of 1 MiB", "PercentEncodeOurs", "PercentEncodeReference", 2},
+                      {"Base64Encode of 1 MiB", "Base64EncodeOurs", "Base64EncodeOpenSsl", 2},
+                      {"Base64Decode of 1 MiB", "Base64DecodeOurs", "Base64DecodeOpenSsl", 2},
+                      {"ToLower of 1 MiB", "ToLowerOurs", "ToLowerReference", 2}});
+}

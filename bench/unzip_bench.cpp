@@ -16,6 +16,7 @@
 #include <wx/init.h>
 
 #include "archive.h"
+#include "bench_main.h"
 
 extern char** environ;
 
@@ -104,13 +105,11 @@ BENCHMARK(BM_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 int main(int argc, char** argv) {
   wxInitializer init;
   if (!init.IsOk()) return 1;
-  benchmark::Initialize(&argc, argv);
   std::string pattern = (fs::temp_directory_path() / "vostrel-bench-unzip-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return 1;
   WorkFolder() = pattern;
   MakeArchive(WorkFolder());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = bench::Main(argc, argv, {{"unpacking 200 MB in 5,000 files", "BM_UnzipArchive", "BM_UnzipTool", 1 / 0.8}});
   fs::remove_all(WorkFolder());
-  return 0;
+  return code;
 }

@@ -8,6 +8,7 @@ packages=(
   libaspell-dev aspell-en libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmuparser-dev
   xvfb xauth xdg-utils zip unzip curl dbus-daemon
+  locales python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/elevation.h"
 
 namespace platform {
 
@@ -33,21 +36,28 @@ bool WaitReadable(int fd, int timeoutMs) {
   return r > 0;
 }
 
-bool PeerIsTrusted(int fd) {
+// Root, or `user`: for a client the one who connected, for a server the one who listens.
+bool PeerIsRootOr(int fd, uid_t user) {
   ucred cred{};
   socklen_t size = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
-  return cred.uid == 0 || cred.uid == ::geteuid();
+  return cred.uid == 0 || cred.uid == user;
 }
 
 }  // namespace
 
-std::string StatusPipeName() {
+std::string StatusPipeName(uid_t user) {
   const char* name = std::getenv("VOSTREL_STATUS_PIPE");
-  return name && *name ? name : "hbl_tindrove";
+  return std::string(name && *name ? name : "hbl_tindrove") + "-" + std::to_string(user);
 }
 
-bool SendPipeMessage(const std::string& name, const std::string& message) {
+std::string OwnStatusPipeName() { return StatusPipeName(::geteuid()); }
+
+uid_t StatusRequester() { return ElevationRequester().value_or(::geteuid()); }
+
+std::string RequesterStatusPipeName() { return StatusPipeName(StatusRequester()); }
+
+bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener) {
   sockaddr_un address;
   socklen_t length;
   if (!MakeAddress(name, address, length)) return false;
@@ -57,7 +67,7 @@ bool SendPipeMessage(const std::string& name, const std::string& message) {
   timeval wait{1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && PeerIsRootOr(fd, listener)) {
     const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
     sent = n >= 0 && static_cast<size_t>(n) == message.size();
   }
@@ -85,7 +95,7 @@ bool PipeServer::Serve(int timeoutMs, const std::function<void(const std::string
   if (fd_ < 0 || !WaitReadable(fd_, timeoutMs)) return false;
   const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return false;
-  const bool trusted = PeerIsTrusted(client);
+  const bool trusted = PeerIsRootOr(client, ::geteuid());
   if (trusted) {
     char buffer[kMaxMessage];
     while (WaitReadable(client, timeoutMs)) {

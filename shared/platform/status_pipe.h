@@ -4,16 +4,31 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
 
-// The channel's name: $VOSTREL_STATUS_PIPE when set, else "hbl_tindrove".
-std::string StatusPipeName();
+// The channel of one user: the base name ($VOSTREL_STATUS_PIPE when set, else "hbl_tindrove"),
+// "-" and the user's id. The abstract namespace is shared by the whole machine, so each user
+// needs a channel of their own.
+std::string StatusPipeName(uid_t user);
+
+// The channel this process listens on: its own effective user's.
+std::string OwnStatusPipeName();
+
+// The user this process's status goes to: in an elevated copy the requesting user (root when
+// none is known), otherwise itself.
+uid_t StatusRequester();
+
+// That user's channel.
+std::string RequesterStatusPipeName();
 
 // Connects to the channel, sends `message` as one message and disconnects. Waits up to
-// 1000 ms while the server is busy with another client. False, with nothing sent, when no
-// server listens.
-bool SendPipeMessage(const std::string& name, const std::string& message);
+// 1000 ms while the server is busy with another client. The listening end must run as root or
+// as `listener`: any user can take a free name in the abstract namespace, and a stranger
+// listening there must not read another user's status. False, with nothing sent, when no
+// server listens or it runs as someone else.
+bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener);
 
 // The listening end. Clients are served one at a time; only clients running as root or as
 // this process's user are heard.

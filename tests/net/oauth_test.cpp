@@ -127,7 +127,9 @@ TEST_F(OAuthTest, HeaderPairsFollowWhatIsSet) {
     std::string header = signer->GetAuthorizationHeader();
     const std::string signature = static_cast<net::OAuth1&>(*signer).GetSignature();
     ASSERT_FALSE(signature.empty());
-    header.replace(header.find(signature), signature.size(), "S");
+    const size_t at = header.find(signature);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    header = header.substr(0, at) + "S" + header.substr(at + signature.size());
     EXPECT_EQ(header, c.expected) << c.name;
   }
 }

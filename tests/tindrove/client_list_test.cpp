@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app_access.h"
 #include "installed_app.h"
@@ -9,6 +11,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Write calls this process has made so far, as the kernel counts them.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
 
 class ClientList : public ::testing::Test {
  protected:
@@ -103,6 +115,28 @@ TEST_F(ClientList, RecordsAnInstalledModule) {
   EXPECT_NE(text.find("<clients><other client=\"acme\" ver=\"1.0.0.1\"/><client client=\"cmn_tax\" ver=\"2.0.0.2\"/></clients>"),
             std::string::npos)
       << text;
+}
+
+TEST_F(ClientList, ListsAreWrittenInAFewLargeWrites) {
+  // Two hundred modules make a list of some 9 KB.
+  for (int i = 0; i < 200; ++i) Folder("config/clients/module" + std::to_string(1000 + i));
+  dir_.Write("settings/Ledger-client.xml", "<clients/>");
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } writers[] = {
+      {"rebuilding the list", [&] { ASSERT_TRUE(app_.LoadClientList()); }},
+      {"recording an install", [] { RecordInstalledModule(L"Ledger", L"module1100", L"1.0.0.1"); }},
+  };
+  for (const auto& w : writers) {
+    const long before = WriteCalls();
+    ASSERT_GE(before, 0) << "no write count for this process";
+    w.write();
+    // Character by character it takes thousands; the sanitizers make a few calls of their own.
+    EXPECT_LT(WriteCalls() - before, 100) << w.name;
+    EXPECT_GT(fs::file_size(ListFile()), 8000u) << w.name;
+  }
+  EXPECT_NE(testsupport::ReadFile(ListFile()).find("<client client=\"module1100\" ver=\"1.0.0.1\"/>"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,10 +43,11 @@ class HandOver : public InstallMachine {
     Write("settings/recent.xml", "<update/>");
   }
 
-  // A launcher that records its arguments, runs the stand-in copy with the messages and exits
-  // with the code.
-  void Launcher(int code, const std::vector<std::string>& messages = {}) {
+  // A launcher that records its arguments, runs the stand-in copy with the messages (as asked
+  // for by `requester`, a user id, when given) and exits with the code.
+  void Launcher(int code, const std::vector<std::string>& messages = {}, const std::string& requester = "") {
     std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir_.path() / "args.txt").string() + "'\n";
+    if (!requester.empty()) script += "PKEXEC_UID=" + requester + " ";
     script += "'" VOSTREL_ELEVATED_COPY_STUB "'";
     for (const auto& m : messages) script += " '" + m + "'";
     script += "\nexit " + std::to_string(code) + "\n";
@@ -113,6 +115,34 @@ TEST_F(HandOver, TheCopysStatusReachesTheParentBeforeItsOwnInstalls) {
   EXPECT_EQ(seen, (std::vector<std::wstring>{L"2:Installing update 1", L"3:Waiting for Ledger Pro to close.", L"2:x",
                                              L"2:Installing update 2"}));
   EXPECT_NE(Read("settings/recent.xml").find("install="), std::string::npos);
+}
+
+TEST_F(HandOver, TheCopysStatusGoesOnlyToTheUserWhoAskedForIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: only an elevated copy reports to another user";
+  const uid_t other = 65534;
+  struct Case {
+    std::string requester;
+    bool toThisUser;
+  };
+  const Case cases[] = {{std::to_string(::geteuid()), true}, {std::to_string(other), false}};
+  // The other user's updater, listening at the same time.
+  platform::PipeServer otherUser(platform::StatusPipeName(other));
+  ASSERT_TRUE(otherUser.IsOpen());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requester);
+    DeleteRequests(engine_.requests);
+    const std::string message = "Installing for " + c.requester;
+    Launcher(0, {message}, c.requester);
+    ReadyFor(L"Ledger", L"2.0.0.0");
+    EXPECT_TRUE(engine_.InstallReadyRequests());
+    const auto reports = Reports();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), platform::FromUtf8(message)), c.toThisUser ? 1 : 0);
+    std::vector<std::string> elsewhere;
+    while (otherUser.Serve(0, [&](const std::string& m) { elsewhere.push_back(m); })) {
+    }
+    const auto sent = StatusPipeMessage{platform::FromUtf8(message), 255, false}.Encode();
+    EXPECT_EQ(elsewhere, c.toThisUser ? std::vector<std::string>{} : std::vector<std::string>{sent});
+  }
 }
 
 TEST_F(HandOver, ADeclinedElevationFailsThePassAndInstallsNothing) {
@@ -187,16 +217,16 @@ TEST_F(HandOver, ARestartIsAskedOnlyWhenTheCopyReplacedTheUpdater) {
 class PipeRelay : public InstallMachine {};
 
 TEST_F(PipeRelay, RelaysEachMessageAndIgnoresShortOnes) {
-  auto server = std::make_unique<platform::PipeServer>(platform::StatusPipeName());
+  auto server = std::make_unique<platform::PipeServer>(platform::OwnStatusPipeName());
   ASSERT_TRUE(server->IsOpen());
   wxPipeThread thread(std::move(server));
   ASSERT_EQ(thread.Create(), wxTHREAD_NO_ERROR);
   ASSERT_EQ(thread.Run(), wxTHREAD_NO_ERROR);
-  const std::string name = platform::StatusPipeName();
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"one", 255, false}.Encode()));
-  EXPECT_TRUE(platform::SendPipeMessage(name, std::string("\x33", 1)));  // too short to mean anything
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"", 37, false}.Encode()));
-  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"last", 255, true}.Encode()));
+  const std::string name = platform::OwnStatusPipeName();
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"one", 255, false}.Encode(), ::geteuid()));
+  EXPECT_TRUE(platform::SendPipeMessage(name, std::string("\x33", 1), ::geteuid()));  // too short to mean anything
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"", 37, false}.Encode(), ::geteuid()));
+  EXPECT_TRUE(platform::SendPipeMessage(name, StatusPipeMessage{L"last", 255, true}.Encode(), ::geteuid()));
   thread.Stop();
   thread.Wait();
   wxAppConsole::GetInstance()->ProcessPendingEvents();
@@ -208,7 +238,7 @@ TEST_F(PipeRelay, RelaysEachMessageAndIgnoresShortOnes) {
 TEST_F(PipeRelay, WithoutWindowOrDialogARelayedMessageIsDropped) {
   SetMainForm(nullptr);
   ResetStatusTargets();
-  platform::PipeServer server(platform::StatusPipeName());
+  platform::PipeServer server(platform::OwnStatusPipeName());
   ASSERT_TRUE(server.IsOpen());
   std::vector<std::string> heard;
   const auto hear = [&](const std::string& bytes) { heard.push_back(bytes); };

@@ -189,7 +189,7 @@ TEST_F(ReportStatusTest, WithoutWindowsTheStatusGoesDownThePipe) {
   for (int i = 0; i < 300; ++i) text += static_cast<wchar_t>(L'A' + i % 26);
 
   ReportStatus(text, 120, true);  // nobody listens yet: dropped at once
-  platform::PipeServer server(name);
+  platform::PipeServer server(platform::OwnStatusPipeName());
   ASSERT_TRUE(server.IsOpen());
   std::vector<std::string> received;
   auto collect = [&](const std::string& m) { received.push_back(m); };

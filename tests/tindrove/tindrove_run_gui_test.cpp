@@ -48,4 +48,11 @@ TEST_F(Catalogue, AutoSilentNeedsNoDialog) {
   EXPECT_TRUE(recorder.Take(0).empty());
 }
 
+TEST_F(TindroveProgram, WindowModeSaysWhatItSaysWithoutADisplay) {
+  const TindroveRun run = Run({}, "", {{"DISPLAY", std::getenv("DISPLAY")}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n");
+  EXPECT_EQ(run.out, "");
+}
+
 }  // namespace

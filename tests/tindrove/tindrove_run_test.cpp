@@ -1,6 +1,8 @@
 // The built program, run as a process against the local update server in a machine of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/defs.h>  // before snglinst.h, which tests a setting first
 #include <wx/snglinst.h>
 #include <wx/utils.h>
@@ -143,11 +145,37 @@ TEST_F(TindroveProgram, InstallWithUnusablePairsFailsByTheirCountAndInstallsNoth
   EXPECT_TRUE(server_.Requests().empty());
 }
 
-TEST_F(TindroveProgram, ModesWithWindowsExplainThatThereIsNoDisplay) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/auto"}, {"-auto", "-cmd"}}) {
-    const TindroveRun run = Run(args);
-    EXPECT_EQ(run.code, 255);
-    EXPECT_NE(run.err.find("need a display"), std::string::npos) << run.err;
+TEST_F(TindroveProgram, CommandLineAnswersHelpMistakesAndRunsWithoutWindows) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // must appear on standard output; empty: nothing may
+    std::string err;  // must appear on standard error; empty: nothing may
+  };
+  const std::string noWindows = "Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n";
+  const Case cases[] = {
+      {{"-h"}, 0, "Used in conjunction with auto.  Suppresses progress dialog.", ""},
+      {{"--help"}, 0, "Usage: ", ""},
+      {{"/h"}, 0, "Usage: ", ""},
+      {{"/auto", "/h"}, 0, "Usage: ", ""},
+      {{"/nosuch"}, 255, "", "Unknown option 'nosuch'"},
+      {{"--data"}, 255, "", "Usage: "},
+      // the window mode says the same with a display and without one
+      {{}, 1, "", noWindows},
+      {{"/multirun"}, 1, "", noWindows},
+      {{"/auto"}, 255, "", "the progress dialog needs a display"},
+      {{"-auto", "-cmd"}, 255, "", "the progress dialog needs a display"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.args.empty() ? "(none)" : c.args.front();
+    const TindroveRun run = Run(c.args);
+    EXPECT_EQ(run.code, c.code) << name << "\n" << run.err;
+    for (const auto& [stream, text] : {std::pair(run.out, c.out), std::pair(run.err, c.err)}) {
+      if (text.empty())
+        EXPECT_EQ(stream, "") << name;
+      else
+        EXPECT_NE(stream.find(text), std::string::npos) << name << ": " << stream;
+    }
   }
   EXPECT_TRUE(server_.Requests().empty());
 }
@@ -190,22 +218,29 @@ TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
   foreign.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"9.0.0.0\"/></update>"));
   struct Case {
     const char* name;
-    std::string reply;  // empty: the server is not reached
+    std::optional<std::string> reply;  // none: the server fails the request
     std::string url;
     int code;
+    std::string error;  // the line on standard error; empty: nothing may be written there
   };
+  const std::string problem = "Vostrel Update: Problem checking for updates! ";
   const Case cases[] = {
-      {"offered", "<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>", server_.Url(), 1},
-      {"not newer", "<update><app app=\"ledger\" ver=\"1.0.0.0\"/></update>", server_.Url(), 0},
-      {"server error", "", server_.Url(), 0},
-      {"bad certificate", "", foreign.Url(), 0},
-      {"unreachable", "", "https://127.0.0.1:1/update.php", 0},
+      {"offered", "<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>", server_.Url(), 1, ""},
+      {"not newer", "<update><app app=\"ledger\" ver=\"1.0.0.0\"/></update>", server_.Url(), 0, ""},
+      {"server error", std::nullopt, server_.Url(), 0, problem},
+      {"empty reply", "", server_.Url(), 0, "Vostrel Update: Bad response from update server\n"},
+      {"bad certificate", std::nullopt, foreign.Url(), 0, problem},
+      {"unreachable", std::nullopt, "https://127.0.0.1:1/update.php", 0, problem},
   };
   for (const auto& c : cases) {
-    server_.SetFailure(c.reply.empty() ? std::optional(testsupport::Reply::Status(500)) : std::nullopt);
-    if (!c.reply.empty()) server_.SetCheckReply(testsupport::Reply::Ok(c.reply));
+    server_.SetFailure(c.reply ? std::nullopt : std::optional(testsupport::Reply::Status(500)));
+    if (c.reply) server_.SetCheckReply(testsupport::Reply::Ok(*c.reply));
     const TindroveRun run = Run({"/cmd"}, "", {{"VOSTREL_UPDATE_URL", c.url}});
     EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.name;
+    // One line that says why, whatever the reason held in lines of its own.
+    EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << c.name << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.error.empty() ? 0 : 1) << c.name << ": " << run.err;
   }
   EXPECT_TRUE(foreign.Requests().empty()) << "no request may pass an untrusted certificate";
   // Checking only: nothing was downloaded.
@@ -259,6 +294,7 @@ TEST_F(Catalogue, AutoSilentExitsZeroWhenTheCheckFails) {
   server_.SetFailure(testsupport::Reply::Status(503));
   const TindroveRun run = Run({"/auto", "/silent"});
   EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("Vostrel Update: Problem checking for updates! ", 0), 0u) << run.err;
   EXPECT_EQ(Actions(), std::vector<std::string>{"check"});
 }
 
@@ -275,6 +311,43 @@ TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
 
   // Only the dropped parameter: nothing to install, nothing failed.
   EXPECT_EQ(Run({"/i", "ledger=a.zip"}).code, 0);
+}
+
+TEST_F(Catalogue, InstallModeFindsArchivesStoredInAnyCase) {
+  struct Case {
+    std::string stored;     // the archive's name in the settings folder
+    std::string parameter;  // as the user types it; the program lower-cases it
+    std::string version;    // installed afterwards
+  };
+  const Case cases[] = {
+      {"Ledger-3.2.1.41.zip", "Ledger=Ledger-3.2.1.41.zip", "3.002.1.0041"},
+      {"LEDGER-3.2.1.42.ZIP", "ledger=ledger-3.2.1.42.zip", "3.002.1.0042"},
+      {"ledger-3.2.1.43.zip", "Ledger=LEDGER-3.2.1.43.zip", "3.002.1.0043"},
+  };
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  for (const auto& c : cases) {
+    const std::string version = c.stored.substr(7, c.stored.size() - 11);
+    ASSERT_TRUE(testzip::Write(ProgramSettings() / c.stored, {{"ledger", ProgramBytes(version)}}));
+    const TindroveRun run = Run({"/multirun", "/i", c.parameter});
+    EXPECT_EQ(run.code, 0) << c.stored << "\n" << run.err;
+    EXPECT_EQ(InstalledVersion(), c.version) << c.stored;
+  }
+}
+
+TEST_F(Catalogue, AutoSilentAsRootInstallsFromTheWorkingFolderWhenNoSettingsFolderCanBeMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the check of where an install comes from applies to root";
+  Install("Ledger", "ledger", "1.0.0.0");  // the names arrive with the first reply
+  Offer();
+  // A plain file where the maker's folder should be: the settings folder cannot be created.
+  fs::create_directories(dir_.path() / "c/ProgramData");
+  std::ofstream(dir_.path() / "c/ProgramData/Vostrel") << "in the way";
+  const TindroveRun run = Run({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(Ledger() / "reports/summary.txt"), "summary");
+  // The working folder held the downloads.
+  EXPECT_TRUE(fs::exists(fs::current_path() / "ledger-1.0.0.1.zip"));
 }
 
 TEST_F(Catalogue, AutoSilentHandsProtectedInstallsToTheRealElevatedCopy) {

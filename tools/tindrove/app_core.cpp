@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
+#include <wx/filename.h>
 #include <wx/msgout.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
@@ -17,12 +18,14 @@
 #include "comp/function_registry.h"
 #include "comp/standard_functions.h"
 #include "download_queue.h"
+#include "install.h"
 #include "installed_app.h"
 #include "platform/platform.h"
 #include "update_engine.h"
 #include "util/data_files.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/variant_data.h"
 
 namespace {
 
@@ -42,9 +45,10 @@ struct Modes {
   std::wstring subkey;
 
   // The window mode, and `auto` with its progress dialog, need the windowing toolkit.
-  bool NeedsDisplay() const {
-    if (autoMode && !silent) return true;
-    return !install && !autoMode && !cmd && data.empty();
+  WindowNeed Windows() const {
+    if (autoMode && !silent) return WindowNeed::kProgressDialog;
+    if (!install && !autoMode && !cmd && data.empty()) return WindowNeed::kWindowMode;
+    return WindowNeed::kNone;
   }
 };
 
@@ -77,6 +81,15 @@ std::wstring EarlierSettingsSubPath() {
   const int n = util::Base64Decode(kEarlierSettingsSubPath, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
   bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return platform::FromUtf8(bytes);
+}
+
+// The folder as a full path from the working folder. A settings folder that cannot be created
+// comes back as "."; the install checks of a root process accept full paths only.
+std::wstring FullPath(const std::wstring& folder) {
+  if (!folder.empty() && folder[0] == L'/') return folder;
+  wxFileName name = wxFileName::DirName(folder);
+  name.MakeAbsolute();
+  return name.GetPath().ToStdWstring();
 }
 
 // Swallows what the parser says while the command line is only looked at.
@@ -142,10 +155,10 @@ std::wstring PrepareSettingsFolder() {
     if (::rename(platform::ToUtf8(earlier).c_str(), platform::ToUtf8(folder).c_str()) != 0)
       util::GetCommonAppDataDir(kSettingsSubPath, true);
   }
-  return folder;
+  return FullPath(folder);
 }
 
-bool CommandLineNeedsDisplay(int argc, char** argv) {
+CommandLineLook LookAtCommandLine(int argc, char** argv) {
   // Read before any application object exists, so the standard options the application object
   // adds are listed here as it lists them.
   static const wxCmdLineEntryDesc kStandard[] = {
@@ -158,9 +171,25 @@ bool CommandLineNeedsDisplay(int argc, char** argv) {
   AppCore::DescribeCommandLine(parser);
   SilentOutput silent;
   wxMessageOutput* output = wxMessageOutput::Set(&silent);
-  const bool needs = parser.Parse(false) == 0 && ReadModes(parser).NeedsDisplay();
+  const int parsed = parser.Parse(false);
   wxMessageOutput::Set(output);
-  return needs;
+  CommandLineLook look;
+  if (parsed == 0) look.windows = ReadModes(parser).Windows();
+  // The parser's -1 is a request for help.
+  if (parsed == -1) look.usage = parser.GetUsageString().utf8_string();
+  return look;
+}
+
+int ExplainMissingWindows() {
+  std::fputs("Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n", stderr);
+  return 1;
+}
+
+void ReportCheckFailure(const std::wstring& error) {
+  std::wstring line = error.empty() ? std::wstring(L"the check for updates failed") : error;
+  std::replace(line.begin(), line.end(), L'\r', L' ');
+  std::replace(line.begin(), line.end(), L'\n', L' ');
+  std::fprintf(stderr, "Vostrel Update: %s\n", platform::ToUtf8(line).c_str());
 }
 
 bool HasDisplayVariable() {
@@ -179,7 +208,7 @@ void AppCore::DescribeCommandLine(wxCmdLineParser& parser) {
   static const wxCmdLineEntryDesc kTable[] = {
       {wxCMD_LINE_SWITCH, "admin", nullptr, "Update via remote servers rather than local", wxCMD_LINE_VAL_NONE, 0},
       {wxCMD_LINE_SWITCH, "auto", nullptr, "Check local server and perform all installs", wxCMD_LINE_VAL_NONE, 0},
-      {wxCMD_LINE_SWITCH, "silent", nullptr, "Used in conjunction with auto.  Supresses progress dialog.",
+      {wxCMD_LINE_SWITCH, "silent", nullptr, "Used in conjunction with auto.  Suppresses progress dialog.",
        wxCMD_LINE_VAL_NONE, 0},
       {wxCMD_LINE_SWITCH, "cmd", nullptr, "Run check and return 1 if updates exist, 0 otherwise.", wxCMD_LINE_VAL_NONE,
        0},
@@ -226,8 +255,9 @@ bool AppCore::Init() {
     instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
-      // wxWidgets skips OnExit after a failed start.
+      // wxWidgets skips OnExit after a refused start: clear the registry and the value pools here.
       comp::ClearFunctionHandlers();
+      util::VariantData::PurgePools();
       return false;
     }
   }
@@ -241,8 +271,7 @@ bool AppCore::Init() {
 int AppCore::Run(bool display) {
   if (install_mode_) return RunInstallMode();
   if (auto_mode_ || cmd_mode_ || !data_request_.empty()) return RunCheckModes(display);
-  std::fputs("Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n", stderr);
-  return 1;
+  return ExplainMissingWindows();
 }
 
 void AppCore::Exit() {
@@ -254,13 +283,15 @@ void AppCore::Exit() {
     delete engine_;
     engine_ = nullptr;
   }
+  util::VariantData::PurgePools();
 }
 
 int AppCore::RunInstallMode() {
   UpdateRequestList requests;
   int failures = 0;
   for (const auto& pair : install_files_) {
-    if (!wxFileExists(settings_dir_ + L"/" + pair.second)) {
+    // Parameters arrive lower-cased; the file keeps the case it was stored with.
+    if (FindDownload(settings_dir_, pair.second).empty()) {
       ++failures;
       continue;
     }
@@ -329,7 +360,12 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
   }
 
   const ApplicationNames namesBefore = engine_->names;
-  if (!engine_->CheckForUpdates(std::move(requests))) return false;
+  if (!engine_->CheckForUpdates(std::move(requests))) {
+    // The exit code does not tell a failed check from one without updates; standard output
+    // stays free for what the data mode writes.
+    ReportCheckFailure(engine_->last_error);
+    return false;
+  }
   if (cmd_mode_) {
     *result = std::none_of(engine_->requests.begin(), engine_->requests.end(),
                            [](const UpdateRequest* r) { return r->status == UpdateRequest::StatusOffered; });

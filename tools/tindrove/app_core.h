@@ -30,9 +30,22 @@ UpdateRequest* MakeInstallRequest(const InstallFile& pair);
 // kept under the maker's earlier name takes its place when the new one is empty.
 std::wstring PrepareSettingsFolder();
 
-// Whether the command line asks for windows (the window mode, and `auto` with its progress
-// dialog). A command line that does not parse needs none: the console reports it.
-bool CommandLineNeedsDisplay(int argc, char** argv);
+enum class WindowNeed { kNone, kWindowMode, kProgressDialog };
+
+// The command line as it reads before any application object exists.
+struct CommandLineLook {
+  // What windows it asks for; one that does not parse needs none: the console reports it.
+  WindowNeed windows = WindowNeed::kNone;
+  // The usage text when it asks for help (-h, --help, /h), else empty.
+  std::string usage;
+};
+CommandLineLook LookAtCommandLine(int argc, char** argv);
+
+// The window mode is not built yet: says so on standard error; the result is the exit code.
+int ExplainMissingWindows();
+
+// Why a check failed, as one line on standard error.
+void ReportCheckFailure(const std::wstring& error);
 
 // Whether the environment names a display to open windows on.
 bool HasDisplayVariable();

@@ -9,6 +9,7 @@
 #include "app_access.h"
 #include "installed_app.h"
 #include "util/string_helpers.h"
+#include "xml_file.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool InstalledApp::LoadClientList() {
   }
 
   wxLogNull quiet;
-  doc.Save(path, wxXML_NO_INDENTATION);
+  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
   return true;
 }
 
@@ -122,5 +123,5 @@ void RecordInstalledModule(const std::wstring& app, const std::wstring& module, 
       root->AddChild(NewEntry(module, version));
     }
   }
-  doc.Save(path, wxXML_NO_INDENTATION);
+  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
 }

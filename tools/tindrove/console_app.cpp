@@ -25,15 +25,23 @@ wxAppConsole* CreateApp() {
 ConsoleApp::ConsoleApp() : core_(*this) {}
 
 int ConsoleApp::Main(int argc, char** argv) {
-  if (CommandLineNeedsDisplay(argc, argv)) {
-    if (!HasDisplayVariable()) {
-      std::fputs("Vostrel Update: the window and the progress dialog need a display, and none is set "
-                 "(DISPLAY); use /cmd, /data, /install or /auto /silent without one.\n",
-                 stderr);
-      return -1;
-    }
-    return RunWithWindows(argc, argv);
+  const CommandLineLook look = LookAtCommandLine(argc, argv);
+  // Help asked for is an answer, not a mistake: standard output and exit code 0. A mistake gets
+  // the usage on standard error from the parser, and 255.
+  if (!look.usage.empty()) {
+    std::fputs(look.usage.c_str(), stdout);
+    return 0;
   }
+  const WindowNeed need = look.windows;
+  if (need != WindowNeed::kNone && !HasDisplayVariable()) {
+    // Without a display the window mode says what it says with one.
+    if (need == WindowNeed::kWindowMode) return ExplainMissingWindows();
+    std::fputs("Vostrel Update: the progress dialog needs a display, and none is set (DISPLAY); use /cmd, /data, "
+               "/install or /auto /silent without one.\n",
+               stderr);
+    return -1;
+  }
+  if (need != WindowNeed::kNone) return RunWithWindows(argc, argv);
   wxApp::SetInitializerFunction(CreateApp);
   return wxEntry(argc, argv);
 }

@@ -42,7 +42,7 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
 
   // Listening before the copy starts, so that none of its messages is lost.
   std::unique_ptr<wxPipeThread> thread;
-  auto server = std::make_unique<platform::PipeServer>(platform::StatusPipeName());
+  auto server = std::make_unique<platform::PipeServer>(platform::OwnStatusPipeName());
   if (server->IsOpen()) {
     thread = std::make_unique<wxPipeThread>(std::move(server));
     if (thread->Create() != wxTHREAD_NO_ERROR || thread->Run() != wxTHREAD_NO_ERROR) thread.reset();

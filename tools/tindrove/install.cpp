@@ -27,6 +27,7 @@
 #include "util/clock.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "xml_file.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void WriteInstallTime(const std::wstring& settingsFolder) {
   wxXmlDocument doc;
   if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return;
   StampRecentTime(doc.GetRoot(), "install");
-  doc.Save(path, 2);
+  SaveXmlFile(doc, path, 2);
 }
 
 // Waits, without a time limit, until the application is no longer running, after asking it to

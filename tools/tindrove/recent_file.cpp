@@ -5,6 +5,7 @@
 
 #include "util/c_number.h"
 #include "util/clock.h"
+#include "xml_file.h"
 
 namespace {
 
@@ -104,5 +105,5 @@ void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
 
   StampRecentTime(root, "check");
   wxLogNull quiet;
-  doc.Save(path, wxXML_NO_INDENTATION);
+  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
 }

@@ -146,7 +146,8 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
 
   if (!pipeAllowed) return false;
   // Dropped when nobody listens.
-  platform::SendPipeMessage(platform::StatusPipeName(), StatusPipeMessage{text, percent, final}.Encode());
+  platform::SendPipeMessage(platform::RequesterStatusPipeName(), StatusPipeMessage{text, percent, final}.Encode(),
+                           platform::StatusRequester());
   return true;
 }
 

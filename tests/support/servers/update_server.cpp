@@ -280,8 +280,11 @@ std::wstring UpdateServer::WideUrl() const {
 }
 
 void UpdateServer::WriteCaBundle(const std::filesystem::path& file) const {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << caPem_;
+  // A bare file name goes into the working folder.
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << caPem_;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
 void UpdateServer::SetCheckReply(Reply reply) {
