@@ -140,17 +140,24 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
           underflow();
           break;
         }
-        const util::Variant x = Pop(stack);
-        stack.push_back(token.GetOperation() == OpNot ? util::Variant(!IsTrue(x)) : Negate(x));
+        util::Variant& x = stack.back();  // replaced by the result in place
+        x = token.GetOperation() == OpNot ? util::Variant(!IsTrue(x)) : Negate(x);
         break;
       }
       case TokenBinary: {
+        const TokenOperation operation = token.GetOperation();
+        if (stack.size() >= 2 && operation >= OpNotEqual && operation <= OpEqual) {
+          // The common case in place: the left operand on top, the right one beneath it.
+          util::Variant result = Binary(operation, stack.back(), stack[stack.size() - 2]);
+          stack.pop_back();
+          stack.back() = std::move(result);
+          break;
+        }
         util::Variant a;
         if (stack.empty())
           underflow();
         else
           a = Pop(stack);
-        const TokenOperation operation = token.GetOperation();
         if (operation == OpIn || operation == OpNotIn) {
           bool found = false;
           for (int i = 0; i < token.GetArgCount() && !stack.empty(); ++i) {
