@@ -156,9 +156,9 @@ TEST_F(Formatters, NamedFormats) {
 }
 
 TEST_F(Formatters, HostilePrintfPatternsPrintAsText) {
-  const wchar_t* patterns[] = {L"%s",      L"%n",     L"%c",    L"%*d",   L"%d and %d", L"no conversion",
-                               L"%ld",     L"%",      L"50%",   L"%q",    L"%.*f",      L"%9999d",
-                               L"%.1000f", L"%d %s",  L"%f%f",  L"%-#0", L"%lld"};
+  const wchar_t* patterns[] = {L"%s",      L"%n",    L"%c",   L"%*d",  L"%d and %d", L"no conversion",
+                               L"%ld",     L"%",     L"50%",  L"%q",   L"%.*f",      L"%9999d",
+                               L"%.1000f", L"%d %s", L"%f%f", L"%-#0", L"%lld"};
   for (const wchar_t* pattern : patterns) {
     EXPECT_EQ(Narrow(util::FormatPrintf(Variant(12), pattern)), Narrow(pattern));
     EXPECT_EQ(Narrow(util::FormatterNumber(pattern).Format(Variant(L"text"), nullptr)), Narrow(pattern));
@@ -174,14 +174,10 @@ TEST_F(Formatters, CurrencyFormatter) {
     std::wstring text;
   };
   const Case cases[] = {
-      {false, false, 2, Variant(1234.5), L"\u221e1,234.50"},
-      {true, false, 2, Variant(0), L""},
-      {true, false, 2, Money(L"0", 0), L"\u221e"},
-      {false, false, 0, Variant(-2.5), L"-\u221e3"},
-      {false, true, 2, Variant(-12.5), L"\u221e12.50 DR"},
-      {false, true, 2, Variant(12.5), L"\u221e12.50 CR"},
-      {false, true, 1, Variant(0), L"\u221e0.0 CR"},
-      {false, false, 2, Variant(), L"\u221e0.00"},
+      {false, false, 2, Variant(1234.5), L"\u221e1,234.50"}, {true, false, 2, Variant(0), L""},
+      {true, false, 2, Money(L"0", 0), L"\u221e"},           {false, false, 0, Variant(-2.5), L"-\u221e3"},
+      {false, true, 2, Variant(-12.5), L"\u221e12.50 DR"},   {false, true, 2, Variant(12.5), L"\u221e12.50 CR"},
+      {false, true, 1, Variant(0), L"\u221e0.0 CR"},         {false, false, 2, Variant(), L"\u221e0.00"},
   };
   for (const Case& c : cases) {
     const util::FormatterCurrency f(c.emptyForZero, c.creditDebit, c.places);
@@ -253,9 +249,9 @@ TEST_F(Formatters, TimeParse) {
     int hour;
     int minute;
   };
-  const Case cases[] = {{L"930", false, 9, 30},   {L"930p", false, 21, 30}, {L"12", false, 12, 0},
-                        {L"1:15 pm", false, 13, 15}, {L"3", true, 15, 0},    {L"1245", false, 12, 45},
-                        {L"9.30", false, 9, 30},  {L"7:05", true, 19, 5}};
+  const Case cases[] = {{L"930", false, 9, 30},      {L"930p", false, 21, 30}, {L"12", false, 12, 0},
+                        {L"1:15 pm", false, 13, 15}, {L"3", true, 15, 0},      {L"1245", false, 12, 45},
+                        {L"9.30", false, 9, 30},     {L"7:05", true, 19, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
     const Variant v = util::FormatterTime(L"", c.afternoon).Parse(c.text, nullptr);
@@ -279,8 +275,12 @@ TEST_F(Formatters, IntTimeShowsTheClockReadingEvenWhenTheClocksChange) {
     int value;
     std::wstring text;
   };
-  const Case cases[] = {{0, L""},          {-5, L""},           {1, L"12:00 AM"},
-                        {46801, L"1:00 PM"}, {5 * 3600 + 1, L"5:00 AM"}, {23 * 3600 + 59 * 60 + 1, L"11:59 PM"}};
+  const Case cases[] = {{0, L""},
+                        {-5, L""},
+                        {1, L"12:00 AM"},
+                        {46801, L"1:00 PM"},
+                        {5 * 3600 + 1, L"5:00 AM"},
+                        {23 * 3600 + 59 * 60 + 1, L"11:59 PM"}};
   for (const Case& c : cases) EXPECT_EQ(Narrow(f.Format(Variant(c.value), nullptr)), Narrow(c.text)) << c.value;
   util::SetClock(previous);
 }
@@ -315,9 +315,12 @@ TEST(ThousandsGrouping, ByThreesNeverAfterTheSign) {
     wchar_t separator;
     const wchar_t* text;
   };
-  const Case cases[] = {{L"1234567.891", L',', L"1,234,567.891"}, {L"-123456", L'.', L"-123.456"},
-                        {L"-123", L',', L"-123"},                 {L"1000", L'\u202f', L"1\u202f000"},
-                        {L"", L',', L""},                         {L".5", L',', L".5"}};
+  const Case cases[] = {{L"1234567.891", L',', L"1,234,567.891"},
+                        {L"-123456", L'.', L"-123.456"},
+                        {L"-123", L',', L"-123"},
+                        {L"1000", L'\u202f', L"1\u202f000"},
+                        {L"", L',', L""},
+                        {L".5", L',', L".5"}};
   for (const Case& c : cases) EXPECT_EQ(util::GroupThousands(c.number, c.separator), c.text);
   // A locale without a separator, or with "." (the point numbers are written with), groups by ",".
   EXPECT_EQ(util::GroupingSeparatorOf(L""), L',');

@@ -49,7 +49,7 @@ TEST(VariantTypes, FactoryCodes) {
     int code;
     int type;
   };
-  const Case cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+  const Case cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3},   {4, 4}, {5, 5},
                         {6, 6},  {7, 8}, {8, 8}, {9, 9}, {10, 10}, {11, 0}};
   for (const Case& c : cases) {
     const Variant v{VariantType(c.code)};
@@ -240,8 +240,7 @@ TEST(VariantConversions, StoringByPayloadType) {
       {"BoolIntoDouble", util::VariantDouble, [](Variant& v) { v.SetBool(true); }, L"1.00"},
       {"IntZeroIntoDate", util::VariantDate, [](Variant& v) { v.SetInt(0); }, L""},
       {"DayIntoDate", util::VariantDate, [](Variant& v) { v.SetInt(86400); }, L"19700102"},
-      {"DateIntoDecimal", util::VariantDecimal, [](Variant& v) { v.SetDate(Utc(1970, wxDateTime::Jan, 2)); },
-       L"86400"},
+      {"DateIntoDecimal", util::VariantDecimal, [](Variant& v) { v.SetDate(Utc(1970, wxDateTime::Jan, 2)); }, L"86400"},
       {"DateIntoInt", util::VariantInt, [](Variant& v) { v.SetDate(Utc(1970, wxDateTime::Jan, 2)); }, L"86400"},
       {"NullDateIntoBool", util::VariantBool, [](Variant& v) { v.SetDate(util::NullDate()); }, L"0"},
       {"DateIntoString", util::VariantString, [](Variant& v) { v.SetDate(wxDateTime(3, wxDateTime::Feb, 2026)); },
@@ -402,9 +401,8 @@ TEST(VariantMends, DoublesOutOfRangeSaturate) {
     double value;
     int toInt;
   };
-  const Case cases[] = {{1e20, INT_MAX},       {-1e20, INT_MIN},         {2147483647.5, INT_MAX},
-                        {-2147483648.9, INT_MIN}, {std::nan(""), 0},     {INFINITY, INT_MAX},
-                        {-INFINITY, INT_MIN},   {-2147483647.9, -2147483647}};
+  const Case cases[] = {{1e20, INT_MAX},   {-1e20, INT_MIN},    {2147483647.5, INT_MAX}, {-2147483648.9, INT_MIN},
+                        {std::nan(""), 0}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},    {-2147483647.9, -2147483647}};
   for (const Case& c : cases) {
     EXPECT_EQ(Variant(c.value).ToInt(), c.toInt) << c.value;
     Variant i(0);
