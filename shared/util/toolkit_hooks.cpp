@@ -29,6 +29,13 @@ std::atomic<WarningHook>& Warning() {
   return hook;
 }
 
+void BaseForeground(wxWindow*, const wchar_t*) {}
+
+std::atomic<ForegroundHook>& Foreground() {
+  static std::atomic<ForegroundHook> hook{&BaseForeground};
+  return hook;
+}
+
 }  // namespace
 
 void SetToolkitHooks(YieldHook yield, WarningHook warning) {
@@ -39,5 +46,11 @@ void SetToolkitHooks(YieldHook yield, WarningHook warning) {
 void ToolkitYield() { Yield().load()(); }
 
 void ShowWarning(const std::wstring& message, const std::wstring& caption) { Warning().load()(message, caption); }
+
+void SetForegroundHook(ForegroundHook hook) { Foreground().store(hook ? hook : &BaseForeground); }
+
+void SetWindowForeground(wxWindow* window, const wchar_t* colour) {
+  if (window) Foreground().load()(window, colour);
+}
 
 }  // namespace util

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class wxWindow;
+
 namespace util {
 
 // Lets pending events run (for `SafeYield`). Default: the application object's Yield.
@@ -12,11 +14,18 @@ using YieldHook = void (*)();
 // Shows a warning the user acknowledges with OK. Default: "caption: message" on standard error.
 using WarningHook = void (*)(const std::wstring& message, const std::wstring& caption);
 
+// Sets a window's text colour by its colour name ("RED", "BLACK"). Default: nothing.
+using ForegroundHook = void (*)(wxWindow* window, const wchar_t* colour);
+
 void SetToolkitHooks(YieldHook yield, WarningHook warning);
 void ToolkitYield();
 void ShowWarning(const std::wstring& message, const std::wstring& caption);
+// Null restores the default.
+void SetForegroundHook(ForegroundHook hook);
+// Does nothing for a null window.
+void SetWindowForeground(wxWindow* window, const wchar_t* colour);
 
-// Installs wxSafeYield and an exclamation message box. It lives in the windowing part of util
+// Installs wxSafeYield, an exclamation message box and SetForegroundColour. It lives in the windowing part of util
 // (`vostrel_util_windows`), which only programs with windows link.
 void UseWindowingToolkit();
 

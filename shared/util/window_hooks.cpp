@@ -1,5 +1,7 @@
+#include <wx/colour.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "util/toolkit_hooks.h"
 
@@ -10,6 +12,7 @@ void UseWindowingToolkit() {
                   [](const std::wstring& message, const std::wstring& caption) {
                     wxMessageBox(message, caption, wxOK | wxICON_EXCLAMATION, nullptr);
                   });
+  SetForegroundHook([](wxWindow* window, const wchar_t* colour) { window->SetForegroundColour(wxColour(colour)); });
 }
 
 }  // namespace util
