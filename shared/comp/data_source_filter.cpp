@@ -271,6 +271,9 @@ bool DataSource::SetSortFields(const std::vector<DataSourceSortField>& fields) {
     if (current_row_ >= 0) current_row_ = GetRowCount() - 1 - current_row_;
     return true;
   }
+  // Taken before the fields change: with new fields and no sorted rows yet, the current row
+  // would map to no stored row.
+  const int stored = GetStoredRow(current_row_);
   sort_fields_.clear();
   for (const DataSourceSortField& field : fields) {
     if ((field.column == -1 && field.name.empty()) || field.direction == 2) continue;
@@ -282,12 +285,14 @@ bool DataSource::SetSortFields(const std::vector<DataSourceSortField>& fields) {
     // Nothing to sort by: the rows follow their stored order (or the filter's last order), and
     // the maps and indexes say so.
     RebuildRowMaps();
+    current_row_ = GetPublicRow(stored);
     return false;
   }
   auto comparer = std::make_unique<CompDataSourceCached>(this);
   comparer->Prepare();
   if (!Sort(comparer.get())) return false;
   comparer.release();
+  current_row_ = GetPublicRow(stored);
   return true;
 }
 
