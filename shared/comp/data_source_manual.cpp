@@ -221,6 +221,7 @@ bool DataSourceManual::Commit() {
   for (int row = 0; row < source_->GetRowCount(); ++row) remote.push_back(source_->GetString(remoteUid, row));
 
   // Every stored row of the source stays visible and in place while it is written.
+  committing_ = true;
   source_->SuspendFilter();
   auto rowOf = [&](const std::wstring& key) {
     for (int row = 0; row < source_->GetRowCount(); ++row)
@@ -255,7 +256,10 @@ bool DataSourceManual::Commit() {
       written = false;
   }
   source_->ResumeFilter();
-  if (written && commit_through_) written = source_->Commit();
+  // The source's own commit may have nothing to pass on (a manual source answers false); only a
+  // failed write counts.
+  if (written && commit_through_) source_->Commit();
+  committing_ = false;
   if (!written) Reload();
   return written;
 }
@@ -266,7 +270,7 @@ bool DataSourceManual::Revert() {
 }
 
 void DataSourceManual::OnNotify(ObserverEvent& event) {
-  if (event.id == EventRefresh && event.sender == source_) Reload();
+  if (event.id == EventRefresh && event.sender == source_ && !committing_) Reload();
 }
 
 }  // namespace util

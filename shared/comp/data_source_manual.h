@@ -59,6 +59,7 @@ class DataSourceManual : public DataSource, public Observer {
   bool own_ = false;
   bool can_write_ = false;
   bool commit_through_ = true;
+  bool committing_ = false;  // the source's own refreshes while it is written are not reloads
   std::wstring uid_column_;
   std::vector<DataSourceField> fields_;
   std::vector<std::vector<Variant>> rows_;
