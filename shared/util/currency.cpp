@@ -87,7 +87,7 @@ void Currency::Round(int places, int mode) { ReadDecimalText(DecimalText(places,
 std::wstring Currency::ToString(int places, int mode) const {
   if (id_ == 0) return kInfinity;
   const MoneyPunct& punct = MoneyPunct::Get();
-  if (places == -1) places = punct.frac_digits();
+  if (places < 0) places = punct.frac_digits();
   std::wstring number = DecimalText(places, mode);
   const bool negative = IsNegative();
   if (negative && !number.empty() && number[0] == L'-') number.erase(0, 1);

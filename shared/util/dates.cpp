@@ -303,14 +303,14 @@ int GetWeekNumber(const wxDateTime& date, int firstWeekDay, int* yearOut) {
   const int f = ((date.GetWeekDay() - firstWeekDay) % 7 + 7) % 7;
   const int limit = firstWeekDay > 5 ? 12 - firstWeekDay : 5 - firstWeekDay;
   int week;
-  if (e < limit) {
-    week = (dayOfYear + 6 + e - f) / 7;
-    if (week == 53 && tm.mday - f > 28) {
+  if (e < limit || tm.mon != wxDateTime::Jan || tm.mday >= 8 - e) {
+    week = e < limit ? (dayOfYear + 6 + e - f) / 7 : (dayOfYear - 1 + e - f) / 7;
+    // A last week that holds 1 January within its first `limit` days is week 1 of the next
+    // year, for every first weekday and however the year began.
+    if (week == 53 && tm.mday - f > 32 - limit) {
       week = 1;
       ++year;
     }
-  } else if (tm.mon != wxDateTime::Jan || tm.mday >= 8 - e) {
-    week = (dayOfYear - 1 + e - f) / 7;
   } else {
     --year;
     week = wxDateTime(31, wxDateTime::Dec, year).GetWeekOfYear(wxDateTime::Monday_First);

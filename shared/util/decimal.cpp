@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "util/c_number.h"
 #include "util/debug_output.h"
@@ -111,6 +112,8 @@ Decimal::Decimal() = default;
 
 Decimal::Decimal(const mpz_class& value, int scale) : value_(value), scale_(static_cast<uint8_t>(scale)) {}
 
+Decimal::Decimal(mpz_class&& value, int scale) : value_(std::move(value)), scale_(static_cast<uint8_t>(scale)) {}
+
 Decimal::Decimal(int value) : value_(value) {}
 
 Decimal::Decimal(int64_t value) { ReadDecimalText(Int64ToString(value)); }
@@ -188,26 +191,29 @@ bool Decimal::operator<=(const Decimal& other) const { return Compare(*this, oth
 bool Decimal::operator>(const Decimal& other) const { return Compare(*this, other) > 0; }
 bool Decimal::operator>=(const Decimal& other) const { return Compare(*this, other) >= 0; }
 
+// a op b at the larger scale, written straight into the result (one allocation).
+template <typename Op>
+static Decimal Combine(const Decimal& a, const Decimal& b, Op op) {
+  mpz_class value;
+  const int sa = a.GetScale(), sb = b.GetScale();
+  if (sa == sb) {
+    op(value.get_mpz_t(), a.GetValue().get_mpz_t(), b.GetValue().get_mpz_t());
+  } else if (sa < sb) {
+    Raise(value, a.GetValue(), sa, sb);
+    op(value.get_mpz_t(), value.get_mpz_t(), b.GetValue().get_mpz_t());
+  } else {
+    Raise(value, b.GetValue(), sb, sa);
+    op(value.get_mpz_t(), a.GetValue().get_mpz_t(), value.get_mpz_t());
+  }
+  return Decimal(std::move(value), std::max(sa, sb));
+}
+
 Decimal Decimal::operator+(const Decimal& other) const {
-  Decimal result(*this);
-  result += other;
-  return result;
+  return Combine(*this, other, [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) { mpz_add(r, x, y); });
 }
 
 Decimal Decimal::operator-(const Decimal& other) const {
-  Decimal result;
-  const int sa = scale_, sb = other.scale_;
-  if (sa == sb) {
-    mpz_sub(result.value_.get_mpz_t(), value_.get_mpz_t(), other.value_.get_mpz_t());
-  } else if (sa < sb) {
-    Raise(result.value_, value_, sa, sb);
-    result.value_ -= other.value_;
-  } else {
-    Raise(result.value_, other.value_, sb, sa);
-    mpz_sub(result.value_.get_mpz_t(), value_.get_mpz_t(), result.value_.get_mpz_t());
-  }
-  result.scale_ = static_cast<uint8_t>(std::max(sa, sb));
-  return result;
+  return Combine(*this, other, [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) { mpz_sub(r, x, y); });
 }
 
 Decimal& Decimal::operator+=(const Decimal& other) {

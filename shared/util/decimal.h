@@ -20,6 +20,7 @@ class Decimal {
   Decimal();
   // Both taken as they are; the scale is not checked.
   Decimal(const mpz_class& value, int scale);
+  Decimal(mpz_class&& value, int scale);
   explicit Decimal(int value);
   // Through its decimal text, so scale 0.
   explicit Decimal(int64_t value);

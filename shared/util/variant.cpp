@@ -497,12 +497,6 @@ VariantData* VariantData::SetBlob(const unsigned char* bytes, int length) {
 
 // ---- Variant -------------------------------------------------------------------------------
 
-Variant Variant::Adopt(VariantData* data) {
-  Variant v;
-  v.data_ = data;
-  return v;
-}
-
 void Variant::EnsureData(VariantType type) {
   if (!data_) data_ = VariantData::Create(type);
 }

@@ -106,8 +106,6 @@ class Variant {
   bool operator&&(const Variant& r) const { return ToBool() && r.ToBool(); }
 
  private:
-  // Takes a payload of count 1 (or null) as its own.
-  static Variant Adopt(VariantData* data);
   void EnsureData(VariantType type);
 
   VariantData* data_ = nullptr;

@@ -4,7 +4,8 @@
 #include <new>
 
 #include <boost/pool/pool.hpp>
-#include <wx/thread.h>
+#include <mutex>
+#include <thread>
 
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
@@ -13,6 +14,23 @@
 namespace util {
 
 namespace {
+
+// Held only for a free-list pop or push (and a chunk allocation when a list is empty), so a
+// spinning wait is short; a waiter that spins long gives its time slice away.
+class PoolLock {
+ public:
+  void lock() {
+    for (int spins = 0; locked_.exchange(true, std::memory_order_acquire); ++spins) {
+      while (locked_.load(std::memory_order_relaxed)) {
+        if (++spins > 64) std::this_thread::yield();
+      }
+    }
+  }
+  void unlock() { locked_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> locked_{false};
+};
 
 std::atomic<bool> g_failChunks{false};
 std::atomic<int> g_chunks{0};
@@ -45,7 +63,7 @@ struct PoolEntry {
 };
 
 struct Pools {
-  wxCriticalSection lock;
+  PoolLock lock;
   PoolEntry entries[PoolCount] = {
       {sizeof(VariantDataString), L"String"},   {sizeof(VariantDataBlob), L"Blob"},
       {sizeof(VariantDataInt), L"Int"},         {sizeof(VariantDataPointer), L"Pointer"},
@@ -62,7 +80,7 @@ Pools& ThePools() {
 }
 
 void* TakeBlock(Pools& pools, PoolEntry& entry) {
-  wxCriticalSectionLocker locker(pools.lock);
+  std::lock_guard<PoolLock> locker(pools.lock);
   void* block = entry.pool.malloc();
   if (block) ++entry.inUse;
   return block;
@@ -83,7 +101,7 @@ void* VariantPoolAllocate(VariantPoolId pool) {
 void VariantPoolFree(VariantPoolId pool, void* block) {
   if (!block) return;
   Pools& pools = ThePools();
-  wxCriticalSectionLocker locker(pools.lock);
+  std::lock_guard<PoolLock> locker(pools.lock);
   PoolEntry& entry = pools.entries[pool];
   entry.pool.free(block);
   --entry.inUse;
@@ -91,7 +109,7 @@ void VariantPoolFree(VariantPoolId pool, void* block) {
 
 void PurgeVariantPools() {
   Pools& pools = ThePools();
-  wxCriticalSectionLocker locker(pools.lock);
+  std::lock_guard<PoolLock> locker(pools.lock);
   for (PoolEntry& entry : pools.entries) {
     if (entry.inUse > 0) {
       DebugOutput(L"Variant pool " + std::wstring(entry.name) + L" not purged: " + IntToString(entry.inUse) +
@@ -104,13 +122,13 @@ void PurgeVariantPools() {
 
 std::size_t VariantPoolNextSize(VariantPoolId pool) {
   Pools& pools = ThePools();
-  wxCriticalSectionLocker locker(pools.lock);
+  std::lock_guard<PoolLock> locker(pools.lock);
   return pools.entries[pool].pool.get_next_size();
 }
 
 int VariantPoolBlocksInUse(VariantPoolId pool) {
   Pools& pools = ThePools();
-  wxCriticalSectionLocker locker(pools.lock);
+  std::lock_guard<PoolLock> locker(pools.lock);
   return pools.entries[pool].inUse;
 }
 

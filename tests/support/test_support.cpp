@@ -12,6 +12,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "util/debug_output.h"
+
 namespace testsupport {
 
 namespace {
@@ -128,6 +130,41 @@ void InstallTestHooks(bool withDialogs) {
     static RecordingHook hook;
     hook.Register();
   }
+}
+
+struct DebugLines::Store {
+  std::mutex mutex;
+  std::vector<std::wstring> lines;
+};
+
+namespace {
+
+class StoreOutput : public util::DbgOut {
+ public:
+  explicit StoreOutput(DebugLines::Store* store) : store_(store) {}
+  void Write(const std::wstring& text) override;
+
+ private:
+  DebugLines::Store* store_;
+};
+
+}  // namespace
+
+DebugLines::DebugLines() : store_(new Store) { util::SetDebugOutput(new StoreOutput(store_)); }
+
+DebugLines::~DebugLines() {
+  util::SetDebugOutput(nullptr);
+  delete store_;
+}
+
+std::vector<std::wstring> DebugLines::Lines() const {
+  std::lock_guard<std::mutex> lock(store_->mutex);
+  return store_->lines;
+}
+
+void StoreOutput::Write(const std::wstring& text) {
+  std::lock_guard<std::mutex> lock(store_->mutex);
+  store_->lines.push_back(text);
 }
 
 }  // namespace testsupport

@@ -56,6 +56,21 @@ class ScopedEnv {
   std::string old_;
 };
 
+// Records the lines written to the debug output while it lives; the default sink comes back at
+// its end.
+class DebugLines {
+ public:
+  DebugLines();
+  ~DebugLines();
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+  std::vector<std::wstring> Lines() const;
+  struct Store;
+
+ private:
+  Store* store_;
+};
+
 // Installed by the test mains.
 void InstallTestHooks(bool withDialogs);
 
