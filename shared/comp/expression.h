@@ -146,6 +146,9 @@ class Expression {
   const std::vector<Token>& GetTokens() const { return tokens_; }
   const std::map<std::wstring, int>& GetNames() const { return names_; }
   bool HasNativeEvaluator() const { return static_cast<bool>(native_); }
+  // Replaces token evaluation by a callable given the row view (set after the text, which
+  // clears it).
+  void SetNativeEvaluator(NativeEvaluator evaluator) { native_ = std::move(evaluator); }
 
   // Tokenises the text and prepares the token list, then converts it to postfix.
   void Parse();

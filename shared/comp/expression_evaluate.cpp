@@ -5,6 +5,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "comp/data_source.h"
 #include "comp/expression.h"
 #include "comp/function_registry.h"
 #include "util/currency.h"
@@ -101,6 +102,10 @@ void Expression::Evaluate(util::Variant& value, const Data* binding, int row, in
 
 util::Variant Expression::Evaluate(const Data* binding, int row, int first, int last) const {
   if (!parsed_) return util::Variant();
+  if (native_) {
+    const auto* data = dynamic_cast<const DataSourceData*>(binding);
+    return native_(util::DataSourceRowView(data ? data->GetSource() : nullptr, nullptr, row));
+  }
   auto underflow = [this] { util::DebugOutput(L"Stack underflow for expr " + text_); };
 
   Stack stack;
