@@ -19,16 +19,19 @@ namespace util {
 
 namespace {
 
+// The export's file is its own: the stream's lock is not needed for each piece.
+bool Put(FILE* file, const char* bytes, size_t length) { return fwrite_unlocked(bytes, 1, length, file) == length; }
+bool Put(FILE* file, char c) { return fputc_unlocked(c, file) != EOF; }
+
 // Text mode as the format knows it: every line feed reaches the file as CR LF.
 bool WriteText(FILE* file, const char* bytes, size_t length) {
   const char* end = bytes + length;
   while (bytes < end) {
     const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
     const char* stop = lf ? lf : end;
-    if (stop > bytes && fwrite(bytes, 1, static_cast<size_t>(stop - bytes), file) != static_cast<size_t>(stop - bytes))
-      return false;
+    if (stop > bytes && !Put(file, bytes, static_cast<size_t>(stop - bytes))) return false;
     if (!lf) break;
-    if (fwrite("\r\n", 1, 2, file) != 2) return false;
+    if (!Put(file, "\r\n", 2)) return false;
     bytes = lf + 1;
   }
   return true;
@@ -37,9 +40,9 @@ bool WriteText(FILE* file, const char* bytes, size_t length) {
 // The bytes of a header or cell text: cut at its first NUL, then UTF-8 or plain ASCII.
 std::string Encode(const std::wstring& text, bool utf8) {
   const size_t nul = text.find(L'\0');
-  const std::wstring cut = nul == std::wstring::npos ? text : text.substr(0, nul);
-  if (utf8) return platform::ToUtf8(cut);
-  const std::wstring ascii = ToAscii(cut);
+  if (nul != std::wstring::npos) return Encode(text.substr(0, nul), utf8);
+  if (utf8) return platform::ToUtf8(text);
+  const std::wstring ascii = ToAscii(text);
   return std::string(ascii.begin(), ascii.end());
 }
 
@@ -74,16 +77,16 @@ FILE* OpenTemporary(const std::string& target, std::string& name) {
 
 int WriteCsvField(FILE* file, const char* bytes, size_t length) {
   if (!file || !bytes) return 0;
-  if (fputc('"', file) == EOF) return -1;
+  if (!Put(file, '"')) return -1;
   const char* end = bytes + length;
   while (bytes < end) {
     const char* quote = static_cast<const char*>(std::memchr(bytes, '"', static_cast<size_t>(end - bytes)));
     const char* stop = quote ? quote + 1 : end;
     if (!WriteText(file, bytes, static_cast<size_t>(stop - bytes))) return -1;
-    if (quote && fputc('"', file) == EOF) return -1;
+    if (quote && !Put(file, '"')) return -1;
     bytes = stop;
   }
-  return fputc('"', file) == EOF ? -1 : 0;
+  return Put(file, '"') ? 0 : -1;
 }
 
 bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columnNames, bool utf8,
@@ -107,14 +110,14 @@ bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstr
   if (ForcedUtf8()) utf8 = true;
   const std::string sep = platform::ToUtf8(separator);
 
-  bool ok = !utf8 || fwrite("\xEF\xBB\xBF", 1, 3, file) == 3;
+  bool ok = !utf8 || Put(file, "\xEF\xBB\xBF", 3);
   auto line = [&](auto textOf) {
     for (size_t i = 0; ok && i < columns.size(); ++i) {
       const std::string bytes = Encode(textOf(columns[i]), utf8);
       ok = WriteCsvField(file, bytes.data(), bytes.size()) == 0;
       if (ok && i + 1 < columns.size()) ok = WriteText(file, sep.data(), sep.size());
     }
-    if (ok) ok = fwrite("\r\n", 1, 2, file) == 2;
+    if (ok) ok = Put(file, "\r\n", 2);
   };
   line([this](int column) { return column < GetColumnCount() ? GetField(column).name : std::wstring(); });
   for (int row = 0; ok && row < GetRowCount(); ++row) {
