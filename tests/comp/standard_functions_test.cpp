@@ -268,6 +268,7 @@ TEST_F(StandardFunctions, Formatting) {
       {L"formatn(1, '%x%s%p')", L"4:%x%s%p"},
       {L"formatn(1, '%*d')", L"4:%*d"},
       {L"formatn(1, '%1$d')", L"4:%1$d"},
+      {L"formatn(1, '%999999999d')", L"4:%999999999d"},  // no width that would fill the memory
       {L"formatn(7, '100%% %d')", L"4:100% 7"},
       {L"formatc(12.5)", L"4:" + currency},
       {L"formatc(12.5, 3)", L"4:" + currency3},
