@@ -1,5 +1,5 @@
 // Dates: "now", "date", "todate", "dateadd", "next_weekday", "week_start", "datediff", ...
-#include <climits>
+#include <algorithm>
 #include <cwctype>
 
 #include "comp/standard_function_families.h"
@@ -16,6 +16,20 @@ wxDateTime TodayIfNull(const wxDateTime& date) { return util::IsNullDate(date) ?
 // From a to b.
 wxDateSpan Difference(const FunctionCall& call) {
   return util::DateSpanBetween(TodayIfNull(call.Arg(1).ToDate()), TodayIfNull(call.Arg(0).ToDate()));
+}
+
+// wxWidgets asserts on an empty format, on one that ends inside a conversion ("%", "%5") and
+// on milliseconds read wider than three digits ("%12l" over "2024"); such a format parses nothing.
+bool IsUsableFormat(const std::wstring& format) {
+  if (format.empty()) return false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%') continue;
+    size_t width = 0;
+    for (++i; i < format.size() && std::iswdigit(format[i]); ++i) width = std::min<size_t>(width * 10 + (format[i] - L'0'), 100);
+    if (i >= format.size()) return false;
+    if (format[i] == L'l' && width > 3) return false;
+  }
+  return true;
 }
 
 int FirstWeekday(const FunctionCall& call) { return call.Count() > 1 ? call.Arg(1).ToInt() : 1; }
@@ -35,39 +49,48 @@ util::Variant FunctionDate(const FunctionCall& call) {
 util::Variant FunctionToDate(const FunctionCall& call) {
   if (call.Count() == 1) return util::Variant(call.Arg(0).ToDate());
   const wxString text(call.Text(0));
+  const std::wstring format = call.Text(1);
   wxString::const_iterator end;
   wxDateTime date;
-  if (!date.ParseFormat(text, wxString(call.Text(1)), util::Today(), &end) || end != text.end())
+  if (!IsUsableFormat(format) || !date.ParseFormat(text, wxString(format), util::Today(), &end) || end != text.end())
     return util::Variant(util::NullDate());
   return util::Variant(date);
 }
 
+// A move that would leave the years 1 to 9999 has no date to give (wxDateTime cannot hold it
+// reliably): the result is the null date.
 util::Variant FunctionDateAdd(const FunctionCall& call) {
   wxDateTime date = call.Arg(0).ToDate();
   const std::wstring unit = call.Text(1);
-  const int n = call.Arg(2).ToInt();
-  const int count = n < 0 ? -n : n;
-  if (!date.IsValid() || unit.empty() || n == INT_MIN) return util::Variant(date);
-  wxDateSpan span;
+  const long long n = call.Arg(2).ToInt();
+  const long long count = n < 0 ? -n : n;
+  if (!date.IsValid() || unit.empty()) return util::Variant(date);
+  long long days = 0, months = 0;
   switch (std::towlower(unit[0])) {
     case L'd':
-      span = wxDateSpan::Days(count);
+      days = count;
       break;
     case L'w':
-      span = wxDateSpan::Weeks(count);
+      days = count * 7;
       break;
     case L'm':
-      span = wxDateSpan::Months(count);
+      months = count;
       break;
     case L'q':
-      span = wxDateSpan::Months(count).Multiply(3);
+      months = count * 3;
       break;
     case L'y':
-      span = wxDateSpan::Years(count);
+      months = count * 12;
       break;
     default:
       return util::Variant(date);
   }
+  const long long sign = n < 0 ? -1 : 1;
+  // The year reached: exact for months, with a year to spare for days.
+  const long long year = days ? date.GetYear() + sign * (days / 365 + 1)
+                              : (date.GetYear() * 12LL + date.GetMonth() + sign * months) / 12;
+  if (year < 1 || year > 9999) return util::Variant(util::NullDate());
+  const wxDateSpan span(0, static_cast<int>(months), 0, static_cast<int>(days));
   return util::Variant(n < 0 ? date.Subtract(span) : date.Add(span));
 }
 
@@ -80,17 +103,18 @@ util::Variant FunctionNextWeekday(const FunctionCall& call) {
   return util::Variant(date.Add(wxDateSpan::Days(ahead)));
 }
 
+// A first weekday outside 0..6 names no week; the date stays as it is.
 util::Variant FunctionWeekStart(const FunctionCall& call) {
   wxDateTime date = call.Arg(0).ToDate();
   const int first = FirstWeekday(call);
-  util::SetToWeekDay(date, first, first);
+  if (first >= 0 && first <= 6) util::SetToWeekDay(date, first, first);
   return util::Variant(date);
 }
 
 util::Variant FunctionWeekEnd(const FunctionCall& call) {
   wxDateTime date = call.Arg(0).ToDate();
   const int first = FirstWeekday(call);
-  util::SetToWeekDay(date, first == 0 ? 6 : first - 1, first);
+  if (first >= 0 && first <= 6) util::SetToWeekDay(date, first == 0 ? 6 : first - 1, first);
   return util::Variant(date);
 }
 

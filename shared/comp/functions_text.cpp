@@ -12,8 +12,9 @@ namespace comp {
 
 namespace {
 
-bool IsUpperLetter(wchar_t c) { return platform::LowerChar(c) != c || (c < 128 && c >= L'A' && c <= L'Z'); }
-bool IsLowerLetter(wchar_t c) { return platform::UpperChar(c) != c || (c < 128 && c >= L'a' && c <= L'z'); }
+// A letter that has another case, in the user's sense of letters.
+bool IsUpperLetter(wchar_t c) { return platform::LowerChar(c) != c; }
+bool IsLowerLetter(wchar_t c) { return platform::UpperChar(c) != c; }
 
 size_t Magnitude(int n) { return static_cast<size_t>(std::abs(static_cast<long long>(n))); }
 
