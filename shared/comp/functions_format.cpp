@@ -1,4 +1,6 @@
 // Formatting: "formatn", "formatc", "formatd", "formatinttime", "formatd_range".
+#include <cwchar>
+
 #include "comp/standard_function_families.h"
 #include "util/clock.h"
 #include "util/currency.h"
@@ -15,6 +17,31 @@ bool HasHourOrMinute(const wxDateTime& date) {
   if (!date.IsValid()) return false;
   const wxDateTime::Tm tm = date.GetTm();
   return tm.hour != 0 || tm.min != 0;
+}
+
+// Formula text reaches wxWidgets' date formatter, which asserts on a conversion it does not know
+// ("%s", "%E", "%n", a "%" at the end). Those are written as literal text; the own codes of
+// `FormatDate` ("%ssd", "%sd", "%sm", "%sH", "%sI", "%swY", "%sW") and named formats pass.
+std::wstring SafeDatePattern(const std::wstring& format) {
+  static const wchar_t* const kOwn[] = {L"ssd", L"sd", L"sm", L"sH", L"sI", L"swY", L"sW"};
+  static const std::wstring kKnown = L"ABGHIMSUVWXYZabcdgjlmpwxyz%";
+  std::wstring out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    out += format[i];
+    if (format[i] != L'%') continue;
+    bool own = false;
+    for (const wchar_t* code : kOwn) own = own || format.compare(i + 1, std::wcslen(code), code) == 0;
+    size_t j = i + 1;
+    while (j < format.size() && (format[j] == L'-' || format[j] == L'+' || (format[j] >= L'0' && format[j] <= L'9'))) ++j;
+    if (own || (j < format.size() && kKnown.find(format[j]) != std::wstring::npos)) {
+      out.append(format, i + 1, j + 1 - (i + 1));
+      i = j;
+      if (own) continue;
+    } else {
+      out += L'%';
+    }
+  }
+  return out;
 }
 
 wxDateTime Midnight(wxDateTime date) {
@@ -44,7 +71,7 @@ util::Variant FunctionFormatMoney(const FunctionCall& call) {
 }
 
 util::Variant FunctionFormatDate(const FunctionCall& call) {
-  return util::Variant(util::FormatDate(call.Arg(0).ToDate(), call.Text(1)));
+  return util::Variant(util::FormatDate(call.Arg(0).ToDate(), SafeDatePattern(call.Text(1))));
 }
 
 // The int is seconds after midnight + 1, so 0 is no time.
@@ -57,7 +84,7 @@ util::Variant FunctionFormatIntTime(const FunctionCall& call) {
 
 util::Variant FunctionFormatDateRange(const FunctionCall& call) {
   wxDateTime start = call.Arg(0).ToDate(), end = call.Arg(1).ToDate();
-  const std::wstring format = call.Text(2);
+  const std::wstring format = SafeDatePattern(call.Text(2));
   const bool timesAsked = call.Flag(3);
   bool startTime = false, endTime = false;
   if (!timesAsked) {
