@@ -19,22 +19,33 @@ namespace util {
 
 namespace {
 
-// The export's file is its own: the stream's lock is not needed for each piece.
+// The file is the writer's own: the stream's lock is not needed.
 bool Put(FILE* file, const char* bytes, size_t length) { return fwrite_unlocked(bytes, 1, length, file) == length; }
-bool Put(FILE* file, char c) { return fputc_unlocked(c, file) != EOF; }
 
 // Text mode as the format knows it: every line feed reaches the file as CR LF.
-bool WriteText(FILE* file, const char* bytes, size_t length) {
-  const char* end = bytes + length;
-  while (bytes < end) {
-    const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(end - bytes)));
-    const char* stop = lf ? lf : end;
-    if (stop > bytes && !Put(file, bytes, static_cast<size_t>(stop - bytes))) return false;
-    if (!lf) break;
-    if (!Put(file, "\r\n", 2)) return false;
-    bytes = lf + 1;
+void AppendText(std::string& out, const char* bytes, size_t length) {
+  for (const char* end = bytes + length; bytes < end;) {
+    const char* stop = bytes;
+    while (stop < end && *stop != '\n') ++stop;
+    out.append(bytes, stop);
+    if (stop == end) break;
+    out += "\r\n";
+    bytes = stop + 1;
   }
-  return true;
+}
+
+// A quoted field: every double quote doubled, line feeds as CR LF.
+void AppendField(std::string& out, const char* bytes, size_t length) {
+  out += '"';
+  for (const char* end = bytes + length; bytes < end;) {
+    const char* stop = bytes;
+    while (stop < end && *stop != '"' && *stop != '\n') ++stop;
+    out.append(bytes, stop);
+    if (stop == end) break;
+    out += *stop == '"' ? "\"\"" : "\r\n";
+    bytes = stop + 1;
+  }
+  out += '"';
 }
 
 // The bytes of a header or cell text: cut at its first NUL, then UTF-8 or plain ASCII.
@@ -77,16 +88,9 @@ FILE* OpenTemporary(const std::string& target, std::string& name) {
 
 int WriteCsvField(FILE* file, const char* bytes, size_t length) {
   if (!file || !bytes) return 0;
-  if (!Put(file, '"')) return -1;
-  const char* end = bytes + length;
-  while (bytes < end) {
-    const char* quote = static_cast<const char*>(std::memchr(bytes, '"', static_cast<size_t>(end - bytes)));
-    const char* stop = quote ? quote + 1 : end;
-    if (!WriteText(file, bytes, static_cast<size_t>(stop - bytes))) return -1;
-    if (quote && !Put(file, '"')) return -1;
-    bytes = stop;
-  }
-  return Put(file, '"') ? 0 : -1;
+  std::string field;
+  AppendField(field, bytes, length);
+  return Put(file, field.data(), field.size()) ? 0 : -1;
 }
 
 bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columnNames, bool utf8,
@@ -108,21 +112,27 @@ bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstr
     }
   }
   if (ForcedUtf8()) utf8 = true;
-  const std::string sep = platform::ToUtf8(separator);
+  std::string sep;
+  const std::string separatorBytes = platform::ToUtf8(separator);
+  AppendText(sep, separatorBytes.data(), separatorBytes.size());
 
+  // A line at a time: put together, then handed to the stream in one piece.
   bool ok = !utf8 || Put(file, "\xEF\xBB\xBF", 3);
-  auto line = [&](auto textOf) {
-    for (size_t i = 0; ok && i < columns.size(); ++i) {
+  std::string line;
+  auto write = [&](auto textOf) {
+    line.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i) line += sep;
       const std::string bytes = Encode(textOf(columns[i]), utf8);
-      ok = WriteCsvField(file, bytes.data(), bytes.size()) == 0;
-      if (ok && i + 1 < columns.size()) ok = WriteText(file, sep.data(), sep.size());
+      AppendField(line, bytes.data(), bytes.size());
     }
-    if (ok) ok = Put(file, "\r\n", 2);
+    line += "\r\n";
+    ok = Put(file, line.data(), line.size());
   };
-  line([this](int column) { return column < GetColumnCount() ? GetField(column).name : std::wstring(); });
+  write([this](int column) { return column < GetColumnCount() ? GetField(column).name : std::wstring(); });
   for (int row = 0; ok && row < GetRowCount(); ++row) {
     const int stored = GetStoredRow(row);
-    line([&](int column) { return stored < 0 ? std::wstring() : GetStoredString(column, stored); });
+    write([&](int column) { return stored < 0 ? std::wstring() : GetStoredString(column, stored); });
   }
   ok = fclose(file) == 0 && ok;
   if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
