@@ -1,0 +1,263 @@
+// Filters and sort orders of a data source.
+#include <gtest/gtest.h>
+
+#include "comp/data_source_manual.h"
+#include "data_source_support.h"
+#include "test_functions.h"
+
+namespace {
+
+using util::Variant;
+
+// Names with ties and letter case: ids give the stored order.
+const std::vector<Person> kTies = {
+    {1, L"bob", 2}, {2, L"Amy", 1}, {3, L"BOB", 2}, {4, L"amy", 3}, {5, L"cat", 1}, {6, L"Bob", 2},
+};
+
+std::vector<util::DataSourceSortField> Fields(std::initializer_list<util::DataSourceSortField> fields) {
+  return fields;
+}
+
+TEST(DataSourceSort, StableCaseFreeAndTheToggleReversesTies) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  ASSERT_TRUE(source.SortByColumn(L"name", 0));
+  // Equal names in any case keep their stored order.
+  EXPECT_EQ(Ids(source), (std::vector<int>{2, 4, 1, 3, 6, 5}));
+  // The same key the other way round reverses the whole list, ties included.
+  source.SetCurrentRow(1);
+  ASSERT_TRUE(source.SortByColumn(L"name", 1));
+  EXPECT_EQ(Ids(source), (std::vector<int>{5, 6, 3, 1, 4, 2}));
+  EXPECT_EQ(source.GetCurrentRow(), 4);
+  EXPECT_EQ(source.GetSortFields()[0].direction, 1);
+  // A fresh descending sort keeps ties in stored order.
+  source.ClearSort();
+  ASSERT_TRUE(source.SortByColumn(L"name", 1));
+  EXPECT_EQ(Ids(source), (std::vector<int>{5, 1, 3, 6, 2, 4}));
+  // And a row placed later follows the current direction, before its equals.
+  source.AddRow({Variant(7), Variant(L"BoB"), Variant(9)});
+  EXPECT_EQ(Ids(source), (std::vector<int>{5, 7, 1, 3, 6, 2, 4}));
+}
+
+TEST(DataSourceSort, TwoKeysDigitNamesAndTheCurrentRowFollows) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SetCurrentRow(0);  // id 1
+  ASSERT_TRUE(source.SetSortFields(Fields({{L"2", -1, 1}, {L"name", -1, 0}})));
+  EXPECT_EQ(source.GetSortFields()[0].column, 2);
+  EXPECT_EQ(source.GetSortFields()[1].column, 1);
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 1, 3, 6, 2, 5}));
+  EXPECT_EQ(source.GetInt(0), 1);
+  // A cell change re-sorts a manual source at once; the current row stays on its stored row.
+  ASSERT_TRUE(source.SetValue(2, -1, Variant(0)));
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 3, 6, 2, 5, 1}));
+  EXPECT_EQ(source.GetCurrentRow(), 5);
+}
+
+class DataSourceComputedSort : public RegistryTest {};
+
+TEST_F(DataSourceComputedSort, KeysAreEvaluatedOncePerRowPerPreparation) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  // peek gives the row it is evaluated for: the stored row.
+  ASSERT_TRUE(source.SortByColumn(L"=peek()", 1));
+  EXPECT_EQ(Ids(source), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(functions_->calls, 6);
+  source.ApplyFilterSort();
+  EXPECT_EQ(functions_->calls, 12);
+  // A formula over the cells.
+  ASSERT_TRUE(source.SortByColumn(L"=[amount] * 10 + [id]", 0));
+  EXPECT_EQ(Ids(source), (std::vector<int>{2, 5, 1, 3, 6, 4}));
+}
+
+TEST(DataSourceSort, FieldsThatSortNothing) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  // A plain name that is no column is a computed key that is empty for every row; a column the
+  // source does not have orders nothing and reads nothing.
+  for (const auto& fields : {Fields({{L"nosuch", -1, 0}}), Fields({{L"", 99, 0}}), Fields({{L"99", -1, 1}})}) {
+    ASSERT_NO_THROW(source.SetSortFields(fields));
+    EXPECT_EQ(Ids(source), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+TEST(DataSourceSort, SortFieldsKeepingNoFieldLeaveSearchesRight) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.AddIndexByName(L"id");
+  source.SortByColumn(L"amount", 1);
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 1, 3, 6, 2, 5}));
+  EXPECT_FALSE(source.SetSortFields(Fields({{L"name", -1, 2}})));
+  EXPECT_TRUE(source.GetSortFields().empty());
+  // Without a filter the rows follow their stored order, and index and map agree.
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(source.GetPublicRow(3), 3);
+  ASSERT_TRUE(source.FindValue(0, Variant(4)));
+  EXPECT_EQ(source.GetCurrentRow(), 3);
+  EXPECT_EQ(source.GetIndexRows(0, Variant(5)), util::RowList{4});
+
+  // With a filter the filtered rows keep their last order.
+  source.SortByColumn(L"amount", 1);
+  source.AddFilter(L"[amount] > 1");
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 1, 3, 6}));
+  EXPECT_FALSE(source.SortByColumn(L"amount", 2));
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 1, 3, 6}));
+  ASSERT_TRUE(source.FindValue(0, Variant(3)));
+  EXPECT_EQ(source.GetCurrentRow(), 2);
+  EXPECT_EQ(source.GetPublicRow(2), 2);
+}
+
+// A matcher that counts its deletions and may claim to be the same as any other.
+class CountedMatcher : public util::DataSourceRowMatcher {
+ public:
+  CountedMatcher(int* deleted, bool same = false) : deleted_(deleted), same_(same) {}
+  ~CountedMatcher() override { ++*deleted_; }
+  bool Match(util::DataSource&, int storedRow) override { return storedRow % 2 == 0; }
+  bool IsSameAs(const util::DataSourceRowMatcher&) const override { return same_; }
+
+ private:
+  int* deleted_;
+  bool same_;
+};
+
+TEST(DataSourceFilter, SourcesThatRefuse) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SortByColumn(L"id", 1);
+  source.SetSortable(false);
+  EXPECT_FALSE(source.SortByColumn(L"name", 0));
+  EXPECT_FALSE(source.SetSortFields(Fields({{L"name", -1, 0}})));
+  util::CompDataSourceCached comparer(&source);
+  EXPECT_FALSE(source.Sort(&comparer));  // still ours
+  EXPECT_EQ(Ids(source), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+
+  int deleted = 0;
+  source.SetFilterable(false);
+  EXPECT_FALSE(source.AddRowMatcher(new CountedMatcher(&deleted)));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(source.AddFilter(L"[id] > 2"));
+  EXPECT_FALSE(source.IsFiltered());
+  EXPECT_EQ(source.GetRowCount(), 6);
+}
+
+TEST(DataSourceFilter, MatchersCombineAndAreReplaced) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  EXPECT_TRUE(source.AddFilter(L""));
+  EXPECT_FALSE(source.IsFiltered());
+  ASSERT_TRUE(source.AddFilter(L"[amount] >= 2"));
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 4, 6}));
+  ASSERT_TRUE(source.AddFilter(L"[id] != 3"));
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 4, 6}));
+
+  // A function replaces every matcher.
+  ASSERT_TRUE(source.AddFilterFunction(
+      [](util::DataSourceRowView& view, const std::wstring& text) { return view.GetString(1) == text; }, L"Bob"));
+  EXPECT_EQ(Ids(source), (std::vector<int>{6}));
+  ASSERT_TRUE(source.ClearFilters());
+  EXPECT_FALSE(source.IsFiltered());
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+  // A single matcher that says it is the same as the new one stays.
+  int deleted = 0;
+  ASSERT_TRUE(source.AddRowMatcher(new CountedMatcher(&deleted, true)));
+  EXPECT_TRUE(source.AddRowMatcher(new CountedMatcher(&deleted)));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 5}));
+  // None given with replace only clears.
+  EXPECT_FALSE(source.AddRowMatcher(nullptr, true));
+  EXPECT_EQ(deleted, 2);
+  EXPECT_FALSE(source.IsFiltered());
+}
+
+TEST(DataSourceFilter, TheFunctionReadsTheStoredRowUnderTest) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SortByColumn(L"id", 1);
+  std::vector<int> seen;
+  ASSERT_TRUE(source.AddFilterFunction(
+      [&seen](util::DataSourceRowView& view, const std::wstring&) {
+        EXPECT_TRUE(view.stored);
+        seen.push_back(view.GetValue(0).ToInt());
+        return view.GetIntByName(L"amount") == 2;
+      },
+      L""));
+  // Asked in sort order, each for its own row.
+  EXPECT_EQ(seen, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(Ids(source), (std::vector<int>{6, 3, 1}));
+}
+
+TEST(DataSourceFilter, DistinctListsTheFirstRowOfEachValue) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  ASSERT_TRUE(source.AddRowMatcher(new util::DataSourceRowMatcherDistinct(L"name")));
+  // Names compare without regard to case.
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 2, 5}));
+  source.ClearFilters();
+  source.SortByColumn(L"amount", 0);
+  ASSERT_TRUE(source.AddRowMatcher(new util::DataSourceRowMatcherDistinct(L"amount")));
+  EXPECT_EQ(Ids(source), (std::vector<int>{2, 1, 4}));
+  source.ClearFilters();
+  ASSERT_TRUE(source.AddRowMatcher(new util::DataSourceRowMatcherDistinct(L"nosuch")));
+  EXPECT_EQ(Ids(source), (std::vector<int>{1}));
+}
+
+TEST(DataSourceFilter, SuspendShowsEverythingAndResumeFiltersNewRows) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SortByColumn(L"name", 0);
+  source.AddFilter(L"[amount] == 2");
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 6}));
+  source.SetCurrentRow(1);  // id 3
+  ASSERT_TRUE(source.SuspendFilter());
+  EXPECT_TRUE(source.SuspendFilter());
+  EXPECT_EQ(Ids(source), (std::vector<int>{2, 4, 1, 3, 6, 5}));
+  EXPECT_EQ(source.GetInt(0), 3);
+  source.AddRow({Variant(7), Variant(L"abe"), Variant(5)});
+  source.AddRow({Variant(8), Variant(L"ann"), Variant(2)});
+  EXPECT_TRUE(source.ApplyFilterSort());  // does nothing while suspended
+  EXPECT_EQ(Ids(source), (std::vector<int>{7, 2, 4, 8, 1, 3, 6, 5}));
+  EXPECT_FALSE(source.ResumeFilter());
+  EXPECT_TRUE(source.ResumeFilter());
+  EXPECT_EQ(Ids(source), (std::vector<int>{8, 1, 3, 6}));
+  // A source with neither filter nor sort counts no suspension.
+  util::DataSourceManual plain(PeopleFields());
+  EXPECT_FALSE(plain.SuspendFilter());
+}
+
+TEST(DataSourceFilter, ClearSortOnAFilteredSourceShowsStoredOrder) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SortByColumn(L"name", 1);
+  source.AddFilter(L"[amount] != 1");
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 6, 4}));
+  ASSERT_TRUE(source.ClearSort());
+  EXPECT_TRUE(source.GetSortFields().empty());
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 4, 6}));
+  EXPECT_TRUE(source.ClearSort());
+}
+
+TEST(DataSourceFilter, PauseGuards) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  source.SortByColumn(L"name", 0);
+  source.AddFilter(L"[amount] == 2");
+  {
+    util::DataSourcePauseNotifyFilterSort guard(&source);
+    EXPECT_EQ(source.GetRowCount(), 6);
+    source.SortByColumn(L"id", 1);
+    source.AddRow({Variant(7), Variant(L"BOB"), Variant(2)});
+  }
+  // The sort fields come back, the filter applies again.
+  EXPECT_EQ(source.GetSortFields()[0].name, L"name");
+  EXPECT_EQ(Ids(source), (std::vector<int>{1, 3, 6, 7}));
+  {
+    util::DataSourcePauseNotify guard(&source, false, true);
+    source.SortByColumn(L"id", 1);
+    EXPECT_EQ(source.GetPublicRow(0), 0);  // the rebuild of the map waits
+  }
+  EXPECT_EQ(source.GetPublicRow(0), 3);
+  EXPECT_EQ(Ids(source), (std::vector<int>{7, 6, 3, 1}));
+}
+
+}  // namespace
