@@ -423,6 +423,8 @@ void ThinContainer::OnKey(wxKeyEvent& event) {
 
 void ThinContainer::Deliver(ThinControl* control, const wxMouseEvent& event, wxEventType type) {
   if (!control) return;
+  // The control may stand for another cell than when it last learnt its rectangle.
+  RereadRect(control, control->row, control->index);
   wxMouseEvent copy(event);
   if (type != wxEVT_NULL) copy.SetEventType(type);
   copy.m_x = event.m_x - control->rect.x;
@@ -478,10 +480,7 @@ void ThinContainer::OnMouse(wxMouseEvent& event) {
     ThinControl* focused = GetControl(focus_.record->key, focus_.row, focus_.index);
     // A release outside the capture still ends what the focused control was doing.
     const bool same = IsFocusedKey(hitKey) && hitRow == focus_.row && hitIndex == focus_.index;
-    if (focused && !same) {
-      RereadRect(focused, focus_.row, focus_.index);
-      if (focused->focused) Deliver(focused, event);
-    }
+    if (focused && !same && focused->focused) Deliver(focused, event);
     control = GetControl(hitKey, hitRow, hitIndex);
   }
   if (!control) {
@@ -503,7 +502,6 @@ void ThinContainer::OnMouse(wxMouseEvent& event) {
     SetFocusKey(hitKey);
     SetFocusCell(hitRow, hitIndex);
     control = GetControl(hitKey, hitRow, hitIndex);
-    RereadRect(control, hitRow, hitIndex);
     Deliver(control, event);
   } else if (type == wxEVT_LEFT_UP) {
     if (overCapture || control->focused) Deliver(control, event);
