@@ -10,9 +10,14 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "../util/zip_maker.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/draw/word_wrapper.h"
 #include "gui/draw/wrapped_text.h"
+#include "loader_fixture.h"
+#include "test_support.h"
+#include "util/data_files.h"
+#include "util/image_database.h"
 
 namespace {
 
@@ -271,6 +276,22 @@ TEST(CheckBox, PlacementFrameAndFocusDots) {
   Canvas pressedOnly(50, 30, back);
   gui::DrawCheckBox(pressedOnly.dc(), wxRect(5, 5, 40, 20), false, false, true, 0);
   EXPECT_EQ(Rgb(pressedOnly.At(x + 6, y + 6)), Rgb(*wxWHITE));
+}
+
+TEST(CheckBox, CheckedShowsTheCheckImageInsideTheBox) {
+  wxInitAllImageHandlers();
+  testsupport::TempDir dir;
+  const auto archive = dir.path() / "images.dat";
+  ASSERT_TRUE(testzip::Write(archive, {{"check.png", PngBytes(wxColour(0, 150, 0))}}));
+  util::RegisterDataFile(L"image", archive.wstring());
+  const wxColour back(200, 100, 50);
+  Canvas canvas(50, 30, back);
+  gui::DrawCheckBox(canvas.dc(), wxRect(5, 5, 40, 20), true, false, false, 0);
+  util::ClearImages();
+  util::CloseDataFiles();
+  // The 4 x 4 image at (x + 3, y + 3) of the box at (7, 8).
+  EXPECT_EQ(canvas.Count(wxColour(0, 150, 0), wxRect(10, 11, 4, 4)), 16);
+  EXPECT_EQ(canvas.Count(wxColour(0, 150, 0), wxRect(0, 0, 50, 30)), 16);
 }
 
 TEST(Boxes, RaisedAndSunkenFrames) {
