@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <boost/container/small_vector.hpp>
+
 #include "comp/data_source.h"
 #include "comp/expression.h"
 #include "comp/function_registry.h"
@@ -15,7 +17,8 @@ namespace comp {
 
 namespace {
 
-using Stack = std::vector<util::Variant>;
+// Most formulas never need more room than this; evaluation then allocates no stack.
+using Stack = boost::container::small_vector<util::Variant, 16>;
 
 util::Variant Pop(Stack& stack) {
   util::Variant value(std::move(stack.back()));
@@ -106,7 +109,6 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
   auto underflow = [this] { util::DebugOutput(L"Stack underflow for expr " + text_); };
 
   Stack stack;
-  stack.reserve(tokens_.size());
   for (const Token& token : tokens_) {
     switch (token.GetKind()) {
       case TokenLiteral:
@@ -143,17 +145,24 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
           underflow();
           break;
         }
-        const util::Variant x = Pop(stack);
-        stack.push_back(token.GetOperation() == OpNot ? util::Variant(!IsTrue(x)) : Negate(x));
+        util::Variant& x = stack.back();  // replaced by the result in place
+        x = token.GetOperation() == OpNot ? util::Variant(!IsTrue(x)) : Negate(x);
         break;
       }
       case TokenBinary: {
+        const TokenOperation operation = token.GetOperation();
+        if (stack.size() >= 2 && operation >= OpNotEqual && operation <= OpEqual) {
+          // The common case in place: the left operand on top, the right one beneath it.
+          util::Variant result = Binary(operation, stack.back(), stack[stack.size() - 2]);
+          stack.pop_back();
+          stack.back() = std::move(result);
+          break;
+        }
         util::Variant a;
         if (stack.empty())
           underflow();
         else
           a = Pop(stack);
-        const TokenOperation operation = token.GetOperation();
         if (operation == OpIn || operation == OpNotIn) {
           bool found = false;
           for (int i = 0; i < token.GetArgCount() && !stack.empty(); ++i) {

@@ -7,7 +7,7 @@ namespace util {
 namespace {
 
 struct HelpText {
-  std::mutex lock;
+  std::recursive_mutex lock;  // a receiver may show another text while it shows one
   HelpTextReceiver* receiver = nullptr;
 };
 
@@ -20,7 +20,7 @@ HelpText& TheHelpText() {
 
 HelpTextReceiver* SetHelpTextReceiver(HelpTextReceiver* receiver) {
   HelpText& help = TheHelpText();
-  std::lock_guard<std::mutex> guard(help.lock);
+  std::lock_guard<std::recursive_mutex> guard(help.lock);
   HelpTextReceiver* previous = help.receiver;
   help.receiver = receiver;
   return previous;
@@ -28,7 +28,7 @@ HelpTextReceiver* SetHelpTextReceiver(HelpTextReceiver* receiver) {
 
 void ShowHelpText(const std::wstring& text) {
   HelpText& help = TheHelpText();
-  std::lock_guard<std::mutex> guard(help.lock);
+  std::lock_guard<std::recursive_mutex> guard(help.lock);
   if (!help.receiver) return;
   const size_t start = text.find_first_not_of(L"0123456789");
   help.receiver->DisplayHelpText(start == std::wstring::npos ? std::wstring() : text.substr(start));

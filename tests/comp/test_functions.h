@@ -52,14 +52,14 @@ class TestFunctions : public comp::FunctionHandler {
       case SubText: {  // the texts of the compiled per-row arguments, "|" between them
         std::wstring text;
         for (size_t i = 0; i < args.size(); ++i) {
-          auto* sub = static_cast<comp::Expression*>(args[i].ToPointer());
+          auto* sub = SubExpression(args[i]);
           text += (i ? L"|" : L"") + (sub ? sub->GetText() : L"-");
         }
         result = util::Variant(text);
         break;
       }
       case SumRows: {  // the per-row argument added up over the rows it was given
-        auto* sub = args.empty() ? nullptr : static_cast<comp::Expression*>(args[0].ToPointer());
+        auto* sub = args.empty() ? nullptr : SubExpression(args[0]);
         if (!sub) break;
         for (int row = sub->GetFirstRow(); row <= sub->GetLastRow(); ++row)
           result += sub->Evaluate(sub->GetBinding(), row, row, row);
@@ -79,6 +79,11 @@ class TestFunctions : public comp::FunctionHandler {
   int seen_row = -2;
 
  private:
+  // A compiled per-row argument arrives as a pointer value.
+  static comp::Expression* SubExpression(const util::Variant& arg) {
+    return arg.GetType() == util::VariantPointer ? static_cast<comp::Expression*>(arg.ToPointer()) : nullptr;
+  }
+
   int* deleted_;
 };
 

@@ -120,6 +120,8 @@ class RecordingForm : public gui::Form {
     if (log_->onBusy) log_->onBusy(*this);
   }
   void OnPanelCommand() override { Add("Panel"); }
+  void OnFormActivated() override { Add("Activated"); }
+  void OnFormDeactivated() override { Add("Deactivated"); }
   void OnReadOnlyChanged(bool flag) override { Add(flag ? "ReadOnly 1" : "ReadOnly 0"); }
 
  private:

@@ -369,6 +369,26 @@ TEST_F(RoutingTest, DataNotifyReachesTheFormUntilItGoes) {
   EXPECT_EQ(log_.Take(), "");
 }
 
+TEST_F(RoutingTest, ControlEventsReachNothingOnceTheFormHasGone) {
+  wxWindow* text = form_->FindWindowByName("TXT");
+  int reached = 0;
+  text->Bind(wxEVT_CHAR, [&reached](wxKeyEvent& e) {
+    ++reached;
+    e.Skip();
+  });
+  delete form_;
+  EXPECT_EQ(log_.deleted, 1);
+  EXPECT_NE(text->GetEventHandler(), text) << "the control's own handler stays";
+  wxKeyEvent key(wxEVT_CHAR);
+  key.SetEventObject(text);
+  text->GetEventHandler()->ProcessEvent(key);
+  wxFocusEvent focus(wxEVT_SET_FOCUS, text->GetId());
+  focus.SetEventObject(text);
+  text->GetEventHandler()->ProcessEvent(focus);
+  EXPECT_EQ(reached, 1) << "the key goes on to the control";
+  EXPECT_EQ(log_.Take(), "");
+}
+
 // ---- Close before the first show ----------------------------------------------------------------
 
 TEST_F(FormTest, CloseAndQueryCloseAreRefusedBeforeTheFirstShow) {

@@ -3,11 +3,16 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "gui/forms/control_types.h"
 #include "gui/forms/form_events.h"
 #include "gui/forms/form_routing.h"
+#include "gui/forms/region.h"
+#include "gui/forms/stack_set.h"
 #include "gui/loader/gui_item.h"
+#include "test_support.h"
 
 namespace {
 
@@ -116,6 +121,63 @@ TEST(RouteTable, FocusForEveryControlButANotebookTab) {
   EXPECT_EQ(focusRoutes(panel), 0) << "containers are not controls";
   // A kind without rows of its own gets only the focus.
   EXPECT_EQ(RoutesFor(KindItem(kKindChoice)).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StackSet, PushActivatePopKeepPositionsAndActivationOrder) {
+  gui::StackSet<const char*> stack;
+  EXPECT_EQ(stack.Top(), nullptr);
+  EXPECT_EQ(stack.Pop(), nullptr);
+  const char *a = "a", *b = "b", *c = "c";
+  stack.Push(a, 0);
+  stack.Push(b, 1);
+  stack.Push(c, 0);  // in front: a and b move up
+  EXPECT_EQ(stack.Top(), c);
+  EXPECT_EQ(stack.InActivationOrder(), (std::vector<const char*>{a, b, c}));
+  EXPECT_EQ(stack.InPositionOrder(), (std::vector<const char*>{c, a, b}));
+  EXPECT_EQ(stack.PositionOf(b), 2);
+  EXPECT_TRUE(stack.Activate(1));
+  EXPECT_FALSE(stack.Activate(7));
+  EXPECT_EQ(stack.Top(), a);
+  EXPECT_EQ(stack.Pop(), a);  // b moves down into its place
+  EXPECT_EQ(stack.PositionOf(b), 1);
+  EXPECT_EQ(stack.PositionOf(c), 0);
+  EXPECT_EQ(stack.Top(), c);
+  EXPECT_EQ(stack.PositionOf(a), -1);
+}
+
+TEST(StackSet, DebugLinesListThePositionsInActivationOrder) {
+  testsupport::DebugLines lines;
+  gui::StackSet<int*> stack;
+  int x = 0, y = 0;
+  stack.Push(&x, 0);
+  stack.SetDebug(true);
+  stack.Push(&y, 0);
+  stack.Pop();
+  stack.Activate(0);
+  EXPECT_EQ(lines.Lines(), (std::vector<std::wstring>{L"Push(): 1, 0, ", L"Pop(): 0, "}));
+}
+
+TEST(RegionEvent, DefaultsCloneAndClassInformation) {
+  std::unique_ptr<wxObject> made(wxCreateDynamicObject("RegionEvent"));
+  auto* event = dynamic_cast<gui::RegionEvent*>(made.get());
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->GetId(), 0);
+  EXPECT_EQ(event->GetEventType(), wxEVT_NULL);
+  gui::RegionEvent collapse(gui::EVT_REGION_COLLAPSE(), "W1");
+  collapse.SetId(5);
+  std::unique_ptr<wxEvent> clone(collapse.Clone());
+  auto* copy = dynamic_cast<gui::RegionEvent*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetEventType(), gui::EVT_REGION_COLLAPSE());
+  EXPECT_EQ(copy->GetName(), "W1");
+  EXPECT_EQ(copy->GetId(), -1);
+  const std::set<wxEventType> types = {gui::EVT_REGION_CLOSE(), gui::EVT_REGION_COLLAPSE(), gui::EVT_REGION_EXPAND(),
+                                       gui::EVT_QUERY_CLOSE()};
+  EXPECT_EQ(types.size(), 4u);
 }
 
 }  // namespace

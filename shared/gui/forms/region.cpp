@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/laywin.h>
@@ -34,7 +35,21 @@ wxString FirstLabel(wxWindow* window) {
   return wxString();
 }
 
+// Set while the region itself changes pages: the notebook's own page events are not the user's.
+class PageGuard {
+ public:
+  explicit PageGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~PageGuard() { flag_ = old_; }
+  PageGuard(const PageGuard&) = delete;
+  PageGuard& operator=(const PageGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
 void SetBoxSizer(RegionWindow* window, int orientation) {
+  if (wxSizer* old = window->panel->GetSizer()) old->Clear(false);
   auto* sizer = new wxBoxSizer(orientation);
   sizer->Add(window->header, 0, wxEXPAND);
   sizer->Add(window->body, 1, wxEXPAND);
@@ -77,9 +92,12 @@ void RegionWindow::SaveSnapshot() {
   if (size.x <= 0 || size.y <= 0) return;
   wxBitmap bitmap(size);
   {
-    wxClientDC source(panel);
+    // GTK 3 cannot read a window's own device context back; the screen can be read.
+    panel->Update();
+    wxScreenDC source;
     wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    const wxPoint origin = panel->ClientToScreen(wxPoint(0, 0));
+    memory.Blit(0, 0, size.x, size.y, &source, origin.x, origin.y);
   }
   region->GetManager()->SaveSnapshot(panel, bitmap);
 }
@@ -223,7 +241,11 @@ const StackSet<RegionWindow*>* Region::StackOf(wxAuiNotebook* notebook) const {
 }
 
 RegionWindow* Region::PageWindow(wxAuiNotebook* notebook, int page) const {
-  if (!notebook || page < 0 || page >= static_cast<int>(notebook->GetPageCount())) return nullptr;
+  // A notebook the region no longer holds may have gone with its frame.
+  if (!stacks_.count(notebook) || page < 0 ||
+      page >= static_cast<int>(notebook->GetPageCount())) {
+    return nullptr;
+  }
   auto* panel = dynamic_cast<RegionPanel*>(notebook->GetPage(page));
   return panel ? panel->GetRecord() : nullptr;
 }
@@ -231,10 +253,24 @@ RegionWindow* Region::PageWindow(wxAuiNotebook* notebook, int page) const {
 wxString Region::PageLabel(RegionWindow* window) { return window->panel->GetName(); }
 
 void Region::AddPage(wxAuiNotebook* notebook, RegionWindow* window, bool select) {
+  StackSet<RegionWindow*>& stack = stacks_[notebook];
+  RegionWindow* previous = stack.Top();
   window->panel->Reparent(notebook);
-  notebook->AddPage(window->panel, PageLabel(window), false);
-  stacks_[notebook].Push(window, static_cast<int>(notebook->GetPageCount()) - 1);
-  if (select) notebook->SetSelection(notebook->GetPageCount() - 1);
+  {
+    PageGuard guard(changingPages_);
+    notebook->AddPage(window->panel, PageLabel(window), false);
+    stack.Push(window, static_cast<int>(notebook->GetPageCount()) - 1);
+    if (select) notebook->SetSelection(notebook->GetPageCount() - 1);
+  }
+  if (select) PageActivated(notebook, previous, window);
+}
+
+void Region::PageActivated(wxAuiNotebook* notebook, RegionWindow* previous, RegionWindow* current) {
+  notebook->SetLabel(wxString());
+  if (current) notebook->SetLabel(FirstLabel(current->panel));
+  if (previous == current) return;
+  if (previous && previous->form) previous->form->OnFormDeactivated();
+  if (current && current->form) current->form->OnFormActivated();
 }
 
 void Region::RemovePage(RegionWindow* window) {
@@ -243,6 +279,7 @@ void Region::RemovePage(RegionWindow* window) {
   const int page = notebook->GetPageIndex(window->panel);
   StackSet<RegionWindow*>& stack = stacks_[notebook];
   if (stack.Activate(page)) stack.Pop();
+  PageGuard guard(changingPages_);
   notebook->RemovePage(page);
 }
 
@@ -267,6 +304,7 @@ bool Region::CloseWindow(RegionWindow* window, bool defer) {
     RemovePage(window);
     RegionWindow* top = stacks_[mainNotebook_].Top();
     if (top) {
+      PageGuard guard(changingPages_);
       mainNotebook_->SetSelection(mainNotebook_->GetPageIndex(top->panel));
       if (Form* form = top->form) {
         if (form->GetWindow()) form->GetWindow()->SetFocus();
@@ -406,16 +444,11 @@ void Region::OnPageClose(wxAuiNotebookEvent& event) {
 void Region::OnPageChanged(wxAuiNotebookEvent& event) {
   event.Skip();
   auto* notebook = dynamic_cast<wxAuiNotebook*>(event.GetEventObject());
-  if (!notebook || !stacks_.count(notebook)) return;
+  if (changingPages_ || !notebook || !stacks_.count(notebook)) return;
   StackSet<RegionWindow*>& stack = stacks_[notebook];
   RegionWindow* previous = stack.Top();
   stack.Activate(event.GetSelection());
-  RegionWindow* current = stack.Top();
-  notebook->SetLabel(wxString());
-  if (current) notebook->SetLabel(FirstLabel(current->panel));
-  if (previous == current) return;
-  if (previous && previous->form) previous->form->OnFormDeactivated();
-  if (current && current->form) current->form->OnFormActivated();
+  PageActivated(notebook, previous, stack.Top());
 }
 
 void Region::OnTabRightUp(wxAuiNotebookEvent& event) {
@@ -468,7 +501,7 @@ void Region::OnMenuCommand(wxCommandEvent& event) {
       CloseWindows(nullptr, -1);
       break;
     case kRegionCloseOthers:
-      if (menuNotebook_) CloseWindows(menuNotebook_, menuPage_);
+      if (window) CloseWindows(menuNotebook_, menuPage_);
       break;
     case kRegionUndock:
       if (window && window->floating) {
@@ -489,6 +522,8 @@ void Region::OnMenuCommand(wxCommandEvent& event) {
       break;
     }
     case kRegionSnapshot:
+      // Only the page on show can be read from the screen.
+      if (window) menuNotebook_->SetSelection(menuPage_);
       if (window) window->SaveSnapshot();
       break;
     default:
@@ -550,6 +585,8 @@ Region* Manager::FindRegion(const wxString& name) const {
 
 void Manager::SetExtent(RegionRecord& record, int extent) {
   record.extent = extent;
+  // A region collapsed to nothing takes no room at all.
+  record.sash->Show(extent > 0);
   record.sash->SetDefaultSize(IsSide(record.orientation) ? wxSize(extent, 2000) : wxSize(2000, extent));
 }
 

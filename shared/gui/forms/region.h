@@ -137,6 +137,8 @@ class Region : public wxPanel {
   // Takes the window's page out of its notebook and stack.
   void RemovePage(RegionWindow* window);
   void AddPage(wxAuiNotebook* notebook, RegionWindow* window, bool select);
+  // The notebook's label from the new page; the forms told which one stopped and which became current.
+  void PageActivated(wxAuiNotebook* notebook, RegionWindow* previous, RegionWindow* current);
   void CloseEmptyFrame(wxAuiNotebook* notebook);
   static wxString PageLabel(RegionWindow* window);
   void OnRegionEvent(RegionEvent& event);
@@ -159,6 +161,7 @@ class Region : public wxPanel {
   wxAuiNotebook* menuNotebook_ = nullptr;
   int menuPage_ = -1;
   int count_ = 0;
+  bool changingPages_ = false;
 };
 
 class Manager : public wxFrame {

@@ -32,12 +32,12 @@ struct PendingDeleteSet {
   std::recursive_mutex lock;
 };
 
-// Never destroyed: windows may unqueue themselves from static destructors.
 unsigned& LoaderRun() {
   static unsigned run = 0;
   return run;
 }
 
+// Never destroyed: windows may unqueue themselves from static destructors.
 PendingDeleteSet& Pending() {
   static auto* pending = new PendingDeleteSet;
   return *pending;
