@@ -58,9 +58,9 @@ struct DataSourceRowView {
   DataSourceRowView(DataSource* source = nullptr, DataSource* second = nullptr, int row = -1, bool stored = false)
       : source(source), second(second), row(row), stored(stored) {}
 
-  // The stored row behind the view; -1 when none.
-  int GetStoredRow() const;
-  Variant GetValue(int column) const;
+  // The stored row behind the view; -1 when none. A stored view's row is taken as it is.
+  inline int GetStoredRow() const;
+  inline Variant GetValue(int column) const;
   std::wstring GetString(int column) const;
   // A name that no column has is logged and reads 0.
   int GetIntByName(const std::wstring& name) const;
@@ -158,7 +158,8 @@ class DataSourceInternalData : public comp::Data {
 };
 
 // Orders rows by the source's sort fields, read at every comparison; computed keys are
-// evaluated once per row between two Prepare calls.
+// evaluated once per row between two Prepare calls, and the cells of key columns are taken at
+// Prepare (the source prepares its comparer before every sort and row placement).
 class CompDataSourceCached : public DataSourceRowComparer {
  public:
   explicit CompDataSourceCached(DataSource* source) : source_(source), binding_(source) {}
@@ -168,10 +169,22 @@ class CompDataSourceCached : public DataSourceRowComparer {
  private:
   const Variant* Key(size_t field, int row, Variant& holder);
 
+  // A key column's cells as plain keys, when they are all texts or all ints: a comparison then
+  // reads no payload. The texts belong to the cells the cache shares.
+  struct FlatKey {
+    const wchar_t* text = nullptr;
+    size_t length = 0;
+    int number = 0;
+  };
+  enum FlatKind : char { FlatNone, FlatText, FlatInt };
+  void Flatten(size_t field);
+
   DataSource* source_;
   std::vector<comp::Expression> expressions_;
-  std::vector<std::vector<Variant>> cache_;
+  std::vector<std::vector<Variant>> cache_;  // per field, per stored row
   std::vector<char> readable_;  // per field: a computed key or a column of the source
+  std::vector<std::vector<FlatKey>> flat_;
+  std::vector<FlatKind> flat_kind_;
   int columns_ = 0;
   DataSourceInternalData binding_;
 };
@@ -393,6 +406,18 @@ class DataSource : public Observee {
 
 // Texts compare exactly, unit by unit; other values by Variant equality.
 bool SameValue(const Variant& a, const Variant& b);
+
+// Filters read every row through these.
+int DataSourceRowView::GetStoredRow() const {
+  if (!source) return -1;
+  if (!stored) return source->GetStoredRow(row);
+  return row >= 0 ? row : -1;
+}
+
+Variant DataSourceRowView::GetValue(int column) const {
+  const int at = GetStoredRow();
+  return at < 0 ? Variant() : source->GetStoredValue(column, at);
+}
 
 }  // namespace util
 

@@ -1,6 +1,7 @@
 // Filters and sort orders of a data source: row matchers, comparers, and the sorted rows, the
 // matching rows and the filtered rows built from them.
 #include <algorithm>
+#include <cwchar>
 #include <numeric>
 
 #include "comp/data_source.h"
@@ -62,6 +63,8 @@ bool DataSourceRowMatcherDistinct::Match(DataSource& source, int storedRow) {
 
 void CompDataSourceCached::Prepare() {
   cache_.clear();
+  flat_.clear();
+  flat_kind_.clear();
   if (!source_) return;
   const std::vector<DataSourceSortField>& fields = source_->GetSortFields();
   if (fields.size() == 1 && fields[0].name.empty() && fields[0].column == -1) {
@@ -72,6 +75,8 @@ void CompDataSourceCached::Prepare() {
   expressions_.assign(fields.size(), comp::Expression());
   cache_.resize(fields.size());
   readable_.assign(fields.size(), 0);
+  flat_.resize(fields.size());
+  flat_kind_.assign(fields.size(), FlatNone);
   columns_ = source_->GetColumnCount();
   for (size_t i = 0; i < fields.size(); ++i) {
     const DataSourceSortField& field = fields[i];
@@ -80,44 +85,112 @@ void CompDataSourceCached::Prepare() {
       cache_[i].assign(static_cast<size_t>(source_->GetStoredRowCount()), Variant());
       readable_[i] = 1;
     } else {
-      // A column outside the source orders nothing.
+      // A column outside the source orders nothing. The cells of a column are taken once here:
+      // a sort reads every row's key many times, and sharing a cell costs more than reading it.
       readable_[i] = field.column >= 0 && field.column < columns_;
+      if (readable_[i]) {
+        const int rows = source_->GetStoredRowCount();
+        cache_[i].reserve(static_cast<size_t>(rows));
+        for (int row = 0; row < rows; ++row) cache_[i].push_back(source_->GetStoredValue(field.column, row));
+        Flatten(i);
+      }
     }
   }
 }
 
+void CompDataSourceCached::Flatten(size_t field) {
+  const std::vector<Variant>& cells = cache_[field];
+  if (cells.empty()) return;
+  const int type = cells[0].GetType();
+  if (type != VariantString && type != VariantInt) return;
+  std::vector<FlatKey>& keys = flat_[field];
+  keys.resize(cells.size());
+  for (size_t row = 0; row < cells.size(); ++row) {
+    if (cells[row].GetType() != type) {
+      keys.clear();
+      return;
+    }
+    if (type == VariantString) {
+      const std::wstring& text = cells[row].GetStringRef();
+      keys[row].text = text.c_str();
+      keys[row].length = std::wcslen(text.c_str());  // as Variant "<": up to the first NUL
+    } else {
+      keys[row].number = cells[row].ToInt();
+    }
+  }
+  flat_kind_[field] = type == VariantString ? FlatText : FlatInt;
+}
+
 // The key of a stored row for a field: a computed key from the cache (evaluated once unless it
-// comes out empty), else the cell.
+// comes out empty), else the cell as Prepare took it (read now for a row stored since).
 const Variant* CompDataSourceCached::Key(size_t field, int row, Variant& holder) {
+  std::vector<Variant>& cache = cache_[field];
+  const auto at = static_cast<size_t>(row);
   comp::Expression& expression = expressions_[field];
   if (expression.IsParsed()) {
-    std::vector<Variant>& cache = cache_[field];
-    const auto at = static_cast<size_t>(row);
     if (at < cache.size() && cache[at].GetType() != VariantNone) return &cache[at];
     holder = expression.Evaluate(&binding_, row, -1, -1);
     if (at < cache.size()) cache[at] = holder;
     return &holder;
   }
+  if (at < cache.size()) return &cache[at];
   holder = source_->GetStoredValue(source_->GetSortFields()[field].column, row);
   return &holder;
 }
+
+namespace {
+
+// Texts as Variant "<" orders them: without regard to case, the shorter first when one begins
+// the other. -1, 0 or 1.
+int TextOrder(const wchar_t* x, size_t nx, const wchar_t* y, size_t ny) {
+  const int c = CompareNoCase(x, y, std::min(nx, ny));
+  if (c != 0) return c < 0 ? -1 : 1;
+  return nx < ny ? -1 : (ny < nx ? 1 : 0);
+}
+
+// Which of two keys orders first by Variant "<" (-1 a, 1 b, 0 neither), deciding the common
+// cases, two texts and two ints, in one pass and without copying the texts.
+int Order(const Variant& a, const Variant& b) {
+  const int ta = a.GetType(), tb = b.GetType();
+  if (ta == VariantString && tb == VariantString) {
+    // As Variant "<" on texts: up to the first NUL, without regard to case, the shorter first.
+    const wchar_t* x = a.GetStringRef().c_str();
+    const wchar_t* y = b.GetStringRef().c_str();
+    return TextOrder(x, std::wcslen(x), y, std::wcslen(y));
+  }
+  if (ta == VariantInt && tb == VariantInt) {
+    const int x = a.ToInt(), y = b.ToInt();
+    return x < y ? -1 : (y < x ? 1 : 0);
+  }
+  if (a < b) return -1;
+  if (b < a) return 1;
+  return 0;
+}
+
+}  // namespace
 
 bool CompDataSourceCached::Less(int a, int b) {
   if (!source_ || expressions_.empty()) return false;
   const std::vector<DataSourceSortField>& fields = source_->GetSortFields();
   const size_t count = std::min(fields.size(), expressions_.size());
   Variant ha, hb;
+  const auto ra = static_cast<size_t>(a), rb = static_cast<size_t>(b);
   for (size_t i = 0; i < count; ++i) {
     if (!readable_[i]) continue;
-    const Variant* ka = Key(i, a, ha);
-    const Variant* kb = Key(i, b, hb);
-    if (fields[i].direction == 1) {
-      if (*kb < *ka) return true;
-      if (*ka < *kb) return false;
+    int order = 0;
+    const std::vector<FlatKey>& flat = flat_[i];
+    if (flat_kind_[i] != FlatNone && ra < flat.size() && rb < flat.size()) {
+      const FlatKey& x = flat[ra];
+      const FlatKey& y = flat[rb];
+      if (flat_kind_[i] == FlatInt) {
+        order = x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
+      } else {
+        order = TextOrder(x.text, x.length, y.text, y.length);
+      }
     } else {
-      if (*ka < *kb) return true;
-      if (*kb < *ka) return false;
+      order = Order(*Key(i, a, ha), *Key(i, b, hb));
     }
+    if (order != 0) return fields[i].direction == 1 ? order > 0 : order < 0;
   }
   return false;
 }
@@ -150,6 +223,7 @@ bool DataSource::AddRowMatcher(DataSourceRowMatcher* matcher, bool replace) {
     const int count = GetStoredRowCount();
     ClearMatching();
     matching_.assign(static_cast<size_t>(count), 0);
+    filtered_rows_.reserve(static_cast<size_t>(count));
     if (sort_fields_.empty()) {
       std::vector<int> rows;
       if (matcher->GetMatchingRows(*this, rows)) {
@@ -161,9 +235,10 @@ bool DataSource::AddRowMatcher(DataSourceRowMatcher* matcher, bool replace) {
         matcher->Prepare();
         for (int row = 0; row < count; ++row) {
           if (!matcher->Match(*this, row)) continue;
-          Mark(row);
+          matching_[static_cast<size_t>(row)] = 1;
           filtered_rows_.push_back(row);
         }
+        matching_count_ = static_cast<int>(filtered_rows_.size());
       }
     } else {
       // Rows stored since the last sort go at the end, so that every row is asked.

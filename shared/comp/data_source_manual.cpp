@@ -18,15 +18,6 @@ int NextUid() {
   return --uid;
 }
 
-const std::vector<Variant>& RowAt(const std::vector<std::vector<Variant>>& rows, int row) {
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) throw std::out_of_range("invalid vector subscript");
-  return rows[static_cast<size_t>(row)];
-}
-
-void CheckColumn(size_t size, int column) {
-  if (column < 0 || static_cast<size_t>(column) >= size) throw std::out_of_range("invalid vector subscript");
-}
-
 Variant BlobOf(const Variant& value) {
   Variant blob(VariantBlob);
   if (value.GetType() == VariantString) {
@@ -42,9 +33,13 @@ Variant BlobOf(const Variant& value) {
 
 }  // namespace
 
-DataSourceManual::DataSourceManual() {
-  rows_.reserve(1000);
-  added_.reserve(1000);
+DataSourceManual::DataSourceManual() { added_.reserve(1000); }
+
+void DataSourceManual::OutOfRange() { throw std::out_of_range("invalid vector subscript"); }
+
+void DataSourceManual::AppendRow(std::vector<Variant>& cells, bool added) {
+  for (Variant& cell : cells) cells_.push_back(std::move(cell));
+  added_.push_back(added ? 1 : 0);
 }
 
 DataSourceManual::DataSourceManual(const std::vector<DataSourceField>& fields) : DataSourceManual() {
@@ -88,37 +83,28 @@ bool DataSourceManual::InsertStoredRow(const std::vector<Variant>& values) {
     if (uid >= 0 && (row[static_cast<size_t>(uid)].GetType() == VariantNone || row[static_cast<size_t>(uid)].ToInt() == 0))
       row[static_cast<size_t>(uid)] = Variant(NextUid());
   }
-  rows_.push_back(std::move(row));
-  added_.push_back(1);
+  AppendRow(row, true);
   return true;
 }
 
 bool DataSourceManual::RemoveStoredRow(int row) {
-  RowAt(rows_, row);
-  rows_.erase(rows_.begin() + row);
+  if (row < 0 || static_cast<size_t>(row) >= added_.size()) OutOfRange();
+  const auto first = static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * fields_.size());
+  cells_.erase(cells_.begin() + first, cells_.begin() + first + static_cast<std::ptrdiff_t>(fields_.size()));
   added_.erase(added_.begin() + row);
   return true;
 }
 
 std::wstring DataSourceManual::GetStoredString(int column, int row) const {
-  const std::vector<Variant>& cells = RowAt(rows_, row);
-  CheckColumn(cells.size(), column);
-  CheckColumn(fields_.size(), column);
-  return cells[static_cast<size_t>(column)].ToString(0, fields_[static_cast<size_t>(column)].places);
+  return cells_[CellAt(column, row)].ToString(0, fields_[static_cast<size_t>(column)].places);
 }
 
 Variant DataSourceManual::GetStoredValue(int column, int row) const {
-  const std::vector<Variant>& cells = RowAt(rows_, row);
-  CheckColumn(cells.size(), column);
-  return cells[static_cast<size_t>(column)];
+  return cells_[CellAt(column, row)];
 }
 
 bool DataSourceManual::SetStoredValue(int column, int row, const Variant& value) {
-  RowAt(rows_, row);
-  std::vector<Variant>& cells = rows_[static_cast<size_t>(row)];
-  CheckColumn(cells.size(), column);
-  CheckColumn(fields_.size(), column);
-  Variant& cell = cells[static_cast<size_t>(column)];
+  Variant& cell = cells_[CellAt(column, row)];
   if (SameValue(cell, value)) return false;
   const bool empty = value.GetType() == VariantNone;
   switch (fields_[static_cast<size_t>(column)].type) {
@@ -142,24 +128,25 @@ bool DataSourceManual::SetStoredValue(int column, int row, const Variant& value)
 }
 
 void DataSourceManual::SetFields(const std::vector<DataSourceField>& fields) {
-  for (std::vector<Variant>& row : rows_) {
-    std::vector<Variant> moved(fields.size());
-    for (size_t old = 0; old < fields_.size() && old < row.size(); ++old) {
-      for (size_t now = 0; now < fields.size(); ++now) {
-        if (fields[now].name == fields_[old].name) {
-          moved[now] = row[old];
-          break;
-        }
+  // Each old column's cells move to the first new field of exactly the same name.
+  std::vector<size_t> to(fields_.size(), fields.size());
+  for (size_t old = 0; old < fields_.size(); ++old)
+    for (size_t now = 0; now < fields.size(); ++now)
+      if (fields[now].name == fields_[old].name) {
+        to[old] = now;
+        break;
       }
-    }
-    row.swap(moved);
-  }
+  std::vector<Variant> moved(added_.size() * fields.size());
+  for (size_t row = 0; row < added_.size(); ++row)
+    for (size_t old = 0; old < fields_.size(); ++old)
+      if (to[old] < fields.size()) moved[row * fields.size() + to[old]] = std::move(Cell(row, old));
+  cells_.swap(moved);
   fields_ = fields;
   BuildColumnMap();
 }
 
 void DataSourceManual::ClearRows() {
-  rows_.clear();
+  cells_.clear();
   added_.clear();
   ApplyFilterSort();
 }
@@ -186,7 +173,7 @@ void DataSourceManual::SetSource(DataSource* source, bool own, const std::wstrin
 }
 
 void DataSourceManual::Reload() {
-  rows_.clear();
+  cells_.clear();
   added_.clear();
   if (source_) {
     std::vector<int> from;
@@ -198,8 +185,7 @@ void DataSourceManual::Reload() {
       for (size_t column = 0; column < fields_.size(); ++column)
         cells.push_back(from[column] >= 0 ? source_->GetValue(from[column], row)
                                           : GetDefaultValue(static_cast<int>(column)));
-      rows_.push_back(std::move(cells));
-      added_.push_back(0);
+      AppendRow(cells, false);
     }
   }
   ApplyFilterSort();
@@ -215,8 +201,8 @@ bool DataSourceManual::Commit() {
 
   // The rows copied from the source, by uid; the source's visible rows, by uid.
   std::map<std::wstring, size_t> local;
-  for (size_t row = 0; row < rows_.size(); ++row)
-    if (!added_[row]) local.emplace(rows_[row][static_cast<size_t>(uid)].ToString(0, 2), row);
+  for (size_t row = 0; row < added_.size(); ++row)
+    if (!added_[row]) local.emplace(Cell(row, static_cast<size_t>(uid)).ToString(0, 2), row);
   std::vector<std::wstring> remote;
   for (int row = 0; row < source_->GetRowCount(); ++row) remote.push_back(source_->GetString(remoteUid, row));
 
@@ -237,19 +223,18 @@ bool DataSourceManual::Commit() {
       if (!source_->DeleteRow(row)) written = false;
       continue;
     }
-    const std::vector<Variant>& cells = rows_[it->second];
-    for (size_t column = 0; column < cells.size(); ++column) {
+    for (size_t column = 0; column < fields_.size(); ++column) {
       if (to[column] < 0 || static_cast<int>(column) == uid) continue;
-      if (!SameValue(source_->GetValue(to[column], row), cells[column]))
-        source_->SetValue(to[column], row, cells[column]);
+      const Variant& cell = Cell(it->second, column);
+      if (!SameValue(source_->GetValue(to[column], row), cell)) source_->SetValue(to[column], row, cell);
     }
   }
-  for (size_t row = 0; row < rows_.size() && written; ++row) {
+  for (size_t row = 0; row < added_.size() && written; ++row) {
     if (!added_[row]) continue;
     std::vector<Variant> values = source_->NewRow();
-    for (size_t column = 0; column < rows_[row].size(); ++column)
+    for (size_t column = 0; column < fields_.size(); ++column)
       if (to[column] >= 0 && static_cast<size_t>(to[column]) < values.size())
-        values[static_cast<size_t>(to[column])] = rows_[row][column];
+        values[static_cast<size_t>(to[column])] = Cell(row, column);
     if (source_->AddRow(values))
       added_[row] = 0;
     else

@@ -18,7 +18,7 @@ class DataSourceManual : public DataSource, public Observer {
   // An owned wrapped source is paused (and resumed) first, without flag.
   bool PauseNotify(bool refresh = false) override;
   bool ResumeNotify(bool notify = false) override;
-  int GetStoredRowCount() const override { return static_cast<int>(rows_.size()); }
+  int GetStoredRowCount() const override { return static_cast<int>(added_.size()); }
   int GetColumnCount() const override { return static_cast<int>(fields_.size()); }
   // Out of range: an empty field of type 0.
   DataSourceField GetField(int column) const override;
@@ -54,6 +54,18 @@ class DataSourceManual : public DataSource, public Observer {
 
  private:
   void Reload();
+  // The cell of a row and column that exist.
+  Variant& Cell(size_t row, size_t column) { return cells_[row * fields_.size() + column]; }
+  const Variant& Cell(size_t row, size_t column) const { return cells_[row * fields_.size() + column]; }
+  // Throws std::out_of_range unless the cell exists.
+  size_t CellAt(int column, int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= added_.size() || column < 0 ||
+        static_cast<size_t>(column) >= fields_.size())
+      OutOfRange();
+    return static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column);
+  }
+  [[noreturn]] static void OutOfRange();
+  void AppendRow(std::vector<Variant>& cells, bool added);
 
   DataSource* source_ = nullptr;
   bool own_ = false;
@@ -62,8 +74,10 @@ class DataSourceManual : public DataSource, public Observer {
   bool committing_ = false;  // the source's own refreshes while it is written are not reloads
   std::wstring uid_column_;
   std::vector<DataSourceField> fields_;
-  std::vector<std::vector<Variant>> rows_;
-  std::vector<char> added_;  // per stored row
+  // The rows one after the other, a cell per field each: a row costs no allocation of its own,
+  // and a pass over the rows reads the cells in order.
+  std::vector<Variant> cells_;
+  std::vector<char> added_;  // per stored row; its size is the row count
 };
 
 }  // namespace util

@@ -10,17 +10,6 @@ namespace util {
 
 // ---- Row views -----------------------------------------------------------------------------
 
-int DataSourceRowView::GetStoredRow() const {
-  if (!source) return -1;
-  if (!stored) return source->GetStoredRow(row);
-  return row >= 0 && row < source->GetStoredRowCount() ? row : -1;
-}
-
-Variant DataSourceRowView::GetValue(int column) const {
-  const int at = GetStoredRow();
-  return at < 0 ? Variant() : source->GetStoredValue(column, at);
-}
-
 std::wstring DataSourceRowView::GetString(int column) const {
   const int at = GetStoredRow();
   return at < 0 ? std::wstring() : source->GetStoredString(column, at);

@@ -201,37 +201,31 @@ std::wstring DataSourceView::GetStoredString(int column, int row) const {
   return GetStoredValue(column, row).ToString(0, 2);
 }
 
+// Without own fields the typed reads go to the source's stored row; with them, the value the
+// view shows is converted as the base does it.
+int DataSourceView::SourceRow(int row) const { return source_ && row >= 0 ? source_->GetStoredRow(row) : -1; }
+
 int DataSourceView::GetStoredInt(int column, int row) const {
-  if (!own_fields_) {
-    const int stored = source_ ? source_->GetStoredRow(row) : -1;
-    return stored < 0 || row < 0 ? 0 : source_->GetStoredInt(column, stored);
-  }
-  const Variant value = GetStoredValue(column, row);
-  return value.GetType() == VariantNone ? 0 : value.ToInt();
+  if (own_fields_) return DataSource::GetStoredInt(column, row);
+  const int stored = SourceRow(row);
+  return stored < 0 ? 0 : source_->GetStoredInt(column, stored);
 }
 
 bool DataSourceView::GetStoredBool(int column, int row) const {
-  if (!own_fields_) {
-    const int stored = source_ ? source_->GetStoredRow(row) : -1;
-    return stored >= 0 && row >= 0 && source_->GetStoredBool(column, stored);
-  }
-  const Variant value = GetStoredValue(column, row);
-  return value.GetType() != VariantNone && value.ToBool();
+  if (own_fields_) return DataSource::GetStoredBool(column, row);
+  const int stored = SourceRow(row);
+  return stored >= 0 && source_->GetStoredBool(column, stored);
 }
 
 double DataSourceView::GetStoredDouble(int column, int row) const {
-  if (!own_fields_) {
-    const int stored = source_ ? source_->GetStoredRow(row) : -1;
-    return stored < 0 || row < 0 ? 0.0 : source_->GetStoredDouble(column, stored);
-  }
-  const Variant value = GetStoredValue(column, row);
-  return value.GetType() == VariantNone ? 0.0 : value.ToDouble();
+  if (own_fields_) return DataSource::GetStoredDouble(column, row);
+  const int stored = SourceRow(row);
+  return stored < 0 ? 0.0 : source_->GetStoredDouble(column, stored);
 }
 
 Decimal DataSourceView::GetStoredDecimal(int column, int row) const {
-  if (!own_fields_) return source_ ? source_->GetDecimal(column, row) : Decimal();
-  const Variant value = GetStoredValue(column, row);
-  return value.GetType() == VariantNone ? Decimal() : value.ToDecimal();
+  if (own_fields_) return DataSource::GetStoredDecimal(column, row);
+  return source_ ? source_->GetDecimal(column, row) : Decimal();
 }
 
 }  // namespace util

@@ -50,6 +50,8 @@ class DataSourceView : public DataSource, public Observer {
 
  private:
   const DataSourceFieldReference* OwnField(int column) const;
+  // The source's stored row of one of its public rows; -1 when none.
+  int SourceRow(int row) const;
   // The free-value key of a row: the row itself, or its key column's value (texts numbered from
   // 1 in order of first write). False for a text not numbered yet unless `number` is set.
   bool KeyOf(int row, bool number, int& key) const;

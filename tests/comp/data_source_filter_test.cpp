@@ -70,6 +70,34 @@ TEST_F(DataSourceComputedSort, KeysAreEvaluatedOncePerRowPerPreparation) {
   EXPECT_EQ(Ids(source), (std::vector<int>{2, 5, 1, 3, 6, 4}));
 }
 
+// Orders by amount, descending, and counts its preparations.
+class ByAmount : public util::DataSourceRowComparer {
+ public:
+  explicit ByAmount(util::DataSource* source) : source_(source) {}
+  void Prepare() override { ++prepared; }
+  bool Less(int a, int b) override { return source_->GetStoredInt(2, a) > source_->GetStoredInt(2, b); }
+  int prepared = 0;
+
+ private:
+  util::DataSource* source_;
+};
+
+TEST(DataSourceSort, AComparerOfAnotherKind) {
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  auto* comparer = new ByAmount(&source);
+  ASSERT_TRUE(source.Sort(comparer));
+  EXPECT_EQ(comparer->prepared, 0);  // prepared by whoever built it
+  // A placeholder field makes the sort count as active.
+  ASSERT_EQ(source.GetSortFields().size(), 1u);
+  EXPECT_EQ(source.GetSortFields()[0].name, L"");
+  EXPECT_EQ(source.GetSortFields()[0].column, -1);
+  EXPECT_EQ(Ids(source), (std::vector<int>{4, 1, 3, 6, 2, 5}));
+  source.SetValue(2, 5, Variant(9));  // id 5 to the front: the held comparer sorts again
+  EXPECT_EQ(comparer->prepared, 1);
+  EXPECT_EQ(Ids(source), (std::vector<int>{5, 4, 1, 3, 6, 2}));
+}
+
 TEST(DataSourceSort, FieldsThatSortNothing) {
   util::DataSourceManual source(PeopleFields());
   AddPeople(source, kTies);

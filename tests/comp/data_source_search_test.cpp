@@ -177,6 +177,17 @@ TEST(DataSourceSeek, UnknownColumnsLeaveTheCurrentRow) {
   EXPECT_EQ(source.GetCurrentRow(), 5);
 }
 
+TEST(DataSourceRowViews, ReportingCurrency) {
+  util::DataSourceManual source({util::DataSourceField(L"code", util::VariantString),
+                                 util::DataSourceField(L"reporting_currency", util::VariantInt)});
+  source.AddRow({Variant(L"EUR"), Variant(0)});
+  source.AddRow({Variant(L"GBP"), Variant(1)});
+  ASSERT_TRUE(source.FindRow([](util::DataSourceRowView& view) { return view.GetReportingCurrency() == 1; }));
+  EXPECT_EQ(source.GetString(0), L"GBP");
+  EXPECT_EQ(util::DataSourceRowView(&source, nullptr, 7).GetReportingCurrency(), 0);
+  EXPECT_EQ(util::DataSourceRowView().GetValue(0).GetType(), util::VariantNone);
+}
+
 TEST(DataSourceParentChain, LoopsMissingIdsAndSelf) {
   util::DataSourceManual source({util::DataSourceField(L"id", util::VariantInt),
                                  util::DataSourceField(L"parent", util::VariantInt)});
