@@ -11,6 +11,7 @@
 #include "comp/function_registry.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/list_columns.h"
+#include "util/currency.h"
 #include "util/decimal.h"
 
 namespace {
@@ -235,6 +236,41 @@ TEST(ListField, CopiesOwnTheirHandlerAndAPlainFormatter) {
     EXPECT_EQ(alive, 4);
   }
   EXPECT_EQ(alive, 0);
+}
+
+TEST(ListField, MoneyHandlerAddsTheRowsOrAFixedCurrency) {
+  util::DataSourceManual money({{L"amount", util::VariantInt}, {L"cur", util::VariantInt}});
+  money.AddRow({Variant(12), Variant(3)});
+  money.AddRow({Variant(7), Variant(5)});
+  const struct {
+    std::wstring name, column;
+    int fixed, row;
+    bool empty;
+    int id;
+    std::wstring text;
+  } cases[] = {
+      {L"amount", L"cur", -1, 0, false, 3, L"12.00"},
+      {L"amount", L"cur", 0, 1, false, 5, L"7.00"},      // the row's id wins over a fixed one
+      {L"amount", L"", 4, 1, false, 4, L"7.00"},
+      {L"amount", L"", -1, 0, false, -1, L"12.00"},      // the reporting currency
+      {L"amount", L"", 0, 0, true, 0, L""},
+      {L"amount", L"", -2, 0, true, 0, L""},
+      {L"amount", L"nothing", 0, 0, true, 0, L""},      // no such column: the fixed id decides
+      {L"=[amount]*2", L"cur", -1, 1, false, 5, L"14.00"},
+      {L"amount", L"cur", -1, 9, true, 0, L""},         // no such row
+  };
+  for (const auto& c : cases) {
+    SuperListField field(&money, c.name);
+    field.handler.reset(new gui::SuperListFieldCurrencyHandler(c.column, c.fixed));
+    const Variant value = field.GetValue(c.row, c.row);
+    if (c.empty) {
+      EXPECT_EQ(value.GetType(), util::VariantNone) << c.name << " " << c.column << " " << c.fixed;
+      continue;
+    }
+    ASSERT_EQ(value.GetType(), util::VariantCurrency) << c.name << " " << c.column << " " << c.fixed;
+    EXPECT_EQ(value.ToCurrency().GetCurrencyId(), c.id) << c.name << " " << c.column << " " << c.fixed;
+    EXPECT_EQ(value.ToString(0, 2), c.text) << c.name << " " << c.column << " " << c.fixed;
+  }
 }
 
 // ---- Formatters ------------------------------------------------------------------------------

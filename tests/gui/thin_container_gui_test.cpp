@@ -2,6 +2,7 @@
 // what reaches them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -509,3 +510,126 @@ TEST_F(ThinContainerTest, FocusLeavingTheListCommitsAndStayingInsideKeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The control base ----------------------------------------------------------------------------
+
+// Counts its deletions.
+class CountedFormatter : public util::Formatter {
+ public:
+  explicit CountedFormatter(int* deleted) : deleted_(deleted) {}
+  ~CountedFormatter() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+TEST(ThinControlBase, SettersReportTheirChangeKinds) {
+  FakeControl control;
+  const struct {
+    const char* what;
+    std::function<void(FakeControl&)> set;
+    int kind;  // -1: no OnChanged
+  } cases[] = {
+      {"position", [](FakeControl& c) { c.SetPosition(3, 1); }, gui::kThinChangedPosition},
+      {"value", [](FakeControl& c) { c.SetValue(Variant(2)); }, gui::kThinChangedValue},
+      {"undo", [](FakeControl& c) { c.Undo(); }, gui::kThinChangedValue},
+      {"rect", [](FakeControl& c) { c.SetRect(wxRect(1, 2, 3, 4)); }, gui::kThinChangedRect},
+      {"font", [](FakeControl& c) { c.SetFont(*wxNORMAL_FONT); }, gui::kThinChangedAppearance},
+      {"background", [](FakeControl& c) { c.SetBackgroundColour(*wxRED); }, gui::kThinChangedAppearance},
+      {"text colour", [](FakeControl& c) { c.SetTextColour(*wxRED); }, gui::kThinChangedAppearance},
+      {"text flags", [](FakeControl& c) { c.SetTextFlags(3); }, gui::kThinChangedAppearance},
+      {"alignment", [](FakeControl& c) { c.SetAlignment(wxALIGN_RIGHT); }, -1},
+      {"read-only", [](FakeControl& c) { c.SetReadOnly(true); }, -1},
+      {"hidden", [](FakeControl& c) { c.SetHidden(true); }, -1},
+      {"underline", [](FakeControl& c) { EXPECT_TRUE(c.SetUnderline(true)); }, -1},
+      {"key", [](FakeControl& c) { c.SetKey("0001"); }, -1},
+      {"text", [](FakeControl& c) { c.SetText("image"); }, -1},
+  };
+  for (const auto& c : cases) {
+    control.changes.clear();
+    c.set(control);
+    if (c.kind < 0) {
+      EXPECT_TRUE(control.changes.empty()) << c.what;
+    } else {
+      EXPECT_EQ(control.changes, (std::map<int, int>{{c.kind, 1}})) << c.what;
+    }
+  }
+  EXPECT_EQ(control.row, 3);
+  EXPECT_EQ(control.index, 1);
+  EXPECT_EQ(control.alignment, wxALIGN_RIGHT);
+  EXPECT_TRUE(control.GetFont().GetUnderlined());
+  EXPECT_FALSE(control.font.GetUnderlined());
+  EXPECT_EQ(FakeControl().index, 0);
+  EXPECT_EQ(FakeControl().row, -1);
+}
+
+TEST(ThinControlBase, ValueUndoTextAndFormatterOwnership) {
+  FakeControl control;
+  control.SetValue(Variant(2.5));
+  EXPECT_EQ(control.GetText(), "2.50");
+  control.Undo();  // both held the same value
+  EXPECT_EQ(control.value.ToDouble(), 2.5);
+  control.value = Variant(L"edited");
+  control.Undo();
+  EXPECT_EQ(control.value.ToDouble(), 2.5);
+  control.Undo();
+  EXPECT_EQ(control.value.ToString(), L"edited");
+
+  int deleted = 0;
+  {
+    FakeControl owner;
+    owner.SetFormatter(new CountedFormatter(&deleted));
+    owner.SetFormatter(new CountedFormatter(&deleted));
+    EXPECT_EQ(deleted, 1);
+  }
+  EXPECT_EQ(deleted, 2);
+  // The factory deletes the formatter of a kind it cannot make, once.
+  for (int kind : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+    deleted = 0;
+    EXPECT_EQ(gui::CreateThinControl(kind, nullptr, "0000", false, new CountedFormatter(&deleted), 0, 0), nullptr);
+    EXPECT_EQ(deleted, 1) << kind;
+  }
+}
+
+TEST(ThinControlBase, FocusRulesAndReadOnlyKeys) {
+  FakeControl control;
+  control.SetReadOnly(true);
+  EXPECT_FALSE(control.SetFocus(true, false));
+  EXPECT_FALSE(control.focused);
+  EXPECT_TRUE(control.log.empty());
+  EXPECT_FALSE(control.SetFocus(true, true));  // forced: focused, yet not editing
+  EXPECT_TRUE(control.focused);
+  EXPECT_EQ(control.log, std::vector<std::string>{"focus again"});
+  control.SetReadOnly(false);
+  EXPECT_TRUE(control.SetFocus(false, false));
+  EXPECT_EQ(control.log.back(), "lost");
+
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = 'x';
+  control.ProcessKey(key);
+  EXPECT_EQ(control.keys, std::vector<int>{'x'});
+  control.SetReadOnly(true);
+  wxKeyEvent left(wxEVT_KEY_DOWN);
+  left.m_keyCode = WXK_LEFT;
+  control.ProcessKey(left);
+  EXPECT_TRUE(left.GetSkipped());
+  EXPECT_EQ(control.keys.size(), 1u);
+  EXPECT_EQ(control.GetWindow(), nullptr);
+}
+
+}  // namespace
+
+TEST_F(ThinContainerTest, AReadOnlyControlsLeftAndRightMoveTheContainersFocus) {
+  Focus("D", 0);
+  ThinControl* d = container_.GetRecord("D")->edit;
+  d->read_only = true;
+  wxKeyEvent left(wxEVT_KEY_DOWN);
+  left.m_keyCode = WXK_LEFT;
+  d->ProcessKey(left);
+  EXPECT_EQ(container_.GetFocusKey(), "A");
+  EXPECT_TRUE(left.GetSkipped());
+  EXPECT_EQ(d->GetWindow(), host_);
+  EXPECT_TRUE(d->IsInFocusRow());
+}

@@ -4,6 +4,7 @@
 #include "gui/list/formula_data.h"
 #include "gui/list/thin_control.h"
 #include "util/c_number.h"
+#include "util/currency.h"
 
 namespace gui {
 
@@ -80,6 +81,10 @@ void SuperListField::GetValue(util::Variant& value, int row, int mainRow) {
     handler->GetValue(value, *this, row, mainRow);
     return;
   }
+  GetOwnValue(value, row, mainRow);
+}
+
+void SuperListField::GetOwnValue(util::Variant& value, int row, int mainRow) {
   if (column == -1) {
     // Aggregates run from the first row to this one: running values down the list.
     const SuperListCompData data(source, list, mainRow);
@@ -133,6 +138,10 @@ void SuperListField::AddConditionalStyle(const std::wstring& condition, const Li
 
 ThinControl* SuperListField::CreateControl(ThinContainer* container) {
   if (handler) return handler->CreateControl(*this, container);
+  return CreateOwnControl(container);
+}
+
+ThinControl* SuperListField::CreateOwnControl(ThinContainer* container) {
   ThinControl* control =
       CreateThinControl(editor, container, GetKey(), !editable, MakeFormatter(), GetAlignment(), 0);
   if (!control) return nullptr;
@@ -142,6 +151,36 @@ ThinControl* SuperListField::CreateControl(ThinContainer* container) {
     control->SetTextFlags(kThinKeepLineBreaks);
   }
   return control;
+}
+
+// ---- Money values --------------------------------------------------------------------------
+
+ThinControl* SuperListFieldCurrencyHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  return field.CreateOwnControl(container);
+}
+
+void SuperListFieldCurrencyHandler::GetValue(util::Variant& value, SuperListField& field, int row, int mainRow) {
+  int id = fixed_id;
+  const int idColumn = currency_column.empty() ? -1 : QuietColumn(field.source, currency_column);
+  if (idColumn >= 0) {
+    id = field.source->GetValue(idColumn, row).ToInt();
+  } else if (id <= 0 && id != -1) {
+    value.Clear();
+    return;
+  }
+  util::Variant amount;
+  field.GetOwnValue(amount, row, mainRow);
+  if (amount.GetType() == util::VariantNone) {
+    value.Clear();
+    return;
+  }
+  if (field.column == -1) {
+    util::Currency money = amount.ToCurrency();
+    money.SetCurrencyId(id);
+    value = util::Variant(money);
+  } else {
+    value = util::Variant(util::Currency(amount.ToDecimal(), id));
+  }
 }
 
 // ---- Columns ---------------------------------------------------------------------------------

@@ -123,6 +123,8 @@ class SuperListField {
   // The cell value for a public row of the source; mainRow is the main-source row of the cell.
   void GetValue(util::Variant& value, int row, int mainRow);
   util::Variant GetValue(int row, int mainRow);
+  // The value the field itself reads, without its handler.
+  void GetOwnValue(util::Variant& value, int row, int mainRow);
   // A new formatter chosen by the flags, or null; the caller owns it.
   util::Formatter* MakeFormatter() const;
   // wxALIGN_CENTRE, wxALIGN_RIGHT or 0.
@@ -134,6 +136,8 @@ class SuperListField {
   void AddConditionalStyle(const std::wstring& condition, const ListStyle& style, int ignored = 0);
   // The cell control of the field's editor kind, or null when the kind gives none.
   ThinControl* CreateControl(ThinContainer* container);
+  // The same without the handler.
+  ThinControl* CreateOwnControl(ThinContainer* container);
 
   int id = 0;
   SuperList* list = nullptr;
@@ -156,6 +160,21 @@ class SuperListField {
 
  private:
   void CopyFrom(const SuperListField& other);
+};
+
+// Money values: the field's amount with the currency id of a column of the row, or a fixed id
+// (-1 the reporting currency; 0 and other negative ids give no value).
+class SuperListFieldCurrencyHandler : public SuperListFieldHandler {
+ public:
+  explicit SuperListFieldCurrencyHandler(const std::wstring& currencyColumn, int fixedId = -1)
+      : currency_column(currencyColumn), fixed_id(fixedId) {}
+  SuperListFieldHandler* Clone() const override { return new SuperListFieldCurrencyHandler(*this); }
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+  bool ProvidesValue() const override { return true; }
+  void GetValue(util::Variant& value, SuperListField& field, int row, int mainRow) override;
+
+  std::wstring currency_column;  // empty: the fixed id
+  int fixed_id;
 };
 
 // Fields whose cells are edited by a button, a combo with a list popup, or a calendar popup.
