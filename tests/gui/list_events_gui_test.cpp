@@ -29,9 +29,8 @@ TEST(SuperListEventPosting, CopiesAreQueuedAndArriveInOrder) {
   gui::PostSuperListEvent(&receiver, 6001, gui::EVT_SUPERLIST_PAST_END(), "12");
   gui::PostSuperListEvent(nullptr, 6001, gui::EVT_SUPERLIST_CHANGED());
   EXPECT_TRUE(seen.empty());  // nothing runs inside the sender
-  // Each pass hands over one queued event.
-  for (int pass = 0; pass < 10 && seen.size() < 4; ++pass) receiver.ProcessPendingEvents();
-  receiver.ProcessPendingEvents();  // nothing more is queued
+  // Each pass hands over one queued event; the loop ends when nothing is queued any more.
+  for (int pass = 0; pass < 10 && wxTheApp->HasPendingEvents(); ++pass) wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"changed 6001 []", "changed 6001 []", "layout 6001 []",
                                             "past end 6001 [12]"}));
 }
