@@ -245,12 +245,18 @@ TEST(DataSourceIndexes, KindsRowsAndUpkeep) {
   EXPECT_FALSE(source.HasIndex(0));
 }
 
-class DataSourceBindings : public RegistryTest {};
+// The names, of which those with amounts above 10 are visible: jones, o'brien, smith.
+class DataSourceBindings : public RegistryTest {
+ protected:
+  void SetUp() override {
+    RegistryTest::SetUp();
+    AddPeople(source, kNames);
+    source.AddFilter(L"[amount] > 10");
+  }
+  util::DataSourceManual source{PeopleFields()};
+};
 
 TEST_F(DataSourceBindings, InternalDataReadsHiddenStoredRows) {
-  util::DataSourceManual source(PeopleFields());
-  AddPeople(source, kNames);
-  source.AddFilter(L"[amount] > 10");
   source.SetCurrentRow(1);
   util::DataSourceInternalData data(&source);
   EXPECT_EQ(data.GetRowCount(), 6);
@@ -277,9 +283,6 @@ TEST_F(DataSourceBindings, InternalDataReadsHiddenStoredRows) {
 }
 
 TEST_F(DataSourceBindings, SourceDataReadsPublicRows) {
-  util::DataSourceManual source(PeopleFields());
-  AddPeople(source, kNames);
-  source.AddFilter(L"[amount] > 10");
   source.SetCurrentRow(2);
   comp::DataSourceData data(&source);
   EXPECT_EQ(data.GetRowCount(), 3);
@@ -307,8 +310,7 @@ TEST_F(DataSourceBindings, SourceDataReadsPublicRows) {
 }
 
 TEST_F(DataSourceBindings, NativeEvaluatorsGetTheRowView) {
-  util::DataSourceManual source(PeopleFields());
-  AddPeople(source, kNames);
+  source.ClearFilters();
   comp::Expression expression(L"[id]");
   expression.SetNativeEvaluator([](const util::DataSourceRowView& view) {
     return view.source ? Variant(view.GetString(1) + L"@" + std::to_wstring(view.row)) : Variant(L"none");
