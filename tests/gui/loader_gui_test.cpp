@@ -409,8 +409,8 @@ TEST_F(FromResource, NullCases) {
   std::unique_ptr<wxWindow> dialog(gui::CreateControlFromResource(nullptr, file_, "DIALOG", nullptr));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetBackgroundStyle(), wxBG_STYLE_SYSTEM);
-  // Every item of the shipped handlers waits for its window class.
-  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"wxPanel\" name=\"MAIN\"/>");
+  // An item whose window class comes later makes no window.
+  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"PopupWindow\" name=\"MAIN\"/>");
   EXPECT_EQ(gui::CreateControlFromResource(frame_, shipped, "MAIN", nullptr), nullptr);
 }
 

@@ -8,6 +8,16 @@ namespace gui {
 class GuiControlComboBox : public GuiControl {
  public:
   GuiControlComboBox(const wxString& name, GuiItem* parent) : GuiControl(kKindComboBox, name, parent) {}
+  // Value: the text part; the list operations change the entries.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
+  bool AppendItem(wxWindow* window, const wxString& text, int image = -1) override;
+  bool AppendItems(wxWindow* window, const wxArrayString& texts) override;
+  wxArrayString GetItems(wxWindow* window) override;
+  bool ClearItems(wxWindow* window) override;
+  bool DeleteItems(wxWindow* window, const wxArrayString& texts) override;
 
   const wxArrayString& GetEntries() const { return entries_; }
   void SetEntries(const wxArrayString& entries) { entries_ = entries; }

@@ -1,6 +1,46 @@
 #include "gui/loader/items/panel_item.h"
 
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include "gui/controls/panel.h"
+#include "gui/loader/items/window_helpers.h"
+#include "gui/loader/style_names.h"
+
 namespace gui {
+
+wxObject* GuiContainerPanel::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                          CustomControlFactory factory) {
+  const bool toolbar = name_.Contains("TOOLBAR");
+  // GTK ignores a border style changed after creation, so a tool strip gets its style up front.
+  const long style = toolbar ? wxBORDER_SIMPLE | wxTAB_TRAVERSAL : GetStyle() | wxCLIP_CHILDREN;
+  auto* panel = new Panel;
+  panel->Create(parent, id_, GetPosition(), GetSize(), style, name_);
+  ShowUnlessTitled(panel, panelHidden_, GetTitle());
+  if (GetWindowColour().IsOk()) panel->SetBackgroundColour(GetWindowColour());
+  if (toolbar) panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
+  if (GetStyle() & kStyleDeferLoad) {
+    deferred_.emplace(panel, std::make_pair(form, factory));
+  } else {
+    CreateChildWindows(panel, nullptr, form, factory);
+  }
+  if (wxSizer* sizer = panel->GetSizer()) {
+    if (toolbar) sizer->AddSpacer(4);
+    FitToSizer(panel);
+  }
+  return panel;
+}
+
+void GuiContainerPanel::RestoreChild(wxWindow* window) {
+  const auto found = deferred_.find(window);
+  if (found == deferred_.end()) return;
+  const auto [form, factory] = found->second;
+  deferred_.erase(found);
+  CreateChildWindows(window, nullptr, form, factory);
+  FitToSizer(window);
+}
+
+void GuiContainerPanel::ForgetChild(wxWindow* window) { deferred_.erase(window); }
 
 void GuiContainerPanelHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxPanel"); }
 

@@ -8,11 +8,21 @@
 
 namespace gui {
 
+// The panel style bit that keeps a panel's children until RestoreChild asks for them.
+constexpr int kStyleDeferLoad = 0x1;
+
 class GuiContainerPanel : public GuiContainer {
  public:
   GuiContainerPanel(const wxString& name, GuiItem* parent) : GuiContainer(kKindPanel, name, parent) {}
   // The whole description, the deferred windows included; the children are shared.
   GuiItem* Clone() const override { return new GuiContainerPanel(*this); }
+  // A `gui::Panel`; with DEFER_LOAD its children wait for RestoreChild.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Makes the children a DEFER_LOAD window is waiting for, once.
+  void RestoreChild(wxWindow* window) override;
+  void ForgetChild(wxWindow* window) override;
+  bool IsDeferred(wxWindow* window) const { return deferred_.count(window) != 0; }
 
   bool IsPanelHidden() const { return panelHidden_; }
   void SetPanelHidden(bool hidden) { panelHidden_ = hidden; }
