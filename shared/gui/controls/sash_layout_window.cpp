@@ -20,8 +20,9 @@ void SashLayoutWindow::OnSashDragged(wxSashEvent& event) {
     size.y = dragged.height;
   }
   SetDefaultSize(size);
-  SetSize(size);
+  // Pinned first: the old hints would hold the window at its old size.
   SetSizeHints(size, size);
+  SetSize(size);
   if (wxSizer* sizer = GetContainingSizer()) sizer->Layout();
   wxWindow* parent = GetParent();
   if (!parent) return;
