@@ -28,12 +28,17 @@ class Collector : public benchmark::BenchmarkReporter {
   struct Figure {
     double seconds = 0;
     std::string error;
+    bool fromMedian = false;
   };
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      // With repetitions, the median speaks for the benchmark.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
       Figure& figure = figures[run.run_name.function_name];
+      if (figure.fromMedian && !median) continue;
+      figure.fromMedian = median;
       if (run.error_occurred) figure.error = run.error_message;
       else if (run.iterations > 0) figure.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
     }
@@ -54,6 +59,14 @@ inline std::string Time(double seconds) {
 
 }  // namespace detail
 
+// The one line of a comparison, also for benchmarks that time themselves.
+inline void PrintComparison(const char* what, double oursSeconds, double referenceSeconds, double goal) {
+  const double ratio = oursSeconds / referenceSeconds;
+  std::printf("%-32s ours %10s  reference %10s  ratio %5.2f  goal <= %.2f  %s\n", what,
+              detail::Time(oursSeconds).c_str(), detail::Time(referenceSeconds).c_str(), ratio, goal,
+              ratio <= goal ? "met" : "MISSED");
+}
+
 // Runs the benchmarks the command line selects (all by default) and prints the comparisons
 // whose two sides ran. The result is the exit code: 1 when a benchmark failed.
 inline int Main(int argc, char** argv, const std::vector<Comparison>& comparisons) {
@@ -73,10 +86,7 @@ inline int Main(int argc, char** argv, const std::vector<Comparison>& comparison
       code = 1;
       continue;
     }
-    const double ratio = ours->second.seconds / reference->second.seconds;
-    std::printf("%-32s ours %10s  reference %10s  ratio %5.2f  goal <= %.2f  %s\n", c.what,
-                detail::Time(ours->second.seconds).c_str(), detail::Time(reference->second.seconds).c_str(), ratio,
-                c.goal, ratio <= c.goal ? "met" : "MISSED");
+    PrintComparison(c.what, ours->second.seconds, reference->second.seconds, c.goal);
   }
   std::fflush(stdout);
   return code;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_main.h"
 #include "util/debug_output.h"
 #include "util/decimal.h"
 
@@ -277,8 +278,7 @@ int main() {
   }
   std::printf("decimal %-18s %10.1f %12.1f %7.2f %6s %12.1f %9.2f\n", "all steps", ourTotal, mpzTotal,
               ourTotal / mpzTotal, "<=2", pyTotal, pyTotal > 0 ? ourTotal / pyTotal : 0.0);
-  std::printf("ours %.1f ms, reference (mpz_t) %.1f ms, ratio %.2f, goal <= %.1f: %s\n", ourTotal, mpzTotal,
-              ourTotal / mpzTotal, kGoal, ourTotal / mpzTotal <= kGoal ? "met" : "missed");
+  bench::PrintComparison("decimal steps against mpz_t, 1M", ourTotal / 1000, mpzTotal / 1000, kGoal);
   if (pyTotal <= 0) std::printf("python3 with its decimal module did not run: no Python figures\n");
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench_main.h"
 #include "util/variant.h"
 #include "util/variant_data.h"
 
@@ -155,35 +156,10 @@ BENCHMARK(MixedReference)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetiti
 BENCHMARK(PayloadsOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's median time per iteration for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Summary(const char* ours, const char* reference, double goal) const {
-    const auto o = times_.find(ours), r = times_.find(reference);
-    if (o == times_.end() || r == times_.end() || r->second <= 0) return;
-    std::printf("%s: ours %.3f, reference %.3f, ratio %.2f, goal <= %.2f\n", ours, o->second, r->second,
-                o->second / r->second, goal);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary("MixedOurs", "MixedReference", 2.0);
-  reporter.Summary("PayloadsOurs", "PayloadsReference", 1.0);
-  benchmark::Shutdown();
-  return 0;
+  return bench::Main(argc, argv,
+                     {{"variant mixed operations, 1M", "MixedOurs", "MixedReference", 2.0},
+                      {"payload make and drop", "PayloadsOurs", "PayloadsReference", 1.0}});
 }

@@ -32,6 +32,11 @@ struct PendingDeleteSet {
   std::recursive_mutex lock;
 };
 
+unsigned& LoaderRun() {
+  static unsigned run = 0;
+  return run;
+}
+
 // Never destroyed: windows may unqueue themselves from static destructors.
 PendingDeleteSet& Pending() {
   static auto* pending = new PendingDeleteSet;
@@ -76,6 +81,7 @@ void InitLoader() {
   RegisterItemHandlers();
   RegisterStyleNames();
   Cache() = std::make_unique<LoaderCache>();
+  ++LoaderRun();
 }
 
 void ShutdownLoader() {
@@ -90,6 +96,8 @@ void ShutdownLoader() {
 }
 
 bool IsLoaderRunning() { return Cache() != nullptr; }
+
+unsigned GetLoaderRun() { return LoaderRun(); }
 
 LoaderCache* GetLoaderCache() { return Cache().get(); }
 

@@ -25,6 +25,8 @@ void InitLoader();
 // Empties the style tables, deletes every handler once and the cache with its items.
 void ShutdownLoader();
 bool IsLoaderRunning();
+// Counts the loader's starts: items of an earlier run are gone with it.
+unsigned GetLoaderRun();
 
 // The item of a child object through the handler of its class (its subclass when it has one);
 // null for anything but an `object` element, or without a handler. The caller appends it.
