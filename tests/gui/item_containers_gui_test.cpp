@@ -504,7 +504,7 @@ TEST_F(Sizers, UnknownAsksTheFormAndTakesTheItemName) {
                               "<style>wxALL</style><tooltip>tip</tooltip></object>"))),
             nullptr);
   ASSERT_EQ(form_.requests.size(), 1u);
-  const RecordingForm::Request& request = form_.requests[0];
+  const CustomControlForm::Request& request = form_.requests[0];
   EXPECT_EQ(request.name, "GAUGE");
   EXPECT_EQ(request.parent, root_);
   EXPECT_EQ(request.id, Item("GAUGE")->GetId());

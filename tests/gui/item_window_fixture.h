@@ -16,7 +16,7 @@
 #include "util/image_database.h"
 
 // Makes a plain panel for every custom control except "MISSING", and records each request.
-class RecordingForm : public gui::OwningForm {
+class CustomControlForm : public gui::OwningForm {
  public:
   struct Request {
     wxString name;
@@ -81,7 +81,7 @@ class ItemWindowTest : public LoaderTest {
   wxFrame* frame_;
   wxWindow* root_ = nullptr;
   wxString file_;
-  RecordingForm form_;
+  CustomControlForm form_;
   int files_ = 0;
 };
 

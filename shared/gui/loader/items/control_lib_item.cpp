@@ -2,6 +2,9 @@
 
 #include <wx/window.h>
 
+#include "gui/forms/form.h"
+#include "gui/loader/items/window_helpers.h"
+
 #include <set>
 
 namespace gui {
@@ -83,6 +86,12 @@ bool GuiControlMultiLib::SetProperty(wxWindow* window, int id, const wxString& t
   auto* values = dynamic_cast<IMultiLib*>(window);
   if (!values) return GuiControl::SetProperty(window, id, text);
   if (id == kPropValue) return values->SetValue(text, wxString());
+  if (id == kPropReadOnly) {
+    // Read-only is the hosted form's switch; a window without a form has nothing to switch.
+    Form* hosted = values->GetForm();
+    if (hosted) hosted->SetReadOnly(TextToBool(text));
+    return hosted != nullptr;
+  }
   if (id == kPropLibValue) {
     // "key|value"; without a bar the text is both.
     const int bar = text.Find('|');
