@@ -13,6 +13,7 @@
 
 #include "forms_fixture.h"
 #include "gui/loader/items/control_lib_item.h"
+#include "gui/loader/items/panel_item.h"
 
 namespace {
 
@@ -205,6 +206,31 @@ TEST_F(ItemForms, TheReadOnlySwitchReachesTheControlsAndAHostedForm) {
   // The hosted form goes while its log lives.
   innerForm->GetWindow()->Destroy();
   EXPECT_EQ(hostedLog.deleted, 1);
+}
+
+TEST_F(ItemForms, DeferredChildrenComeWhenTheCallerAsksAndTheFormForgetsItsWindow) {
+  RecordingForm* form = MakeForm("<object class=\"wxPanel\" name=\"LATER\"><style>DEFER_LOAD</style>" +
+                                     Column(Cell(Button("INSIDE"))) + "</object>",
+                                 "LATER", frame_);
+  form->Show();
+  wxWindow* window = form->GetWindow();
+  auto* item = dynamic_cast<gui::GuiContainerPanel*>(form->GetRootItem());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(form->FindWindowByName("INSIDE"), nullptr);
+  EXPECT_TRUE(item->IsDeferred(window));
+  item->RestoreChild(window);
+  EXPECT_NE(form->FindWindowByName("INSIDE"), nullptr);
+  EXPECT_FALSE(item->IsDeferred(window));
+
+  RecordingForm* again = MakeForm("<object class=\"wxPanel\" name=\"LATER\"><style>DEFER_LOAD</style></object>",
+                                  "LATER", frame_);
+  again->Show();
+  wxWindow* second = again->GetWindow();
+  auto* secondItem = dynamic_cast<gui::GuiContainerPanel*>(again->GetRootItem());
+  ASSERT_NE(secondItem, nullptr);
+  EXPECT_TRUE(secondItem->IsDeferred(second));
+  second->Destroy();
+  EXPECT_FALSE(secondItem->IsDeferred(second));
 }
 
 TEST_F(ItemForms, ALocalPageSetThroughTheValueReachesTheFormAsLoaded) {

@@ -20,7 +20,9 @@ wxObject* GuiContainerPanel::CreateWindow(wxWindow* parent, wxSizer*, wxObject*,
   if (GetWindowColour().IsOk()) panel->SetBackgroundColour(GetWindowColour());
   if (toolbar) panel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
   if (GetStyle() & kStyleDeferLoad) {
-    deferred_.emplace(panel, std::make_pair(form, factory));
+    // Entries of windows that have gone without being forgotten go first.
+    std::erase_if(deferred_, [](const auto& entry) { return !entry.second.window; });
+    deferred_.emplace(panel, Deferred{form, factory, panel});
   } else {
     CreateChildWindows(panel, nullptr, form, factory);
   }
@@ -31,12 +33,16 @@ wxObject* GuiContainerPanel::CreateWindow(wxWindow* parent, wxSizer*, wxObject*,
   return panel;
 }
 
-void GuiContainerPanel::RestoreChild(wxWindow* window) {
+bool GuiContainerPanel::IsDeferred(wxWindow* window) const {
   const auto found = deferred_.find(window);
-  if (found == deferred_.end()) return;
-  const auto [form, factory] = found->second;
-  deferred_.erase(found);
-  CreateChildWindows(window, nullptr, form, factory);
+  return found != deferred_.end() && found->second.window == window;
+}
+
+void GuiContainerPanel::RestoreChild(wxWindow* window) {
+  if (!IsDeferred(window)) return;
+  const Deferred deferred = deferred_[window];
+  deferred_.erase(window);
+  CreateChildWindows(window, nullptr, deferred.form, deferred.factory);
   FitToSizer(window);
 }
 

@@ -4,6 +4,9 @@
 #include <map>
 #include <utility>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 #include "gui/loader/item_handler.h"
 
 namespace gui {
@@ -22,7 +25,7 @@ class GuiContainerPanel : public GuiContainer {
   // Makes the children a DEFER_LOAD window is waiting for, once.
   void RestoreChild(wxWindow* window) override;
   void ForgetChild(wxWindow* window) override;
-  bool IsDeferred(wxWindow* window) const { return deferred_.count(window) != 0; }
+  bool IsDeferred(wxWindow* window) const;
 
   bool IsPanelHidden() const { return panelHidden_; }
   void SetPanelHidden(bool hidden) { panelHidden_ = hidden; }
@@ -31,8 +34,14 @@ class GuiContainerPanel : public GuiContainer {
   GuiContainerPanel(const GuiContainerPanel&) = default;
 
   bool panelHidden_ = false;
-  // Windows made with DEFER_LOAD whose children wait for RestoreChild.
-  std::map<wxWindow*, std::pair<OwningForm*, CustomControlFactory>> deferred_;
+  // Windows made with DEFER_LOAD whose children wait for RestoreChild. The weak reference tells
+  // a window still alive from a later one made at the same address.
+  struct Deferred {
+    OwningForm* form;
+    CustomControlFactory factory;
+    wxWeakRef<wxWindow> window;
+  };
+  std::map<wxWindow*, Deferred> deferred_;
 };
 
 class GuiContainerPanelHandler : public GuiContainerHandler {
