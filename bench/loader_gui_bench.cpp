@@ -1,4 +1,4 @@
-// A dialog of 300 native controls in nested sizers, made from a resource file by our loader and
+// A dialog of 300 native controls in nested sizers, made from a resource file through a form and
 // by wxWidgets' XRC loader from the same file: the first window (file read and parsed) and a
 // second one (from what each loader keeps of the file). Opens windows: runs on a display.
 #include <benchmark/benchmark.h>
@@ -13,7 +13,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "bench_main.h"
-#include "gui/loader/gui_item.h"
+#include "gui/forms/form.h"
 #include "gui/loader/loader.h"
 #include "test_support.h"
 
@@ -66,17 +66,9 @@ std::string ResourceText() {
          "<object class=\"wxBoxSizer\"><orient>wxVERTICAL</orient>" + rows + "</object></object></resource>\n";
 }
 
-class BenchForm : public gui::OwningForm {
- public:
-  wxWindow* CreateCustomControl(const wxString&, wxWindow*, int, const wxPoint&, const wxSize&, long) override {
-    return nullptr;
-  }
-};
-
 struct Setup {
   testsupport::TempDir dir;
   wxString file;
-  BenchForm form;
   Setup() : file(wxString::FromUTF8(dir.Write("big.xrc", ResourceText()).string())) {}
 };
 
@@ -86,8 +78,13 @@ std::optional<Setup>& TheSetup() {
 }
 Setup& S() { return *TheSetup(); }
 
-// Ours: a fresh loader reads the file for the first window.
-wxWindow* OurDialog() { return gui::CreateControlFromResource(nullptr, S().file, "BIG", &S().form); }
+// Ours, as the application makes a window: a form loads it and binds its controls' events. The
+// form goes with its window.
+wxWindow* OurDialog() {
+  auto* form = new gui::Form(nullptr, S().file, "BIG");
+  form->Load();
+  return form->GetWindow();
+}
 
 // Checks the dialog, deletes it and lets the toolkit finish with it, outside the timing, so that
 // no run inherits the work of the ones before it.
