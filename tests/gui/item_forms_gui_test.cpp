@@ -175,9 +175,9 @@ TEST_F(ItemForms, TheReadOnlySwitchReachesTheControlsAndAHostedForm) {
   dynamic_cast<gui::GuiControlControlLibHandler*>(gui::FindItemHandler("ControlLib"))
       ->RegisterLibrary("HOST", new HostingLibrary(&hosted));
   FormLog hostedLog;
-  const wxString inner = WriteResource("inner.xrc", "<object class=\"wxPanel\" name=\"INNER\">" +
-                                                        Column(Cell("<object class=\"wxComboBox\" name=\"INNER_COMBO\"/>")) +
-                                                        "</object>");
+  const std::string innerCombo = Cell("<object class=\"wxComboBox\" name=\"INNER_COMBO\"/>");
+  const wxString inner =
+      WriteResource("inner.xrc", "<object class=\"wxPanel\" name=\"INNER\">" + Column(innerCombo) + "</object>");
   auto* innerForm = new RecordingForm(frame_, inner, "INNER", &hostedLog);
   innerForm->Show();
   hosted = innerForm;

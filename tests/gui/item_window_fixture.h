@@ -10,10 +10,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "../util/zip_maker.h"
 #include "loader_fixture.h"
-#include "util/data_files.h"
-#include "util/image_database.h"
 
 // Makes a plain panel for every custom control except "MISSING", and records each request.
 class CustomControlForm : public gui::OwningForm {
@@ -40,20 +37,8 @@ class ItemWindowTest : public LoaderTest {
   static void SetUpTestSuite() { wxInitAllImageHandlers(); }
   ItemWindowTest() : frame_(new wxFrame(nullptr, wxID_ANY, "items", wxPoint(40, 30), wxSize(900, 700))) {
     frame_->Show();
-    // "red" in the image data file, "green.png" under the "image" search path.
-    const auto archive = dir_.path() / "images.dat";
-    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
-    util::RegisterDataFile(L"image", archive.wstring());
-    dir_.Write("files/green.png", PngBytes(wxColour(10, 200, 30)));
-    util::AddSearchPath(L"image", (dir_.path() / "files").wstring());
-    testsupport::TakeShownDialogs();
   }
-  ~ItemWindowTest() override {
-    delete frame_;
-    util::ClearImages();
-    util::CloseDataFiles();
-    util::ClearSearchPaths();
-  }
+  ~ItemWindowTest() override { delete frame_; }
 
   // Builds the objects inside the panel "ROOT" of a new resource file, shows it and returns it.
   wxWindow* Make(const std::string& inner, const std::string& extraObjects = std::string()) {
@@ -78,6 +63,7 @@ class ItemWindowTest : public LoaderTest {
     return item && root_ ? dynamic_cast<T*>(wxWindow::FindWindowById(item->GetId(), root_)) : nullptr;
   }
 
+  TestImages images_{dir_};
   wxFrame* frame_;
   wxWindow* root_ = nullptr;
   wxString file_;

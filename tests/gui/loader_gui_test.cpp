@@ -474,20 +474,8 @@ TEST_F(WindowTest, AWindowDeletedDuringThePassLeavesTheQueue) {
 class ButtonImages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { wxInitAllImageHandlers(); }
-  ButtonImages() {
-    const auto archive = dir_.path() / "images.dat";
-    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
-    util::RegisterDataFile(L"image", archive.wstring());
-    dir_.Write("files/green.png", PngBytes(wxColour(10, 200, 30)));
-    util::AddSearchPath(L"image", (dir_.path() / "files").wstring());
-    testsupport::TakeShownDialogs();
-  }
-  ~ButtonImages() override {
-    util::ClearImages();
-    util::CloseDataFiles();
-    util::ClearSearchPaths();
-  }
   testsupport::TempDir dir_;
+  TestImages images_{dir_};
 };
 
 TEST_F(ButtonImages, FromTheDatabaseWithAGreyDisabledImage) {

@@ -34,7 +34,6 @@ GuiItem* GuiControlBitmapButtonHandler::CreateItem(const wxString& classText, co
   return item;
 }
 
-
 wxObject* GuiControlBitmapButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                                CustomControlFactory) {
   if (kind_ != kKindBitmapButton) return nullptr;

@@ -14,7 +14,6 @@ GuiItem* GuiControlButtonHandler::CreateItem(const wxString&, const wxString& na
   return item;
 }
 
-
 wxObject* GuiControlButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
   auto* button = new wxButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(), wxDefaultValidator,
                               "button");

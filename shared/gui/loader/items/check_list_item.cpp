@@ -36,7 +36,6 @@ GuiItem* GuiControlCheckListHandler::CreateItem(const wxString& classText, const
   return item;
 }
 
-
 namespace {
 
 // The index a text names when the control has that many entries; -1 otherwise.

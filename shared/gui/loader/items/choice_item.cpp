@@ -16,7 +16,6 @@ GuiItem* GuiControlChoiceHandler::CreateItem(const wxString&, const wxString& na
   return item;
 }
 
-
 wxObject* GuiControlChoice::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
   auto* choice =
       new wxChoice(parent, id_, GetPosition(), GetSize(), entries_, GetStyle(), wxDefaultValidator, "choice");
@@ -38,22 +37,6 @@ wxString GuiControlChoice::GetProperty(wxWindow* window, int id, const wxString&
   if (id == kPropValue) return choice->GetStringSelection();
   if (id == kPropShownValue) return ShownValue(defaultText, choice->GetStringSelection());
   return GuiControl::GetProperty(window, id, defaultText);
-}
-
-bool GuiControlChoice::AppendItem(wxWindow* window, const wxString& text, int) {
-  return AppendEntry(dynamic_cast<wxChoice*>(window), text);
-}
-
-bool GuiControlChoice::AppendItems(wxWindow* window, const wxArrayString& texts) {
-  return AppendEntries(window, dynamic_cast<wxChoice*>(window), texts);
-}
-
-wxArrayString GuiControlChoice::GetItems(wxWindow* window) { return Entries(dynamic_cast<wxChoice*>(window)); }
-
-bool GuiControlChoice::ClearItems(wxWindow* window) { return ClearEntries(dynamic_cast<wxChoice*>(window)); }
-
-bool GuiControlChoice::DeleteItems(wxWindow* window, const wxArrayString& texts) {
-  return DeleteEntries(dynamic_cast<wxChoice*>(window), texts);
 }
 
 }  // namespace gui

@@ -26,7 +26,6 @@ GuiItem* GuiControlComboBoxHandler::CreateItem(const wxString&, const wxString& 
   return item;
 }
 
-
 wxObject* GuiControlComboBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                            CustomControlFactory) {
   auto* combo = new wxComboBox(parent, id_, GetValue(), GetPosition(), GetSize(), entries_, GetStyle(),
@@ -57,22 +56,6 @@ wxString GuiControlComboBox::GetProperty(wxWindow* window, int id, const wxStrin
   if (id == kPropValue) return combo->GetValue();
   if (id == kPropShownValue) return ShownValue(defaultText, combo->GetValue());
   return GuiControl::GetProperty(window, id, defaultText);
-}
-
-bool GuiControlComboBox::AppendItem(wxWindow* window, const wxString& text, int) {
-  return AppendEntry(dynamic_cast<wxComboBox*>(window), text);
-}
-
-bool GuiControlComboBox::AppendItems(wxWindow* window, const wxArrayString& texts) {
-  return AppendEntries(window, dynamic_cast<wxComboBox*>(window), texts);
-}
-
-wxArrayString GuiControlComboBox::GetItems(wxWindow* window) { return Entries(dynamic_cast<wxComboBox*>(window)); }
-
-bool GuiControlComboBox::ClearItems(wxWindow* window) { return ClearEntries(dynamic_cast<wxComboBox*>(window)); }
-
-bool GuiControlComboBox::DeleteItems(wxWindow* window, const wxArrayString& texts) {
-  return DeleteEntries(dynamic_cast<wxComboBox*>(window), texts);
 }
 
 }  // namespace gui

@@ -27,7 +27,6 @@ GuiItem* GuiControlHTMLWindowHandler::CreateItem(const wxString&, const wxString
   return item;
 }
 
-
 wxObject* GuiControlHTMLWindow::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                              CustomControlFactory) {
   auto* window = new wxHtmlWindow(parent, id_, GetPosition(), GetSize(), GetStyle(), "htmlWindow");

@@ -35,7 +35,6 @@ GuiItem* GuiControlListCtrlHandler::CreateItem(const wxString&, const wxString& 
   return item;
 }
 
-
 wxObject* GuiControlListCtrl::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                            CustomControlFactory) {
   auto* list =

@@ -31,7 +31,6 @@ GuiItem* GuiControlStaticBitmapHandler::CreateItem(const wxString&, const wxStri
   return item;
 }
 
-
 wxObject* GuiControlStaticBitmap::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                                CustomControlFactory) {
   auto* image = new wxStaticBitmap(parent, id_, bitmap_, GetPosition(), GetSize(), GetStyle(), "staticBitmap");

@@ -16,7 +16,6 @@ GuiItem* GuiControlStaticBoxHandler::CreateItem(const wxString&, const wxString&
   return item;
 }
 
-
 wxObject* GuiControlStaticBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                             CustomControlFactory) {
   auto* box = new wxStaticBox(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(), "groupBox");

@@ -23,7 +23,6 @@ GuiItem* GuiControlStaticLineHandler::CreateItem(const wxString&, const wxString
   return item;
 }
 
-
 wxObject* GuiControlStaticLine::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                              CustomControlFactory) {
   return new wxStaticLine(parent, id_, GetPosition(), GetSize(), GetStyle(), "staticLine");

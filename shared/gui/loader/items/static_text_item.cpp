@@ -29,7 +29,6 @@ GuiItem* GuiControlStaticTextHandler::CreateItem(const wxString&, const wxString
   return item;
 }
 
-
 wxObject* GuiControlStaticText::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                              CustomControlFactory) {
   // Every "&" shows as written, as property 1 sets labels.

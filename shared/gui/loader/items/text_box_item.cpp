@@ -66,7 +66,6 @@ GuiItem* GuiControlTextBoxHandler::CreateItem(const wxString& classText, const w
   return item;
 }
 
-
 namespace {
 
 constexpr int kStyleClickable = 0x4;

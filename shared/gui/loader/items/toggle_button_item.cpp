@@ -22,7 +22,6 @@ GuiItem* GuiControlToggleButtonHandler::CreateItem(const wxString& classText, co
   return item;
 }
 
-
 wxObject* GuiControlToggleButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                                CustomControlFactory) {
   if (kind_ != kKindToggleButton) return nullptr;

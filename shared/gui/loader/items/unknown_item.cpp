@@ -16,7 +16,6 @@ GuiItem* GuiControlUnknownHandler::CreateItem(const wxString&, const wxString& n
   return item;
 }
 
-
 wxObject* GuiControlUnknown::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
                                           CustomControlFactory factory) {
   if (!form || !factory) return nullptr;

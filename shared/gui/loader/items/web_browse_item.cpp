@@ -13,7 +13,6 @@ GuiItem* GuiControlWebBrowseHandler::CreateItem(const wxString&, const wxString&
   return item;
 }
 
-
 wxObject* GuiControlWebBrowse::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                             CustomControlFactory) {
   // The item's style is not used; a build without a web back end makes no window.
