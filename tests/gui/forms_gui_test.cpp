@@ -109,6 +109,17 @@ TEST_F(ModalFormTest, CloseFromAPostedEventEndsTheLoopWithItsCodeAndOnceOnly) {
   EXPECT_EQ(log_.deleted, 1) << "and goes with its window";
 }
 
+TEST_F(FormTest, CloseFromTheHookOfAModalRunEndsItBeforeItsLoop) {
+  RecordingForm* form = MakeForm(Root("DLG", kKindDialog, kControls), "DLG");
+  log_.init = [](gui::Form& f) {
+    f.Close(6);
+    return true;
+  };
+  EXPECT_EQ(form->ShowModal(), 6);
+  Flush();
+  EXPECT_EQ(log_.deleted, 1);
+}
+
 TEST_F(ModalFormTest, ALoopEndedAnotherWayGivesMinusOne) {
   RecordingForm* form = MakeForm(Root("DLG", kKindDialog, kControls), "DLG");
   log_.init = [](gui::Form& f) {
@@ -187,6 +198,16 @@ TEST_F(ModalFormTest, EscapeOnAFlatCancelSendsItsButtonCommand) {
   EXPECT_EQ(form->ShowModal(), 2);
   ASSERT_EQ(log_.clicks.size(), 1u);
   EXPECT_EQ(log_.clicks[0].name, "BTN_CANCEL");
+}
+
+TEST_F(FormTest, ARefusedCloseThatCannotBeVetoedStillDestroys) {
+  RecordingForm* form = MakeForm(Root("MAIN", kKindPanel, kControls), "MAIN", frame_);
+  form->Show();
+  log_.close = false;
+  EXPECT_FALSE(form->GetWindow()->Close());
+  EXPECT_EQ(log_.deleted, 0);
+  form->GetWindow()->Close(true);
+  EXPECT_EQ(log_.deleted, 1);
 }
 
 TEST_F(FormTest, TheFormGoesWithItsWindow) {
