@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   UseSharedDisplay();
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "cannot start the windowing library (is DISPLAY set?)\n");
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "cannot start the windowing library (DISPLAY=%s, from %s)\n", display ? display : "unset",
+                 std::getenv("VOSTREL_DISPLAY_FILE") ? std::getenv("VOSTREL_DISPLAY_FILE") : "the environment");
     return 1;
   }
   util::UseWindowingToolkit();
