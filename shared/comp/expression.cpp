@@ -176,8 +176,45 @@ int CountArguments(std::vector<Token>& tokens, size_t at, const std::vector<int>
 
 }  // namespace
 
+ParameterData::ParameterData(const ParameterData& other) : Data(other), values_(other.values_) { ListEntries(); }
+
+ParameterData& ParameterData::operator=(const ParameterData& other) {
+  if (this != &other) {
+    values_ = other.values_;
+    ListEntries();
+  }
+  return *this;
+}
+
+void ParameterData::ListEntries() {
+  entries_.clear();
+  for (const auto& [name, value] : values_) entries_.push_back({name.c_str(), name.size(), &value});
+  listed_ = true;
+}
+
+void ParameterData::SetValue(const std::wstring& name, const util::Variant& value) {
+  const auto [it, added] = values_.insert_or_assign(name, value);
+  if (added && listed_) entries_.push_back({it->first.c_str(), it->first.size(), &it->second});
+}
+
 bool ParameterData::GetValue(const std::wstring& name, int& /*column*/, int /*row*/, util::Variant& value) const {
-  auto it = values_.find(name);
+  // A few names are found sooner by a walk that compares lengths and characters inline than by
+  // the tree's ordered compares, each a library call.
+  constexpr size_t kWalked = 16;
+  if (listed_ && entries_.size() <= kWalked) {
+    const size_t length = name.size();
+    const wchar_t* text = name.data();
+    for (const Entry& entry : entries_) {
+      if (entry.length != length) continue;
+      size_t i = 0;
+      while (i < length && entry.name[i] == text[i]) ++i;
+      if (i < length) continue;
+      value = *entry.value;
+      return true;
+    }
+    return false;
+  }
+  const auto it = values_.find(name);
   if (it == values_.end()) return false;
   value = it->second;
   return true;

@@ -38,11 +38,29 @@ class ParameterData : public Data {
   bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const override;
   int GetCurrentRow() const override { return 0; }
 
-  void SetValue(const std::wstring& name, const util::Variant& value) { values_[name] = value; }
-  std::map<std::wstring, util::Variant>& GetValues() { return values_; }
+  ParameterData() = default;
+  ParameterData(const ParameterData& other);
+  ParameterData& operator=(const ParameterData& other);
+
+  void SetValue(const std::wstring& name, const util::Variant& value);
+  std::map<std::wstring, util::Variant>& GetValues() {
+    // Changes may now bypass SetValue: from here on lookups go to the map itself.
+    listed_ = false;
+    return values_;
+  }
 
  private:
+  // A name and its value in the map, for a lookup that compares for equality inline.
+  struct Entry {
+    const wchar_t* name;
+    size_t length;
+    const util::Variant* value;
+  };
+  void ListEntries();
+
   std::map<std::wstring, util::Variant> values_;
+  std::vector<Entry> entries_;  // while listed_, every entry of the map
+  bool listed_ = true;
 };
 
 enum TokenKind {

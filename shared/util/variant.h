@@ -94,6 +94,12 @@ class Variant {
   Variant operator-(const Variant& r) const;
   Variant operator*(const Variant& r) const;
   Variant operator/(const Variant& r) const;
+  // The results of +, -, * and / written into this value, as `*this = *this + r` would; the
+  // payload is reused when no other value shares it and the result keeps its class.
+  void AddInPlace(const Variant& r);
+  void SubtractInPlace(const Variant& r);
+  void MultiplyInPlace(const Variant& r);
+  void DivideInPlace(const Variant& r);
   Variant& operator+=(const Variant& r);
   Variant& operator/=(const Variant& r);
   bool operator==(const Variant& r) const;
@@ -107,6 +113,9 @@ class Variant {
 
  private:
   void EnsureData(VariantType type);
+  // An operator's result: stored in place when this value alone holds a payload of its class.
+  void PutInt(int value);
+  void PutDouble(double value);
 
   VariantData* data_ = nullptr;
 };
