@@ -3,6 +3,7 @@
 // runs over the tokens as often as needed, against a binding that gives the names their values.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,16 +51,22 @@ class ParameterData : public Data {
   }
 
  private:
-  // A name and its value in the map, for a lookup that compares for equality inline.
+  // A name of the map and its value in an open hash table: the map's ordered compares are library
+  // calls whose branches follow the names. The first two characters are kept in the entry, so a
+  // short name is matched without reading its text.
   struct Entry {
-    const wchar_t* name;
-    size_t length;
-    const util::Variant* value;
+    uint64_t head = 0;
+    size_t length = 0;
+    const wchar_t* name = nullptr;
+    const util::Variant* value = nullptr;  // null: the slot is free
   };
   void ListEntries();
+  void AddEntry(const std::wstring& name, const util::Variant& value);
+  void PlaceEntry(const Entry& entry);
 
   std::map<std::wstring, util::Variant> values_;
-  std::vector<Entry> entries_;  // while listed_, every entry of the map
+  std::vector<Entry> slots_;  // while listed_, every entry of the map; a power of two long
+  size_t listed_count_ = 0;
   bool listed_ = true;
 };
 

@@ -17,34 +17,40 @@ namespace comp {
 
 namespace {
 
-// A stack entry: a value, or an Int or Bool result kept without a payload until it is needed as
-// a value, so the intermediate results of integer formulas make no payloads.
+// A stack entry: a value; a literal's value, read where the token keeps it; or an Int or Bool
+// result without a payload. Each becomes a value of its own only when one is needed, so the
+// intermediate results of integer formulas make no payloads.
 class Slot {
  public:
   Slot() = default;
-  Slot(const util::Variant& value) : value_(value) {}
   Slot(util::Variant&& value) : value_(std::move(value)) {}
+  explicit Slot(const util::Variant* literal) : literal_(literal) {}
 
   util::Variant& Value() {
-    if (unboxed_) {
+    if (literal_) {
+      value_ = *literal_;
+      literal_ = nullptr;
+    } else if (unboxed_) {
       value_ = scalar_.Box();
       unboxed_ = false;
     }
     return value_;
   }
   bool GetScalar(util::VariantScalar* scalar) const {
-    if (!unboxed_) return util::ScalarOf(value_, scalar);
+    if (!unboxed_) return util::ScalarOf(literal_ ? *literal_ : value_, scalar);
     *scalar = scalar_;
     return true;
   }
   void SetScalar(util::VariantScalar scalar) {
     value_.Clear();
+    literal_ = nullptr;
     scalar_ = scalar;
     unboxed_ = true;
   }
 
  private:
   util::Variant value_;
+  const util::Variant* literal_ = nullptr;
   util::VariantScalar scalar_{};
   bool unboxed_ = false;
 };
@@ -113,47 +119,28 @@ bool Truth(TokenOperation operation, const util::Variant& a, const util::Variant
 }
 
 // The same operators on Int and Bool operands; not division, whose zero test reads doubles.
+static_assert(OpEqual - OpNotEqual == 11, "the binary operators in their order");
+
 util::VariantScalar ScalarResult(TokenOperation operation, util::VariantScalar a, util::VariantScalar b) {
-  switch (operation) {
-    case OpMultiply:
-      return util::ScalarMultiply(a, b);
-    case OpAdd:
-      return util::ScalarAdd(a, b);
-    case OpSubtract:
-      return util::ScalarSubtract(a, b);
-    default:
-      break;
-  }
-  bool truth = false;
-  switch (operation) {
-    case OpNotEqual:
-      truth = util::ScalarOrder(a, b) != 0;
-      break;
-    case OpAnd:
-      truth = a.ToBool() && b.ToBool();
-      break;
-    case OpOr:
-      truth = a.ToBool() || b.ToBool();
-      break;
-    case OpLess:
-      truth = util::ScalarOrder(a, b) < 0;
-      break;
-    case OpLessEqual:
-      truth = util::ScalarOrder(a, b) <= 0;
-      break;
-    case OpGreater:
-      truth = util::ScalarOrder(a, b) > 0;
-      break;
-    case OpGreaterEqual:
-      truth = util::ScalarOrder(a, b) >= 0;
-      break;
-    case OpEqual:
-      truth = util::ScalarOrder(a, b) == 0;
-      break;
-    default:
-      break;
-  }
-  return {util::VariantBool, truth ? 1 : 0};
+  if (operation == OpMultiply) return util::ScalarMultiply(a, b);
+  if (operation == OpAdd) return util::ScalarAdd(a, b);
+  if (operation == OpSubtract) return util::ScalarSubtract(a, b);
+  // The outcomes each comparison accepts, by bit: less, equal, greater; "&" and "|" by the
+  // truths of both sides: neither, only b, only a, both.
+  static constexpr unsigned char kAccepts[] = {
+      0b101,   // OpNotEqual
+      0b1000,  // OpAnd
+      0b1110,  // OpOr
+      0, 0, 0, 0,
+      0b001,   // OpLess
+      0b011,   // OpLessEqual
+      0b100,   // OpGreater
+      0b110,   // OpGreaterEqual
+      0b010,   // OpEqual
+  };
+  const unsigned accepts = kAccepts[operation - OpNotEqual];
+  const int outcome = operation == OpAnd || operation == OpOr ? 2 * a.ToBool() + b.ToBool() : util::ScalarOrder(a, b) + 1;
+  return {util::VariantBool, static_cast<int>((accepts >> outcome) & 1)};
 }
 
 // a becomes the result of a and b. Intermediate results are held by the stack alone, so their
@@ -209,10 +196,32 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
 
   Stack stack;
   for (const Token& token : tokens_) {
-    switch (token.GetKind()) {
-      case TokenLiteral:
-        stack.push_back(token.GetValue());
-        break;
+    const int kind = token.GetKind();
+    // The common case first and without a jump table: an operator of two operands, in place.
+    // The left operand is on top, the right one beneath it; the result takes the right one's
+    // place.
+    if (kind == TokenBinary && stack.size() >= 2 && token.GetOperation() >= OpNotEqual &&
+        token.GetOperation() <= OpEqual) {
+      const TokenOperation operation = token.GetOperation();
+      Slot& a = stack.back();
+      Slot& b = stack[stack.size() - 2];
+      util::VariantScalar x, y;
+      if (operation != OpDivide && a.GetScalar(&x) && b.GetScalar(&y)) {
+        b.SetScalar(ScalarResult(operation, x, y));
+      } else {
+        util::Variant& result = a.Value();
+        Apply(operation, result, b.Value());
+        b.Value().Swap(result);
+      }
+      stack.pop_back();
+      continue;
+    }
+    if (kind == TokenLiteral) {
+      // The token outlives the evaluation; a copy is made only when the value must leave it.
+      stack.emplace_back(&token.GetValue());
+      continue;
+    }
+    switch (kind) {
       case TokenName:
         if (token.GetOperation() == OpRow) {
           stack.emplace_back(util::Variant(row >= 0 || !binding ? row : binding->GetCurrentRow()));
@@ -257,22 +266,6 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
       }
       case TokenBinary: {
         const TokenOperation operation = token.GetOperation();
-        if (stack.size() >= 2 && operation >= OpNotEqual && operation <= OpEqual) {
-          // The common case in place: the left operand on top, the right one beneath it; the
-          // result takes the right one's place.
-          Slot& a = stack.back();
-          Slot& b = stack[stack.size() - 2];
-          util::VariantScalar x, y;
-          if (operation != OpDivide && a.GetScalar(&x) && b.GetScalar(&y)) {
-            b.SetScalar(ScalarResult(operation, x, y));
-          } else {
-            util::Variant& result = a.Value();
-            Apply(operation, result, b.Value());
-            b.Value().Swap(result);
-          }
-          stack.pop_back();
-          break;
-        }
         util::Variant a;
         if (stack.empty())
           underflow();

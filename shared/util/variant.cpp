@@ -523,41 +523,9 @@ Variant::Variant(const Currency& value) : data_(new VariantDataCurrency) { data_
 
 Variant::Variant(void* pointer) : data_(new VariantDataPointer) { data_->StorePointer(pointer); }
 
-Variant::Variant(const Variant& other) : data_(other.data_) {
-  if (data_) data_->AddRef();
-}
+void Variant::Share(VariantData* data) { data->AddRef(); }
 
-Variant::~Variant() {
-  if (data_) data_->Release();
-}
-
-Variant& Variant::operator=(const Variant& other) {
-  if (this == &other || data_ == other.data_) return *this;
-  Assign(other);
-  return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    if (data_) data_->Release();
-    data_ = other.data_;
-    other.data_ = nullptr;
-  }
-  return *this;
-}
-
-void Variant::Assign(const Variant& other) {
-  // Take the new payload before dropping the old one, which may be the same.
-  VariantData* data = other.data_;
-  if (data) data->AddRef();
-  if (data_) data_->Release();
-  data_ = data;
-}
-
-void Variant::Clear() {
-  if (data_) data_->Release();
-  data_ = nullptr;
-}
+void Variant::Drop(VariantData* data) { data->Release(); }
 
 int Variant::GetType() const { return data_ ? data_->TypeCode() : VariantNone; }
 bool Variant::IsNull() const { return !data_ || data_->IsNull(); }
