@@ -233,27 +233,30 @@ void ParameterData::SetValue(const std::wstring& name, const util::Variant& valu
   if (added && listed_) AddEntry(it->first, it->second);
 }
 
-bool ParameterData::GetValue(const std::wstring& name, int& /*column*/, int /*row*/, util::Variant& value) const {
-  if (listed_) {
-    if (slots_.empty()) return false;
-    const size_t length = name.size();
-    const wchar_t* text = name.data();
-    const uint64_t head = NameHead(text, length);
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = NameHash(head, text, length) & mask; slots_[at].value; at = (at + 1) & mask) {
-      const Entry& entry = slots_[at];
-      if (entry.head != head || entry.length != length) continue;
-      size_t i = 2;
-      while (i < length && entry.name[i] == text[i]) ++i;
-      if (i < length) continue;
-      value.Assign(*entry.value);
-      return true;
-    }
-    return false;
+const util::Variant* ParameterData::Find(const std::wstring& name) const {
+  if (!listed_) {
+    const auto it = values_.find(name);
+    return it == values_.end() ? nullptr : &it->second;
   }
-  const auto it = values_.find(name);
-  if (it == values_.end()) return false;
-  value = it->second;
+  if (slots_.empty()) return nullptr;
+  const size_t length = name.size();
+  const wchar_t* text = name.data();
+  const uint64_t head = NameHead(text, length);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = NameHash(head, text, length) & mask; slots_[at].value; at = (at + 1) & mask) {
+    const Entry& entry = slots_[at];
+    if (entry.head != head || entry.length != length) continue;
+    size_t i = 2;
+    while (i < length && entry.name[i] == text[i]) ++i;
+    if (i >= length) return entry.value;
+  }
+  return nullptr;
+}
+
+bool ParameterData::GetValue(const std::wstring& name, int& /*column*/, int /*row*/, util::Variant& value) const {
+  const util::Variant* found = Find(name);
+  if (!found) return false;
+  value = *found;
   return true;
 }
 

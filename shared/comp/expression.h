@@ -63,6 +63,7 @@ class ParameterData : public Data {
   void ListEntries();
   void AddEntry(const std::wstring& name, const util::Variant& value);
   void PlaceEntry(const Entry& entry);
+  const util::Variant* Find(const std::wstring& name) const;
 
   std::map<std::wstring, util::Variant> values_;
   std::vector<Entry> slots_;  // while listed_, every entry of the map; a power of two long

@@ -298,7 +298,8 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
     util::DebugOutput(L"Expression::Evaluate() Error: Stack underflow for expr " + text_);
     return util::Variant();
   }
-  if (stack.back().Value().GetType() == 0) return util::Variant(L"");
+  // An empty value is the only one without a payload.
+  if (!stack.back().Value().GetData()) return util::Variant(L"");
   return Pop(stack);
 }
 
