@@ -219,7 +219,9 @@ void ParameterData::PlaceEntry(const Entry& entry) {
 void ParameterData::AddEntry(const std::wstring& name, const util::Variant& value) {
   // At most half full, so a probe soon meets a free slot.
   if (2 * (listed_count_ + 1) > slots_.size()) {
-    std::vector<Entry> old(std::max<size_t>(8, 4 * (listed_count_ + 1)));
+    size_t size = 8;
+    while (size < 4 * (listed_count_ + 1)) size *= 2;
+    std::vector<Entry> old(size);
     old.swap(slots_);
     for (const Entry& entry : old)
       if (entry.value) PlaceEntry(entry);

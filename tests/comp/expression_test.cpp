@@ -407,7 +407,7 @@ TEST(ParameterData, FindsEveryNameExactly) {
     EXPECT_EQ(value.ToInt(), 1000 + i);
   }
   // An unknown name leaves the value alone.
-  for (const std::wstring& unknown : {L"c", L"ab_w_z", L"pr", L"n1000", L"PRICE"}) {
+  for (const wchar_t* unknown : {L"c", L"ab_w_z", L"pr", L"n1000", L"PRICE"}) {
     util::Variant value(L"kept");
     EXPECT_FALSE(data.GetValue(unknown, column, 0, value)) << U(unknown);
     EXPECT_EQ(value.ToString(), L"kept");

@@ -167,7 +167,7 @@ TEST(VariantArithmetic, TheInvalidDateNeverReachesDateArithmetic) {
 }
 
 TEST(VariantArithmetic, DaysBeyondTheCalendarGiveTheInvalidDate) {
-  // 15 March 2026 is 2461078 days after 1 January 4712 BC (year -4712), the first day kept.
+  // 15 March 2026 is 2461077 days after 1 January 4713 BC (year -4712), the first day kept.
   struct Case {
     const char* name;
     std::function<Variant()> result;
@@ -179,8 +179,8 @@ TEST(VariantArithmetic, DaysBeyondTheCalendarGiveTheInvalidDate) {
   const Case cases[] = {
       {"ManyDays", [&] { return day + Variant(100000); }, 2299, wxDateTime::Dec, 29},
       {"ManyDaysBack", [&] { return day - Variant(100000); }, 1752, wxDateTime::May, 30},
-      {"FirstDayKept", [&] { return day - Variant(2461078); }, -4712, wxDateTime::Jan, 1},
-      {"DayBeforeIt", [&] { return day - Variant(2461079); }, 0, 0, 0},
+      {"FirstDayKept", [&] { return day - Variant(2461077); }, -4712, wxDateTime::Jan, 1},
+      {"DayBeforeIt", [&] { return day - Variant(2461078); }, 0, 0, 0},
       {"LargestInt", [&] { return day + Variant(2147483646); }, 5881636, wxDateTime::Sep, 21},
       {"SaturatedDecimal", [&] { return day + Dec(L"-99999999999"); }, 0, 0, 0},
       {"NegativeInt", [&] { return day + Variant(-2000000000); }, 0, 0, 0},
