@@ -25,56 +25,6 @@ int IntOf(const Variant& v) { return v.GetData() ? v.GetData()->ToInt() : 0; }
 bool BoolOf(const Variant& v) { return v.GetData() && v.GetData()->ToBool(); }
 double DoubleOf(const Variant& v) { return v.GetData() ? v.GetData()->ToDouble() : 0.0; }
 
-
-// Days since 1 January 1970 of a day of the proleptic Gregorian calendar (month 1..12), and back.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t mp = (5 * dayOfYear + 2) / 153;
-  *day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = yearOfEra + era * 400 + (*month <= 2);
-}
-
-// The years wxDateTime turns into a calendar day and back: from just after its first Julian day
-// to well before its milliseconds run out.
-constexpr int64_t kFirstDateYear = -4712;
-constexpr int64_t kLastDateYear = 99999999;
-constexpr int64_t kMsPerDay = 86400000;
-
-// Calendar days, so the clock time stays across a change of daylight-saving time. wxDateTime
-// itself walks month by month with a 16-bit day of the month and asserts beyond the dates it
-// holds; so the day is found here, and a result outside those dates is the invalid date.
-wxDateTime AddDays(const wxDateTime& date, int days) {
-  if (!date.IsValid()) return date;
-  // A date made from raw milliseconds may lie where wxDateTime has no calendar day for it (a day
-  // of margin covers the local time offset).
-  const int64_t day0 = date.GetValue().GetValue() / kMsPerDay;
-  if (day0 < DaysFromCivil(kFirstDateYear, 1, 1) - 1 || day0 > DaysFromCivil(kLastDateYear, 12, 31) + 1)
-    return InvalidDate();
-  const wxDateTime::Tm tm = date.GetTm();
-  int64_t year;
-  int month, day;
-  CivilFromDays(DaysFromCivil(tm.year, tm.mon + 1, tm.mday) + days, &year, &month, &day);
-  if (year < kFirstDateYear || year > kLastDateYear) return InvalidDate();
-  wxDateTime result;
-  result.Set(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
-             static_cast<int>(year), tm.hour, tm.min, tm.sec, tm.msec);
-  return result;
-}
-
 // Orders the invalid date before every other; wxDateTime itself refuses to compare it.
 long long DateKey(const wxDateTime& date) { return date.IsValid() ? date.GetValue().GetValue() : LLONG_MIN; }
 
@@ -206,7 +156,7 @@ void Variant::PutDouble(double value) {
 void Variant::AddInPlace(const Variant& r) {
   const int rt = TypeOf(r.data_);
   if (rt == VariantDate) {
-    *this = Variant(AddDays(r.data_->GetDate(), IntOf(*this)));
+    *this = Variant(AddCalendarDays(r.data_->GetDate(), IntOf(*this)));
     return;
   }
   if (rt == VariantString) {
@@ -228,7 +178,7 @@ void Variant::AddInPlace(const Variant& r) {
     case VariantBool: return PutInt(static_cast<int>(BoolOf(*this)) + static_cast<int>(BoolOf(r)));
     case VariantDouble: return PutDouble(DoubleOf(*this) + DoubleOf(r));
     case VariantString: *this = Variant(data_->GetString() + r.ToString(0, 2)); return;
-    case VariantDate: *this = Variant(AddDays(data_->GetDate(), IntOf(r))); return;
+    case VariantDate: *this = Variant(AddCalendarDays(data_->GetDate(), IntOf(r))); return;
     case VariantDecimal: *this = Variant(ToDecimal() + r.ToDecimal()); return;
     case VariantCurrency: *this = Variant(ToCurrency() + r.ToCurrency()); return;
     default: Clear(); return;
@@ -251,7 +201,7 @@ void Variant::SubtractInPlace(const Variant& r) {
     case VariantDate: {
       const wxDateTime& date = data_->GetDate();
       if (rt == VariantInt || rt == VariantDouble) {
-        *this = Variant(AddDays(date, WrapToInt(-static_cast<int64_t>(IntOf(r)))));
+        *this = Variant(AddCalendarDays(date, WrapToInt(-static_cast<int64_t>(IntOf(r)))));
         return;
       }
       const wxDateTime& other = r.GetDateRef();
@@ -375,7 +325,7 @@ Variant& Variant::operator+=(const Variant& r) {
     return *this;
   }
   if (rt == VariantDate) {
-    SetDate(AddDays(r.data_->GetDate(), IntOf(*this)));
+    SetDate(AddCalendarDays(r.data_->GetDate(), IntOf(*this)));
     return *this;
   }
   switch (data_->TypeCode()) {
@@ -383,7 +333,7 @@ Variant& Variant::operator+=(const Variant& r) {
     case VariantBool: SetInt(static_cast<int>(BoolOf(*this)) + static_cast<int>(BoolOf(r))); break;
     case VariantDouble: SetDouble(DoubleOf(*this) + DoubleOf(r)); break;
     case VariantString: SetString(data_->GetString() + r.ToString(0, 2)); break;
-    case VariantDate: SetDate(AddDays(data_->GetDate(), IntOf(r))); break;
+    case VariantDate: SetDate(AddCalendarDays(data_->GetDate(), IntOf(r))); break;
     case VariantDecimal: SetDecimal(ToDecimal() + r.ToDecimal()); break;
     case VariantCurrency: SetCurrency(ToCurrency() + r.ToCurrency()); break;
     default: break;
