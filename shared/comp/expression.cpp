@@ -176,10 +176,89 @@ int CountArguments(std::vector<Token>& tokens, size_t at, const std::vector<int>
 
 }  // namespace
 
+ParameterData::ParameterData(const ParameterData& other) : Data(other), values_(other.values_) { ListEntries(); }
+
+ParameterData& ParameterData::operator=(const ParameterData& other) {
+  if (this != &other) {
+    values_ = other.values_;
+    ListEntries();
+  }
+  return *this;
+}
+
+namespace {
+
+uint64_t NameHead(const wchar_t* name, size_t length) {
+  const uint64_t first = length > 0 ? static_cast<uint32_t>(name[0]) : 0;
+  const uint64_t second = length > 1 ? static_cast<uint32_t>(name[1]) : 0;
+  return first | second << 32;
+}
+
+size_t NameHash(uint64_t head, const wchar_t* name, size_t length) {
+  const uint64_t last = length > 2 ? static_cast<uint32_t>(name[length - 1]) : 0;
+  uint64_t hash = (head ^ (last << 16) ^ length) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+}  // namespace
+
+void ParameterData::ListEntries() {
+  slots_.clear();
+  listed_count_ = 0;
+  listed_ = true;
+  for (const auto& [name, value] : values_) AddEntry(name, value);
+}
+
+void ParameterData::PlaceEntry(const Entry& entry) {
+  const size_t mask = slots_.size() - 1;
+  size_t at = NameHash(entry.head, entry.name, entry.length) & mask;
+  while (slots_[at].value) at = (at + 1) & mask;
+  slots_[at] = entry;
+}
+
+void ParameterData::AddEntry(const std::wstring& name, const util::Variant& value) {
+  // At most half full, so a probe soon meets a free slot.
+  if (2 * (listed_count_ + 1) > slots_.size()) {
+    size_t size = 8;
+    while (size < 4 * (listed_count_ + 1)) size *= 2;
+    std::vector<Entry> old(size);
+    old.swap(slots_);
+    for (const Entry& entry : old)
+      if (entry.value) PlaceEntry(entry);
+  }
+  PlaceEntry({NameHead(name.c_str(), name.size()), name.size(), name.c_str(), &value});
+  ++listed_count_;
+}
+
+void ParameterData::SetValue(const std::wstring& name, const util::Variant& value) {
+  const auto [it, added] = values_.insert_or_assign(name, value);
+  if (added && listed_) AddEntry(it->first, it->second);
+}
+
+const util::Variant* ParameterData::Find(const std::wstring& name) const {
+  if (!listed_) {
+    const auto it = values_.find(name);
+    return it == values_.end() ? nullptr : &it->second;
+  }
+  if (slots_.empty()) return nullptr;
+  const size_t length = name.size();
+  const wchar_t* text = name.data();
+  const uint64_t head = NameHead(text, length);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = NameHash(head, text, length) & mask; slots_[at].value; at = (at + 1) & mask) {
+    const Entry& entry = slots_[at];
+    if (entry.head != head || entry.length != length) continue;
+    size_t i = 2;
+    while (i < length && entry.name[i] == text[i]) ++i;
+    if (i >= length) return entry.value;
+  }
+  return nullptr;
+}
+
 bool ParameterData::GetValue(const std::wstring& name, int& /*column*/, int /*row*/, util::Variant& value) const {
-  auto it = values_.find(name);
-  if (it == values_.end()) return false;
-  value = it->second;
+  const util::Variant* found = Find(name);
+  if (!found) return false;
+  value = *found;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // runs over the tokens as often as needed, against a binding that gives the names their values.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,11 +39,36 @@ class ParameterData : public Data {
   bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const override;
   int GetCurrentRow() const override { return 0; }
 
-  void SetValue(const std::wstring& name, const util::Variant& value) { values_[name] = value; }
-  std::map<std::wstring, util::Variant>& GetValues() { return values_; }
+  ParameterData() = default;
+  ParameterData(const ParameterData& other);
+  ParameterData& operator=(const ParameterData& other);
+
+  void SetValue(const std::wstring& name, const util::Variant& value);
+  std::map<std::wstring, util::Variant>& GetValues() {
+    // Changes may now bypass SetValue: from here on lookups go to the map itself.
+    listed_ = false;
+    return values_;
+  }
 
  private:
+  // A name of the map and its value in an open hash table: the map's ordered compares are library
+  // calls whose branches follow the names. The first two characters are kept in the entry, so a
+  // short name is matched without reading its text.
+  struct Entry {
+    uint64_t head = 0;
+    size_t length = 0;
+    const wchar_t* name = nullptr;
+    const util::Variant* value = nullptr;  // null: the slot is free
+  };
+  void ListEntries();
+  void AddEntry(const std::wstring& name, const util::Variant& value);
+  void PlaceEntry(const Entry& entry);
+  const util::Variant* Find(const std::wstring& name) const;
+
   std::map<std::wstring, util::Variant> values_;
+  std::vector<Entry> slots_;  // while listed_, every entry of the map; a power of two long
+  size_t listed_count_ = 0;
+  bool listed_ = true;
 };
 
 enum TokenKind {

@@ -12,16 +12,55 @@
 #include "util/debug_output.h"
 #include "util/decimal.h"
 #include "util/string_helpers.h"
+#include "util/variant_scalar.h"
 
 namespace comp {
 
 namespace {
 
+// A stack entry: a value; a literal's value, read where the token keeps it; or an Int or Bool
+// result without a payload. Each becomes a value of its own only when one is needed, so the
+// intermediate results of integer formulas make no payloads.
+class Slot {
+ public:
+  Slot() = default;
+  Slot(util::Variant&& value) : value_(std::move(value)) {}
+  explicit Slot(const util::Variant* literal) : literal_(literal) {}
+
+  util::Variant& Value() {
+    if (literal_) {
+      value_ = *literal_;
+      literal_ = nullptr;
+    } else if (unboxed_) {
+      value_ = scalar_.Box();
+      unboxed_ = false;
+    }
+    return value_;
+  }
+  bool GetScalar(util::VariantScalar* scalar) const {
+    if (!unboxed_) return util::ScalarOf(literal_ ? *literal_ : value_, scalar);
+    *scalar = scalar_;
+    return true;
+  }
+  void SetScalar(util::VariantScalar scalar) {
+    value_.Clear();
+    literal_ = nullptr;
+    scalar_ = scalar;
+    unboxed_ = true;
+  }
+
+ private:
+  util::Variant value_;
+  const util::Variant* literal_ = nullptr;
+  util::VariantScalar scalar_{};
+  bool unboxed_ = false;
+};
+
 // Most formulas never need more room than this; evaluation then allocates no stack.
-using Stack = boost::container::small_vector<util::Variant, 16>;
+using Stack = boost::container::small_vector<Slot, 16>;
 
 util::Variant Pop(Stack& stack) {
-  util::Variant value(std::move(stack.back()));
+  util::Variant value(std::move(stack.back().Value()));
   stack.pop_back();
   return value;
 }
@@ -57,35 +96,87 @@ bool TextTest(TokenOperation operation, const std::wstring& a, const std::wstrin
   }
 }
 
-util::Variant Binary(TokenOperation operation, const util::Variant& a, const util::Variant& b) {
+bool Truth(TokenOperation operation, const util::Variant& a, const util::Variant& b) {
   switch (operation) {
     case OpNotEqual:
-      return util::Variant(a != b);
+      return a != b;
     case OpAnd:
-      return util::Variant(IsTrue(a) && IsTrue(b));
+      return IsTrue(a) && IsTrue(b);
     case OpOr:
-      return util::Variant(IsTrue(a) || IsTrue(b));
-    case OpMultiply:
-      return a * b;
-    case OpAdd:
-      return a + b;
-    case OpSubtract:
-      return a - b;
-    case OpDivide:
-      if (b.GetType() != 0 && b.ToDouble() != 0.0) return a / b;
-      return util::Variant(util::Decimal());
+      return IsTrue(a) || IsTrue(b);
     case OpLess:
-      return util::Variant(a < b);
+      return a < b;
     case OpLessEqual:
-      return util::Variant(a <= b);
+      return a <= b;
     case OpGreater:
-      return util::Variant(a > b);
+      return a > b;
     case OpGreaterEqual:
-      return util::Variant(a >= b);
+      return a >= b;
     case OpEqual:
-      return util::Variant(a == b);
+      return a == b;
     default:
-      return util::Variant();
+      return false;
+  }
+}
+
+// The same operators on Int and Bool operands; not division, whose zero test reads doubles.
+static_assert(OpEqual - OpNotEqual == 11, "the binary operators in their order");
+
+util::VariantScalar ScalarResult(TokenOperation operation, util::VariantScalar a, util::VariantScalar b) {
+  if (operation == OpMultiply) return util::ScalarMultiply(a, b);
+  if (operation == OpAdd) return util::ScalarAdd(a, b);
+  if (operation == OpSubtract) return util::ScalarSubtract(a, b);
+  // The outcomes each comparison accepts, by bit: less, equal, greater; "&" and "|" by the
+  // truths of both sides: neither, only b, only a, both.
+  static constexpr unsigned char kAccepts[] = {
+      0b101,   // OpNotEqual
+      0b1000,  // OpAnd
+      0b1110,  // OpOr
+      0, 0, 0, 0,
+      0b001,   // OpLess
+      0b011,   // OpLessEqual
+      0b100,   // OpGreater
+      0b110,   // OpGreaterEqual
+      0b010,   // OpEqual
+  };
+  const unsigned accepts = kAccepts[operation - OpNotEqual];
+  const int outcome = operation == OpAnd || operation == OpOr ? 2 * a.ToBool() + b.ToBool() : util::ScalarOrder(a, b) + 1;
+  return {util::VariantBool, static_cast<int>((accepts >> outcome) & 1)};
+}
+
+// a becomes the result of a and b. Intermediate results are held by the stack alone, so their
+// payloads are written over instead of being dropped for new ones.
+void Apply(TokenOperation operation, util::Variant& a, const util::Variant& b) {
+  switch (operation) {
+    case OpMultiply:
+      return a.MultiplyInPlace(b);
+    case OpAdd:
+      return a.AddInPlace(b);
+    case OpSubtract:
+      return a.SubtractInPlace(b);
+    case OpDivide:
+      if (b.GetType() != 0 && b.ToDouble() != 0.0) return a.DivideInPlace(b);
+      a = util::Variant(util::Decimal());
+      return;
+    case OpNotEqual:
+    case OpAnd:
+    case OpOr:
+    case OpLess:
+    case OpLessEqual:
+    case OpGreater:
+    case OpGreaterEqual:
+    case OpEqual: {
+      const bool truth = Truth(operation, a, b);
+      // SetBool keeps a Bool's payload when nothing else shares it.
+      if (a.GetType() == util::VariantBool)
+        a.SetBool(truth);
+      else
+        a = util::Variant(truth);
+      return;
+    }
+    default:
+      a.Clear();
+      return;
   }
 }
 
@@ -110,22 +201,45 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
 
   Stack stack;
   for (const Token& token : tokens_) {
-    switch (token.GetKind()) {
-      case TokenLiteral:
-        stack.push_back(token.GetValue());
-        break;
+    const int kind = token.GetKind();
+    // The common case first and without a jump table: an operator of two operands, in place.
+    // The left operand is on top, the right one beneath it; the result takes the right one's
+    // place.
+    if (kind == TokenBinary && stack.size() >= 2 && token.GetOperation() >= OpNotEqual &&
+        token.GetOperation() <= OpEqual) {
+      const TokenOperation operation = token.GetOperation();
+      Slot& a = stack.back();
+      Slot& b = stack[stack.size() - 2];
+      util::VariantScalar x, y;
+      if (operation != OpDivide && a.GetScalar(&x) && b.GetScalar(&y)) {
+        b.SetScalar(ScalarResult(operation, x, y));
+      } else {
+        util::Variant& result = a.Value();
+        Apply(operation, result, b.Value());
+        b.Value().Swap(result);
+      }
+      stack.pop_back();
+      continue;
+    }
+    if (kind == TokenLiteral) {
+      // The token outlives the evaluation; a copy is made only when the value must leave it.
+      stack.emplace_back(&token.GetValue());
+      continue;
+    }
+    switch (kind) {
       case TokenName:
         if (token.GetOperation() == OpRow) {
-          stack.emplace_back(row >= 0 || !binding ? row : binding->GetCurrentRow());
+          stack.emplace_back(util::Variant(row >= 0 || !binding ? row : binding->GetCurrentRow()));
         } else {
           stack.emplace_back();
+          util::Variant& value = stack.back().Value();
           int column = -1;
-          if (binding && !binding->GetValue(token.GetText(), column, row, stack.back())) stack.back().Clear();
+          if (binding && !binding->GetValue(token.GetText(), column, row, value)) value.Clear();
         }
         break;
       case TokenSubExpression:
         // The function evaluates it over rows; the token keeps it.
-        stack.emplace_back(static_cast<void*>(token.SetContext(binding, row, first, last)));
+        stack.emplace_back(util::Variant(static_cast<void*>(token.SetContext(binding, row, first, last))));
         break;
       case TokenFunction: {
         const size_t count = static_cast<size_t>(std::max(0, token.GetArgCount()));
@@ -145,19 +259,18 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
           underflow();
           break;
         }
-        util::Variant& x = stack.back();  // replaced by the result in place
+        // Replaced by the result in place.
+        util::VariantScalar scalar;
+        if (token.GetOperation() == OpNot && stack.back().GetScalar(&scalar)) {
+          stack.back().SetScalar({util::VariantBool, scalar.ToBool() ? 0 : 1});
+          break;
+        }
+        util::Variant& x = stack.back().Value();
         x = token.GetOperation() == OpNot ? util::Variant(!IsTrue(x)) : Negate(x);
         break;
       }
       case TokenBinary: {
         const TokenOperation operation = token.GetOperation();
-        if (stack.size() >= 2 && operation >= OpNotEqual && operation <= OpEqual) {
-          // The common case in place: the left operand on top, the right one beneath it.
-          util::Variant result = Binary(operation, stack.back(), stack[stack.size() - 2]);
-          stack.pop_back();
-          stack.back() = std::move(result);
-          break;
-        }
         util::Variant a;
         if (stack.empty())
           underflow();
@@ -169,15 +282,17 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
             const util::Variant v = Pop(stack);
             if (!found && v == a) found = true;
           }
-          stack.emplace_back(operation == OpIn ? found : !found);
+          stack.emplace_back(util::Variant(operation == OpIn ? found : !found));
           break;
         }
         util::Variant b;
         if (!stack.empty()) b = Pop(stack);
         if (operation >= OpContains && operation <= OpAnyWordBeginsWith)
-          stack.emplace_back(TextTest(operation, a.ToString(0, 2), b.ToString(0, 2)));
-        else
-          stack.push_back(Binary(operation, a, b));
+          stack.emplace_back(util::Variant(TextTest(operation, a.ToString(0, 2), b.ToString(0, 2))));
+        else {
+          Apply(operation, a, b);
+          stack.push_back(std::move(a));
+        }
         break;
       }
       default:  // "(" markers, braced names
@@ -188,7 +303,8 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
     util::DebugOutput(L"Expression::Evaluate() Error: Stack underflow for expr " + text_);
     return util::Variant();
   }
-  if (stack.back().GetType() == 0) return util::Variant(L"");
+  // An empty value is the only one without a payload.
+  if (!stack.back().Value().GetData()) return util::Variant(L"");
   return Pop(stack);
 }
 

@@ -216,7 +216,7 @@ std::wstring PatternOf(const wxDateTime& date, const std::wstring& format) {
 
 int TwelveHour(int hour) { return hour == 0 ? 12 : hour > 12 ? hour - 12 : hour; }
 
-// Days since 1 January 1970 of a calendar date (proleptic Gregorian).
+// Days since 1 January 1970 of a calendar date (proleptic Gregorian), and back.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -226,13 +226,51 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t mp = (5 * dayOfYear + 2) / 153;
+  *day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = yearOfEra + era * 400 + (*month <= 2);
+}
+
 // Seconds on the local wall clock, so that a clock change does not count.
 int64_t WallSeconds(const wxDateTime& date) {
   const wxDateTime::Tm tm = date.GetTm();
   return DaysFromCivil(tm.year, tm.mon + 1, tm.mday) * 86400 + tm.hour * 3600 + tm.min * 60 + tm.sec;
 }
 
+// The years wxDateTime turns into a calendar day and back: from just after its first Julian day
+// to well before its milliseconds run out.
+constexpr int64_t kFirstDateYear = -4712;
+constexpr int64_t kLastDateYear = 99999999;
+constexpr int64_t kMsPerDay = 86400000;
+
 }  // namespace
+
+// wxDateTime's own Add walks month by month with a 16-bit day of the month and asserts beyond the
+// dates it holds; so the day is found here.
+wxDateTime AddCalendarDays(const wxDateTime& date, int days) {
+  if (!date.IsValid()) return date;
+  // A date made from raw milliseconds may lie where wxDateTime has no calendar day for it (a day
+  // of margin covers the local time offset).
+  const int64_t day0 = date.GetValue().GetValue() / kMsPerDay;
+  if (day0 < DaysFromCivil(kFirstDateYear, 1, 1) - 1 || day0 > DaysFromCivil(kLastDateYear, 12, 31) + 1)
+    return InvalidDate();
+  const wxDateTime::Tm tm = date.GetTm();
+  int64_t year;
+  int month, day;
+  CivilFromDays(DaysFromCivil(tm.year, tm.mon + 1, tm.mday) + days, &year, &month, &day);
+  if (year < kFirstDateYear || year > kLastDateYear) return InvalidDate();
+  wxDateTime result;
+  result.Set(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
+             static_cast<int>(year), tm.hour, tm.min, tm.sec, tm.msec);
+  return result;
+}
 
 const wxDateTime& NullDate() {
   static const wxDateTime* date = new wxDateTime(30, wxDateTime::Dec, 1899);
@@ -361,7 +399,7 @@ void SetToWeekDay(wxDateTime& date, int weekday, int firstWeekDay) {
     if (weekday < firstWeekDay) weekday += 7;
   }
   // Calendar days: the time of day stays across a clock change.
-  date.Add(wxDateSpan::Days(weekday - d));
+  date = AddCalendarDays(date, weekday - d);
 }
 
 wxDateSpan DateSpanBetween(const wxDateTime& a, const wxDateTime& b) {

@@ -212,7 +212,7 @@ void VariantDataBlob::StoreBlob(const unsigned char* bytes, int length) {
   length_ = n;
 }
 
-VariantDataDate::VariantDataDate() : date_(NullDate()) {}
+VariantDataDate::VariantDataDate() : VariantData(VariantDate), date_(NullDate()) {}
 
 VariantData* VariantDataDate::Clone() const {
   auto* copy = new VariantDataDate;
@@ -246,8 +246,8 @@ Decimal VariantDataCurrency::GetDecimal() const { return Decimal(value_.GetValue
 
 // ---- Conversions ---------------------------------------------------------------------------
 
-int VariantData::ToInt() const {
-  switch (GetType()) {
+int VariantData::OtherToInt() const {
+  switch (type_) {
     case VariantInt: return GetInt();
     case VariantBool: return GetBool() ? 1 : 0;
     case VariantDouble: return SaturatingInt(GetDouble());
@@ -259,8 +259,8 @@ int VariantData::ToInt() const {
   }
 }
 
-bool VariantData::ToBool() const {
-  switch (GetType()) {
+bool VariantData::OtherToBool() const {
+  switch (type_) {
     case VariantInt: return GetInt() != 0;
     case VariantBool: return GetBool();
     case VariantDouble: return GetDouble() != 0.0;  // a NaN is true
@@ -272,8 +272,8 @@ bool VariantData::ToBool() const {
   }
 }
 
-double VariantData::ToDouble() const {
-  switch (GetType()) {
+double VariantData::OtherToDouble() const {
+  switch (type_) {
     case VariantInt: return GetInt();
     case VariantBool: return GetBool() ? 1.0 : 0.0;
     case VariantDouble: return GetDouble();
@@ -286,7 +286,7 @@ double VariantData::ToDouble() const {
 }
 
 std::wstring VariantData::ToString() const {
-  switch (GetType()) {
+  switch (type_) {
     case VariantInt: return IntToString(GetInt());
     case VariantBool: return BoolToString(GetBool());
     case VariantDouble: return DoubleToString(GetDouble(), 2);
@@ -300,11 +300,11 @@ std::wstring VariantData::ToString() const {
 }
 
 const std::wstring& VariantData::GetStringRef() const {
-  return GetType() == VariantString ? GetString() : EmptyText();
+  return type_ == VariantString ? GetString() : EmptyText();
 }
 
 wxDateTime VariantData::ToDate() const {
-  switch (GetType()) {
+  switch (type_) {
     case VariantInt: return DateFromSeconds(GetInt());
     case VariantBool: return DateFromSeconds(GetBool() ? 1 : 0);
     case VariantDouble: return DateFromSeconds(SaturatingInt64(GetDouble()));
@@ -316,10 +316,10 @@ wxDateTime VariantData::ToDate() const {
   }
 }
 
-const wxDateTime& VariantData::GetDateRef() const { return GetType() == VariantDate ? GetDate() : NullDate(); }
+const wxDateTime& VariantData::GetDateRef() const { return type_ == VariantDate ? GetDate() : NullDate(); }
 
 Decimal VariantData::ToDecimal() const {
-  switch (GetType()) {
+  switch (type_) {
     case VariantInt: return Decimal(GetInt());
     case VariantBool: return Decimal(GetBool() ? 1 : 0);
     case VariantDouble: return Decimal(GetDouble());
@@ -338,7 +338,7 @@ Decimal VariantData::ToDecimal() const {
 }
 
 Currency VariantData::ToCurrency() const {
-  switch (GetType()) {
+  switch (type_) {
     case VariantInt: return Currency(IntToString(GetInt()), -1);
     case VariantBool: return Currency(BoolToString(GetBool()), -1);
     case VariantDouble: return Currency(GetDouble());
@@ -366,7 +366,7 @@ VariantData* VariantData::Writable() {
 }
 
 VariantData* VariantData::SetNull() {
-  const int type = GetType();
+  const int type = type_;
   if (type != VariantInt && type != VariantDouble) return this;
   VariantData* target = Writable();
   target->DoSetNull();
@@ -375,7 +375,7 @@ VariantData* VariantData::SetNull() {
 
 VariantData* VariantData::SetInt(int value) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantInt: t->StoreInt(value); break;
     case VariantBool: t->StoreBool(value != 0); break;
     case VariantDouble: t->StoreDouble(value); break;
@@ -390,7 +390,7 @@ VariantData* VariantData::SetInt(int value) {
 
 VariantData* VariantData::SetBool(bool value) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantInt: t->StoreInt(value ? 1 : 0); break;
     case VariantBool: t->StoreBool(value); break;
     case VariantDouble: t->StoreDouble(value ? 1.0 : 0.0); break;
@@ -405,7 +405,7 @@ VariantData* VariantData::SetBool(bool value) {
 
 VariantData* VariantData::SetDouble(double value) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantInt: t->StoreInt(SaturatingInt(value)); break;
     case VariantBool: t->StoreBool(value != 0.0); break;
     case VariantDouble: t->StoreDouble(value); break;
@@ -420,9 +420,9 @@ VariantData* VariantData::SetDouble(double value) {
 
 VariantData* VariantData::SetString(const std::wstring& text) {
   // Storing a String its own text changes nothing and needs no copy.
-  if (GetType() == VariantString && &text == &GetString()) return this;
+  if (type_ == VariantString && &text == &GetString()) return this;
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantInt: t->StoreInt(StringToInt(text)); break;
     case VariantBool: t->StoreBool(StringToBool(text)); break;
     case VariantDouble: t->StoreDouble(StringToDouble(text)); break;
@@ -442,7 +442,7 @@ VariantData* VariantData::SetString(const std::wstring& text) {
 
 VariantData* VariantData::SetDate(const wxDateTime& date) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantInt: t->StoreInt(SecondsAsInt(date)); break;
     case VariantBool: t->StoreBool(!IsNullDate(date)); break;
     case VariantDouble: t->StoreDouble(static_cast<double>(DateToSeconds(date))); break;
@@ -457,7 +457,7 @@ VariantData* VariantData::SetDate(const wxDateTime& date) {
 
 VariantData* VariantData::SetDecimal(const Decimal& value) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     // ToDouble and ToString are virtual: a Currency passed as a Decimal converts as money.
     case VariantInt: t->StoreInt(SaturatingInt(value.ToDouble())); break;
     case VariantBool: t->StoreBool(!value.IsZero()); break;
@@ -473,7 +473,7 @@ VariantData* VariantData::SetDecimal(const Decimal& value) {
 
 VariantData* VariantData::SetCurrency(const Currency& value) {
   VariantData* t = Writable();
-  switch (t->GetType()) {
+  switch (t->type_) {
     case VariantDecimal:
     case VariantCurrency: t->StoreCurrency(value); break;
     default: return t->SetDecimal(value);
@@ -482,14 +482,14 @@ VariantData* VariantData::SetCurrency(const Currency& value) {
 }
 
 VariantData* VariantData::SetPointer(void* pointer) {
-  if (GetType() != VariantPointer) return this;
+  if (type_ != VariantPointer) return this;
   VariantData* t = Writable();
   t->StorePointer(pointer);
   return t;
 }
 
 VariantData* VariantData::SetBlob(const unsigned char* bytes, int length) {
-  if (GetType() != VariantBlob) return this;
+  if (type_ != VariantBlob) return this;
   VariantData* t = Writable();
   t->StoreBlob(bytes, length);
   return t;
@@ -523,43 +523,11 @@ Variant::Variant(const Currency& value) : data_(new VariantDataCurrency) { data_
 
 Variant::Variant(void* pointer) : data_(new VariantDataPointer) { data_->StorePointer(pointer); }
 
-Variant::Variant(const Variant& other) : data_(other.data_) {
-  if (data_) data_->AddRef();
-}
+void Variant::Share(VariantData* data) { data->AddRef(); }
 
-Variant::~Variant() {
-  if (data_) data_->Release();
-}
+void Variant::Drop(VariantData* data) { data->Release(); }
 
-Variant& Variant::operator=(const Variant& other) {
-  if (this == &other || data_ == other.data_) return *this;
-  Assign(other);
-  return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    if (data_) data_->Release();
-    data_ = other.data_;
-    other.data_ = nullptr;
-  }
-  return *this;
-}
-
-void Variant::Assign(const Variant& other) {
-  // Take the new payload before dropping the old one, which may be the same.
-  VariantData* data = other.data_;
-  if (data) data->AddRef();
-  if (data_) data_->Release();
-  data_ = data;
-}
-
-void Variant::Clear() {
-  if (data_) data_->Release();
-  data_ = nullptr;
-}
-
-int Variant::GetType() const { return data_ ? data_->GetType() : VariantNone; }
+int Variant::GetType() const { return data_ ? data_->TypeCode() : VariantNone; }
 bool Variant::IsNull() const { return !data_ || data_->IsNull(); }
 int Variant::GetSize() const { return data_ ? data_->GetSize() : 0; }
 int Variant::ToInt() const { return data_ ? data_->ToInt() : 0; }
@@ -568,7 +536,7 @@ double Variant::ToDouble() const { return data_ ? data_->ToDouble() : 0.0; }
 
 std::wstring Variant::ToString(int, int places) const {
   if (!data_) return std::wstring();
-  switch (data_->GetType()) {
+  switch (data_->TypeCode()) {
     case VariantDouble: return DoubleToString(data_->GetDouble(), places);
     case VariantDate: return util::FormatDate(data_->GetDate(), L"%Y-%m-%d %H:%M:%S");
     case VariantDecimal:

@@ -41,16 +41,42 @@ class Variant {
   Variant(const Decimal& value);
   Variant(const Currency& value);
   Variant(void* pointer);
-  Variant(const Variant& other);
+  Variant(const Variant& other) : data_(other.data_) {
+    if (data_) Share(data_);
+  }
   Variant(Variant&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
-  virtual ~Variant();
+  // Inline, so that an empty value (a moved-from one, say) costs no call.
+  virtual ~Variant() {
+    if (data_) Drop(data_);
+  }
 
-  Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other) {
+    if (this != &other && data_ != other.data_) Assign(other);
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      if (data_) Drop(data_);
+      data_ = other.data_;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
   // operator= without the self test and without a result.
-  void Assign(const Variant& other);
+  void Assign(const Variant& other) {
+    // Take the new payload before dropping the old one, which may be the same.
+    VariantData* data = other.data_;
+    if (data) Share(data);
+    if (data_) Drop(data_);
+    data_ = data;
+  }
   void Swap(Variant& other) noexcept { std::swap(data_, other.data_); }
-  void Clear();
+  void Clear() {
+    if (data_) {
+      Drop(data_);
+      data_ = nullptr;
+    }
+  }
 
   int GetType() const;
   bool IsNull() const;
@@ -94,6 +120,12 @@ class Variant {
   Variant operator-(const Variant& r) const;
   Variant operator*(const Variant& r) const;
   Variant operator/(const Variant& r) const;
+  // The results of +, -, * and / written into this value, as `*this = *this + r` would; the
+  // payload is reused when no other value shares it and the result keeps its class.
+  void AddInPlace(const Variant& r);
+  void SubtractInPlace(const Variant& r);
+  void MultiplyInPlace(const Variant& r);
+  void DivideInPlace(const Variant& r);
   Variant& operator+=(const Variant& r);
   Variant& operator/=(const Variant& r);
   bool operator==(const Variant& r) const;
@@ -106,7 +138,13 @@ class Variant {
   bool operator&&(const Variant& r) const { return ToBool() && r.ToBool(); }
 
  private:
+  // AddRef and Release of the payload.
+  static void Share(VariantData* data);
+  static void Drop(VariantData* data);
   void EnsureData(VariantType type);
+  // An operator's result: stored in place when this value alone holds a payload of its class.
+  void PutInt(int value);
+  void PutDouble(double value);
 
   VariantData* data_ = nullptr;
 };

@@ -27,6 +27,8 @@ class VariantData {
     if (--refs_ == 0) delete this;
   }
   int GetRefCount() const { return refs_; }
+  // GetType without a virtual call: the code is fixed when the payload is made.
+  int TypeCode() const { return type_; }
 
   // A deep copy with count 1; a null marker is copied as it is.
   virtual VariantData* Clone() const = 0;
@@ -37,7 +39,7 @@ class VariantData {
   VariantData* SetNull();
   virtual int GetSize() const { return 0; }
 
-  // Conversions, by this payload's type.
+  // Conversions, by this payload's type; the common types are read inline (below).
   int ToInt() const;
   bool ToBool() const;
   double ToDouble() const;
@@ -86,15 +88,19 @@ class VariantData {
   VariantData* SetBlob(const unsigned char* bytes, int length);
 
  protected:
-  VariantData() = default;
+  explicit VariantData(int type) : type_(type) {}
   VariantData(const VariantData&) = delete;
   VariantData& operator=(const VariantData&) = delete;
 
  private:
   // This payload when unshared, else a clone of it (this one released).
   VariantData* Writable();
+  int OtherToInt() const;
+  bool OtherToBool() const;
+  double OtherToDouble() const;
 
   int refs_ = 1;
+  int type_;
 };
 
 // Each payload class draws its blocks from its own pool; the operators never return null.
@@ -105,6 +111,7 @@ class VariantData {
 class VariantDataInt final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataInt);
+  VariantDataInt() : VariantData(VariantInt) {}
   static constexpr int kNull = 2147483647;
   VariantData* Clone() const override;
   int GetType() const override { return VariantInt; }
@@ -115,6 +122,8 @@ class VariantDataInt final : public VariantData {
   }
   void StoreInt(int value) override { value_ = value; }
   int GetInt() const override { return value_ == kNull ? 0 : value_; }
+  // The stored int, a null marker included.
+  int GetRaw() const { return value_; }
 
  private:
   int value_ = 0;
@@ -123,6 +132,7 @@ class VariantDataInt final : public VariantData {
 class VariantDataBool final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataBool);
+  VariantDataBool() : VariantData(VariantBool) {}
   VariantData* Clone() const override;
   int GetType() const override { return VariantBool; }
   void StoreBool(bool value) override { value_ = value; }
@@ -135,6 +145,7 @@ class VariantDataBool final : public VariantData {
 class VariantDataDouble final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataDouble);
+  VariantDataDouble() : VariantData(VariantDouble) {}
   static constexpr double kNull = 1.7976931348623157e308;
   VariantData* Clone() const override;
   int GetType() const override { return VariantDouble; }
@@ -153,6 +164,7 @@ class VariantDataDouble final : public VariantData {
 class VariantDataString final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataString);
+  VariantDataString() : VariantData(VariantString) {}
   VariantData* Clone() const override;
   int GetType() const override { return VariantString; }
   // The UTF-16 bytes with a terminator: a character above U+FFFF counts 4.
@@ -170,6 +182,7 @@ class VariantDataString final : public VariantData {
 class VariantDataPointer final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataPointer);
+  VariantDataPointer() : VariantData(VariantPointer) {}
   VariantData* Clone() const override;
   int GetType() const override { return VariantPointer; }
   void StorePointer(void* pointer) override { pointer_ = pointer; }
@@ -182,6 +195,7 @@ class VariantDataPointer final : public VariantData {
 class VariantDataBlob final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataBlob);
+  VariantDataBlob() : VariantData(VariantBlob) {}
   ~VariantDataBlob() override;
   VariantData* Clone() const override;
   int GetType() const override { return VariantBlob; }
@@ -212,6 +226,7 @@ class VariantDataDate final : public VariantData {
 class VariantDataDecimal final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataDecimal);
+  VariantDataDecimal() : VariantData(VariantDecimal) {}
   VariantData* Clone() const override;
   int GetType() const override { return VariantDecimal; }
   // The amount only.
@@ -228,6 +243,7 @@ class VariantDataDecimal final : public VariantData {
 class VariantDataCurrency final : public VariantData {
  public:
   VOSTREL_VARIANT_POOLED(VariantDataCurrency);
+  VariantDataCurrency() : VariantData(VariantCurrency) {}
   VariantData* Clone() const override;
   int GetType() const override { return VariantCurrency; }
   // Amount, symbol and id.
@@ -243,5 +259,22 @@ class VariantDataCurrency final : public VariantData {
 };
 
 #undef VOSTREL_VARIANT_POOLED
+
+inline int VariantData::ToInt() const {
+  if (type_ == VariantInt) return static_cast<const VariantDataInt*>(this)->GetInt();
+  return OtherToInt();
+}
+
+inline bool VariantData::ToBool() const {
+  if (type_ == VariantBool) return static_cast<const VariantDataBool*>(this)->GetBool();
+  if (type_ == VariantInt) return static_cast<const VariantDataInt*>(this)->GetInt() != 0;
+  return OtherToBool();
+}
+
+inline double VariantData::ToDouble() const {
+  if (type_ == VariantDouble) return static_cast<const VariantDataDouble*>(this)->GetDouble();
+  if (type_ == VariantInt) return static_cast<const VariantDataInt*>(this)->GetInt();
+  return OtherToDouble();
+}
 
 }  // namespace util

@@ -9,6 +9,7 @@
 #include "util/variant.h"
 #include "util/variant_data.h"
 #include "util/variant_rules.h"
+#include "util/variant_scalar.h"
 
 namespace util {
 
@@ -16,17 +17,13 @@ namespace {
 
 int TypeOf(const VariantData* data) {
   if (!data) return VariantNone;
-  return data->GetType();
+  return data->TypeCode();
 }
 
-// Int arithmetic is done in 64 bits and wraps to 32: no overflow, and INT_MIN / -1 is INT_MIN.
-int Wrap(int64_t value) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
-
-// Calendar days, so the clock time stays across a change of daylight-saving time.
-wxDateTime AddDays(const wxDateTime& date, int days) {
-  if (!date.IsValid()) return date;
-  return date.Add(wxDateSpan::Days(days));
-}
+// Variant's conversions with the payload's inline reads.
+int IntOf(const Variant& v) { return v.GetData() ? v.GetData()->ToInt() : 0; }
+bool BoolOf(const Variant& v) { return v.GetData() && v.GetData()->ToBool(); }
+double DoubleOf(const Variant& v) { return v.GetData() ? v.GetData()->ToDouble() : 0.0; }
 
 // Orders the invalid date before every other; wxDateTime itself refuses to compare it.
 long long DateKey(const wxDateTime& date) { return date.IsValid() ? date.GetValue().GetValue() : LLONG_MIN; }
@@ -103,10 +100,10 @@ bool Holds(int order, Relation relation) {
 bool Compare(const Variant& l, const Variant& r, Relation relation) {
   const VariantData* ld = l.GetData();
   if (!ld) return false;
-  switch (ld->GetType()) {
-    case VariantInt: return Holds(Order(l.ToInt(), r.ToInt()), relation);
-    case VariantBool: return Holds(Order(l.ToBool(), r.ToBool()), relation);
-    case VariantDouble: return Holds(Order(l.ToDouble(), r.ToDouble()), relation);
+  switch (ld->TypeCode()) {
+    case VariantInt: return Holds(Order(IntOf(l), IntOf(r)), relation);
+    case VariantBool: return Holds(Order(BoolOf(l), BoolOf(r)), relation);
+    case VariantDouble: return Holds(Order(DoubleOf(l), DoubleOf(r)), relation);
     case VariantString: {
       const std::wstring& text = ld->GetString();
       if (relation == Relation::Less) return StringLessNoCase(text, TextOf(r));
@@ -140,108 +137,178 @@ bool Compare(const Variant& l, const Variant& r, Relation relation) {
 
 }  // namespace
 
-Variant Variant::operator+(const Variant& r) const {
+void Variant::PutInt(int value) {
+  if (data_ && data_->TypeCode() == VariantInt && data_->GetRefCount() == 1)
+    static_cast<VariantDataInt*>(data_)->StoreInt(value);
+  else
+    *this = Variant(value);
+}
+
+void Variant::PutDouble(double value) {
+  if (data_ && data_->TypeCode() == VariantDouble && data_->GetRefCount() == 1)
+    static_cast<VariantDataDouble*>(data_)->StoreDouble(value);
+  else
+    *this = Variant(value);
+}
+
+// Each rule computes its whole result before it writes, so r may be this value itself.
+
+void Variant::AddInPlace(const Variant& r) {
   const int rt = TypeOf(r.data_);
-  if (rt == VariantDate) return Variant(AddDays(r.data_->GetDate(), ToInt()));
-  if (rt == VariantString) {
-    if (TypeOf(data_) == VariantString) return Variant(data_->GetString() + r.data_->GetString());
-    return Variant(ToString(0, 2) + r.data_->GetString());
+  if (rt == VariantDate) {
+    *this = Variant(AddCalendarDays(r.data_->GetDate(), IntOf(*this)));
+    return;
   }
-  if (!data_) return Variant();
-  switch (data_->GetType()) {
+  if (rt == VariantString) {
+    if (TypeOf(data_) == VariantString)
+      *this = Variant(data_->GetString() + r.data_->GetString());
+    else
+      *this = Variant(ToString(0, 2) + r.data_->GetString());
+    return;
+  }
+  if (!data_) return;
+  switch (data_->TypeCode()) {
     case VariantInt:
-      if (rt == VariantDouble) return Variant(ToDouble() + r.ToDouble());
-      if (rt == VariantDecimal) return Variant(ToDecimal() + r.ToDecimal());
-      return Variant(Wrap(static_cast<int64_t>(ToInt()) + r.ToInt()));
-    case VariantBool: return Variant(static_cast<int>(ToBool()) + static_cast<int>(r.ToBool()));
-    case VariantDouble: return Variant(ToDouble() + r.ToDouble());
-    case VariantString: return Variant(data_->GetString() + r.ToString(0, 2));
-    case VariantDate: return Variant(AddDays(data_->GetDate(), r.ToInt()));
-    case VariantDecimal: return Variant(ToDecimal() + r.ToDecimal());
-    case VariantCurrency: return Variant(ToCurrency() + r.ToCurrency());
-    default: return Variant();
+      if (rt == VariantDouble) return PutDouble(DoubleOf(*this) + DoubleOf(r));
+      if (rt == VariantDecimal) {
+        *this = Variant(ToDecimal() + r.ToDecimal());
+        return;
+      }
+      return PutInt(WrapToInt(static_cast<int64_t>(IntOf(*this)) + IntOf(r)));
+    case VariantBool: return PutInt(static_cast<int>(BoolOf(*this)) + static_cast<int>(BoolOf(r)));
+    case VariantDouble: return PutDouble(DoubleOf(*this) + DoubleOf(r));
+    case VariantString: *this = Variant(data_->GetString() + r.ToString(0, 2)); return;
+    case VariantDate: *this = Variant(AddCalendarDays(data_->GetDate(), IntOf(r))); return;
+    case VariantDecimal: *this = Variant(ToDecimal() + r.ToDecimal()); return;
+    case VariantCurrency: *this = Variant(ToCurrency() + r.ToCurrency()); return;
+    default: Clear(); return;
   }
 }
 
-Variant Variant::operator-(const Variant& r) const {
-  if (!data_) return Variant();
+void Variant::SubtractInPlace(const Variant& r) {
+  if (!data_) return;
   const int rt = TypeOf(r.data_);
-  switch (data_->GetType()) {
+  switch (data_->TypeCode()) {
     case VariantInt:
-      if (rt == VariantDouble) return Variant(ToDouble() - r.ToDouble());
-      if (rt == VariantDecimal) return Variant(ToDecimal() - r.ToDecimal());
-      return Variant(Wrap(static_cast<int64_t>(ToInt()) - r.ToInt()));
-    case VariantBool: return Variant(static_cast<int>(ToBool()) - static_cast<int>(r.ToBool()));
-    case VariantDouble: return Variant(ToDouble() - r.ToDouble());
+      if (rt == VariantDouble) return PutDouble(DoubleOf(*this) - DoubleOf(r));
+      if (rt == VariantDecimal) {
+        *this = Variant(ToDecimal() - r.ToDecimal());
+        return;
+      }
+      return PutInt(WrapToInt(static_cast<int64_t>(IntOf(*this)) - IntOf(r)));
+    case VariantBool: return PutInt(static_cast<int>(BoolOf(*this)) - static_cast<int>(BoolOf(r)));
+    case VariantDouble: return PutDouble(DoubleOf(*this) - DoubleOf(r));
     case VariantDate: {
       const wxDateTime& date = data_->GetDate();
-      if (rt == VariantInt || rt == VariantDouble) return Variant(AddDays(date, Wrap(-static_cast<int64_t>(r.ToInt()))));
+      if (rt == VariantInt || rt == VariantDouble) {
+        *this = Variant(AddCalendarDays(date, WrapToInt(-static_cast<int64_t>(IntOf(r)))));
+        return;
+      }
       const wxDateTime& other = r.GetDateRef();
       // A difference with the invalid date has no meaning.
-      if (!date.IsValid() || !other.IsValid()) return Variant();
+      if (!date.IsValid() || !other.IsValid()) return Clear();
       const long long minutes = (date - other).GetMilliseconds().GetValue() / 60000;
-      return Variant(Wrap(minutes / 1440));
+      return PutInt(WrapToInt(minutes / 1440));
     }
-    case VariantDecimal: return Variant(ToDecimal() - r.ToDecimal());
-    case VariantCurrency: return Variant(ToCurrency() - r.ToCurrency());
-    default: return Variant();
+    case VariantDecimal: *this = Variant(ToDecimal() - r.ToDecimal()); return;
+    case VariantCurrency: *this = Variant(ToCurrency() - r.ToCurrency()); return;
+    default: Clear(); return;
   }
 }
 
-Variant Variant::operator*(const Variant& r) const {
-  if (!data_) return Variant();
+void Variant::MultiplyInPlace(const Variant& r) {
+  if (!data_) return;
   const int rt = TypeOf(r.data_);
-  switch (data_->GetType()) {
+  switch (data_->TypeCode()) {
     case VariantInt:
-      if (rt == VariantDouble) return Variant(r.ToDouble() * ToDouble());
-      if (rt == VariantDecimal) return Variant(ToDecimal() * r.ToDecimal());
-      if (rt == VariantCurrency) return Variant(r.ToCurrency() * ToDecimal());
-      return Variant(Wrap(static_cast<int64_t>(ToInt()) * r.ToInt()));
-    case VariantBool: return Variant(static_cast<int>(ToBool()) * static_cast<int>(r.ToBool()));
+      if (rt == VariantDouble) return PutDouble(DoubleOf(r) * DoubleOf(*this));
+      if (rt == VariantDecimal) {
+        *this = Variant(ToDecimal() * r.ToDecimal());
+        return;
+      }
+      if (rt == VariantCurrency) {
+        *this = Variant(r.ToCurrency() * ToDecimal());
+        return;
+      }
+      return PutInt(WrapToInt(static_cast<int64_t>(IntOf(*this)) * IntOf(r)));
+    case VariantBool: return PutInt(static_cast<int>(BoolOf(*this)) * static_cast<int>(BoolOf(r)));
     case VariantDouble: {
-      if (rt != VariantCurrency) return Variant(r.ToDouble() * ToDouble());
+      if (rt != VariantCurrency) return PutDouble(DoubleOf(r) * DoubleOf(*this));
       Decimal factor;
-      factor.SetDouble(ToDouble());
-      return Variant(r.ToCurrency() * factor);
+      factor.SetDouble(DoubleOf(*this));
+      *this = Variant(r.ToCurrency() * factor);
+      return;
     }
     case VariantDecimal:
-      if (rt == VariantCurrency) return Variant(r.ToCurrency() * ToDecimal());
-      return Variant(ToDecimal() * r.ToDecimal());
+      if (rt == VariantCurrency)
+        *this = Variant(r.ToCurrency() * ToDecimal());
+      else
+        *this = Variant(ToDecimal() * r.ToDecimal());
+      return;
     case VariantCurrency:
-      if (rt == VariantCurrency) return Variant();
-      return Variant(ToCurrency() * r.ToDecimal());
-    default: return Variant();
+      if (rt == VariantCurrency) return Clear();
+      *this = Variant(ToCurrency() * r.ToDecimal());
+      return;
+    default: Clear(); return;
   }
 }
 
-Variant Variant::operator/(const Variant& r) const {
-  if (!data_) return Variant();
+void Variant::DivideInPlace(const Variant& r) {
+  if (!data_) return;
   const int rt = TypeOf(r.data_);
-  switch (data_->GetType()) {
+  switch (data_->TypeCode()) {
     case VariantInt:
     case VariantBool: {
-      const int divisor = r.ToInt();
-      if (!r.data_ || divisor == 0) return Variant();
-      return Variant(Wrap(static_cast<int64_t>(ToInt()) / divisor));
+      const int divisor = IntOf(r);
+      if (!r.data_ || divisor == 0) return Clear();
+      return PutInt(WrapToInt(static_cast<int64_t>(IntOf(*this)) / divisor));
     }
     case VariantDouble: {
-      const double divisor = r.ToDouble();
-      if (divisor == 0.0) return Variant();
-      return Variant(ToDouble() / divisor);
+      const double divisor = DoubleOf(r);
+      if (divisor == 0.0) return Clear();
+      return PutDouble(DoubleOf(*this) / divisor);
     }
     case VariantDecimal: {
       const Decimal divisor = r.ToDecimal();
-      if (divisor.IsZero()) return Variant();
-      return Variant(ToDecimal() / divisor);
+      if (divisor.IsZero()) return Clear();
+      *this = Variant(ToDecimal() / divisor);
+      return;
     }
     case VariantCurrency: {
       const Decimal divisor = r.ToDecimal();
-      if (divisor.IsZero()) return Variant();
-      if (rt == VariantCurrency) return Variant(ToDecimal() / divisor);
-      return Variant(ToCurrency() / divisor);
+      if (divisor.IsZero()) return Clear();
+      if (rt == VariantCurrency)
+        *this = Variant(ToDecimal() / divisor);
+      else
+        *this = Variant(ToCurrency() / divisor);
+      return;
     }
-    default: return Variant();
+    default: Clear(); return;
   }
+}
+
+Variant Variant::operator+(const Variant& r) const {
+  Variant sum(*this);
+  sum.AddInPlace(r);
+  return sum;
+}
+
+Variant Variant::operator-(const Variant& r) const {
+  Variant difference(*this);
+  difference.SubtractInPlace(r);
+  return difference;
+}
+
+Variant Variant::operator*(const Variant& r) const {
+  Variant product(*this);
+  product.MultiplyInPlace(r);
+  return product;
+}
+
+Variant Variant::operator/(const Variant& r) const {
+  Variant quotient(*this);
+  quotient.DivideInPlace(r);
+  return quotient;
 }
 
 Variant& Variant::operator+=(const Variant& r) {
@@ -251,22 +318,22 @@ Variant& Variant::operator+=(const Variant& r) {
   }
   const int rt = TypeOf(r.data_);
   if (rt == VariantString) {
-    if (data_->GetType() == VariantString)
+    if (data_->TypeCode() == VariantString)
       SetString(data_->GetString() + r.data_->GetString());
     else
       SetString(data_->ToString() + r.data_->GetString());
     return *this;
   }
   if (rt == VariantDate) {
-    SetDate(AddDays(r.data_->GetDate(), ToInt()));
+    SetDate(AddCalendarDays(r.data_->GetDate(), IntOf(*this)));
     return *this;
   }
-  switch (data_->GetType()) {
-    case VariantInt: SetInt(Wrap(static_cast<int64_t>(ToInt()) + r.ToInt())); break;
-    case VariantBool: SetInt(static_cast<int>(ToBool()) + static_cast<int>(r.ToBool())); break;
-    case VariantDouble: SetDouble(ToDouble() + r.ToDouble()); break;
+  switch (data_->TypeCode()) {
+    case VariantInt: SetInt(WrapToInt(static_cast<int64_t>(IntOf(*this)) + IntOf(r))); break;
+    case VariantBool: SetInt(static_cast<int>(BoolOf(*this)) + static_cast<int>(BoolOf(r))); break;
+    case VariantDouble: SetDouble(DoubleOf(*this) + DoubleOf(r)); break;
     case VariantString: SetString(data_->GetString() + r.ToString(0, 2)); break;
-    case VariantDate: SetDate(AddDays(data_->GetDate(), r.ToInt())); break;
+    case VariantDate: SetDate(AddCalendarDays(data_->GetDate(), IntOf(r))); break;
     case VariantDecimal: SetDecimal(ToDecimal() + r.ToDecimal()); break;
     case VariantCurrency: SetCurrency(ToCurrency() + r.ToCurrency()); break;
     default: break;
@@ -288,9 +355,9 @@ bool Variant::operator==(const Variant& r) const {
   }
   switch (lt) {
     case VariantNone: return false;
-    case VariantInt: return ToInt() == r.ToInt();
-    case VariantBool: return ToBool() == r.ToBool();
-    case VariantDouble: return ToDouble() == r.ToDouble();
+    case VariantInt: return IntOf(*this) == IntOf(r);
+    case VariantBool: return BoolOf(*this) == BoolOf(r);
+    case VariantDouble: return DoubleOf(*this) == DoubleOf(r);
     case VariantString: return data_->GetString() == r.ToString(0, 2);
     case VariantPointer: return data_->GetPointer() == r.ToPointer();
     case VariantBlob: return BlobEqual(ViewOf(data_), ViewOf(r.data_));
@@ -304,9 +371,9 @@ bool Variant::operator==(const Variant& r) const {
 bool Variant::operator!=(const Variant& r) const {
   switch (TypeOf(data_)) {
     case VariantNone: return false;
-    case VariantInt: return ToInt() != r.ToInt();
-    case VariantBool: return ToBool() != r.ToBool();
-    case VariantDouble: return !(ToDouble() == r.ToDouble());
+    case VariantInt: return IntOf(*this) != IntOf(r);
+    case VariantBool: return BoolOf(*this) != BoolOf(r);
+    case VariantDouble: return !(DoubleOf(*this) == DoubleOf(r));
     case VariantString: return data_->GetString() != TextOf(r);
     case VariantPointer: return data_->GetPointer() != r.ToPointer();
     case VariantBlob: return !BlobEqual(ViewOf(data_), ViewOf(r.data_));

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../util/debug_lines.h"
 #include "comp/expression.h"
@@ -339,6 +341,108 @@ TEST_F(Evaluation, EveryOperator) {
     const Expression e(c.formula);
     EXPECT_EQ(Show(e.Evaluate(&data_, 0)), c.value) << U(c.formula);
   }
+}
+
+TEST_F(Evaluation, IntAndBoolResultsFollowTheValueRules) {
+  // Intermediate Int and Bool results are kept without payloads: each must still give what the
+  // operators of util::Variant give, the null marker and the left side's type included.
+  data_.SetValue(L"big", util::Variant(2147483646));
+  data_.SetValue(L"null", [] {
+    util::Variant v(0);
+    v.SetNull();
+    return v;
+  }());
+  data_.SetValue(L"yes", util::Variant(true));
+  struct Case {
+    std::wstring formula;
+    util::Variant expected;
+  };
+  const Case cases[] = {
+      {L"[big] + 1", util::Variant(2147483646) + util::Variant(1)},
+      {L"([big] + 1) + 1", util::Variant(2147483646) + util::Variant(1) + util::Variant(1)},
+      {L"[big] * 4", util::Variant(2147483646) * util::Variant(4)},
+      {L"[null] + 2", util::Variant(2)},
+      {L"[null] = 0", util::Variant(true)},
+      {L"[yes] + [yes]", util::Variant(2)},
+      {L"[yes] - 5", util::Variant(0)},
+      {L"[yes] * 5", util::Variant(1)},
+      {L"(1 < 2) = 7", util::Variant(true)},
+      {L"7 = (1 < 2)", util::Variant(false)},
+      {L"[a] * 2 > 9 & [n] < 4", util::Variant(true)},
+      {L"[a] * 2 > 10 | [n] >= 4", util::Variant(false)},
+      {L"!([a] - 5)", util::Variant(true)},
+      {L"[a] != 5.5", util::Variant(false)},
+      {L"[a] * 1.5", util::Variant(5) * Expression(L"1.5").Evaluate(&data_)},
+      {L"([a] > 1) + 0.5", util::Variant(2)},
+      {L"[a] / 2", util::Variant(2)},
+  };
+  for (const Case& c : cases) {
+    const util::Variant v = Expression(c.formula).Evaluate(&data_);
+    EXPECT_EQ(Show(v), Show(c.expected)) << U(c.formula);
+    EXPECT_EQ(v.IsNull(), c.expected.IsNull()) << U(c.formula);
+  }
+}
+
+TEST(ParameterData, FindsEveryNameExactly) {
+  comp::ParameterData data;
+  // Names alike in length, first two characters and last one share their place in the table.
+  const std::vector<std::wstring> names = {L"a",     L"b",     L"A",     L"ab_x_z", L"ab_y_z",
+                                           L"ab_z_z", L"",      std::wstring(L"a\0b", 3),
+                                           L"price", L"Price", L"pricE", L"n1",     L"n10",    L"n100"};
+  for (int i = 0; i < 40; ++i) data.SetValue(L"v" + std::to_wstring(i), util::Variant(1000 + i));
+  for (size_t i = 0; i < names.size(); ++i) data.SetValue(names[i], util::Variant(static_cast<int>(i)));
+  data.SetValue(L"b", util::Variant(L"again"));  // a new value, no new name
+  int column = -1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    util::Variant value;
+    ASSERT_TRUE(data.GetValue(names[i], column, 0, value)) << U(names[i]);
+    if (names[i] == L"b")
+      EXPECT_EQ(value.ToString(), L"again");
+    else
+      EXPECT_EQ(value.ToInt(), static_cast<int>(i)) << U(names[i]);
+  }
+  for (int i = 0; i < 40; ++i) {
+    util::Variant value;
+    ASSERT_TRUE(data.GetValue(L"v" + std::to_wstring(i), column, 0, value));
+    EXPECT_EQ(value.ToInt(), 1000 + i);
+  }
+  // An unknown name leaves the value alone.
+  for (const wchar_t* unknown : {L"c", L"ab_w_z", L"pr", L"n1000", L"PRICE"}) {
+    util::Variant value(L"kept");
+    EXPECT_FALSE(data.GetValue(unknown, column, 0, value)) << U(unknown);
+    EXPECT_EQ(value.ToString(), L"kept");
+  }
+  // The value found is shared, not copied.
+  util::Variant shared;
+  ASSERT_TRUE(data.GetValue(L"price", column, 0, shared));
+  EXPECT_EQ(shared.GetData(), data.GetValues()[L"price"].GetData());
+}
+
+TEST(ParameterData, CopiesAndTheMapItselfStayInStep) {
+  int column = -1;
+  util::Variant value;
+  auto original = std::make_unique<comp::ParameterData>();
+  original->SetValue(L"x", util::Variant(1));
+  comp::ParameterData copy(*original);
+  comp::ParameterData assigned;
+  assigned.SetValue(L"y", util::Variant(2));
+  assigned = *original;
+  original->SetValue(L"x", util::Variant(9));
+  original.reset();
+  for (const comp::ParameterData* data : {&copy, &assigned}) {
+    ASSERT_TRUE(data->GetValue(L"x", column, 0, value));
+    EXPECT_EQ(value.ToInt(), 1);
+    EXPECT_FALSE(data->GetValue(L"y", column, 0, value));
+  }
+  // Changes made through the map are found too.
+  copy.GetValues().erase(L"x");
+  copy.GetValues()[L"z"] = util::Variant(3);
+  EXPECT_FALSE(copy.GetValue(L"x", column, 0, value));
+  ASSERT_TRUE(copy.GetValue(L"z", column, 0, value));
+  EXPECT_EQ(value.ToInt(), 3);
+  copy.SetValue(L"w", util::Variant(4));
+  ASSERT_TRUE(copy.GetValue(L"w", column, 0, value));
+  EXPECT_EQ(value.ToInt(), 4);
 }
 
 TEST_F(Evaluation, MinusOnMoneyGivesMoney) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -163,6 +164,46 @@ TEST(VariantArithmetic, TheInvalidDateNeverReachesDateArithmetic) {
   EXPECT_FALSE(invalid == Variant(util::NullDate()));
   invalid += Variant(2);
   EXPECT_FALSE(invalid.GetDateRef().IsValid());
+}
+
+TEST(VariantArithmetic, DaysBeyondTheCalendarGiveTheInvalidDate) {
+  // 15 March 2026 is 2461077 days after 1 January 4713 BC (year -4712), the first day kept.
+  struct Case {
+    const char* name;
+    std::function<Variant()> result;
+    int year;  // 0: the invalid date
+    int month;
+    int day;
+  };
+  const Variant day = Date(2026, wxDateTime::Mar, 15, 9, 30);
+  const Case cases[] = {
+      {"ManyDays", [&] { return day + Variant(100000); }, 2299, wxDateTime::Dec, 29},
+      {"ManyDaysBack", [&] { return day - Variant(100000); }, 1752, wxDateTime::May, 30},
+      {"FirstDayKept", [&] { return day - Variant(2461077); }, -4712, wxDateTime::Jan, 1},
+      {"DayBeforeIt", [&] { return day - Variant(2461078); }, 0, 0, 0},
+      {"LargestInt", [&] { return day + Variant(2147483646); }, 5881636, wxDateTime::Sep, 21},
+      {"SaturatedDecimal", [&] { return day + Dec(L"-99999999999"); }, 0, 0, 0},
+      {"NegativeInt", [&] { return day + Variant(-2000000000); }, 0, 0, 0},
+      {"IntOnTheLeft", [&] { return Variant(-2000000000) + day; }, 0, 0, 0},
+      {"Subtracted", [&] { return day - Variant(2000000000); }, 0, 0, 0},
+      {"InPlace", [&] {
+         Variant v = day;
+         v += Variant(-2000000000);
+         return v;
+       }, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Variant v = c.result();
+    EXPECT_EQ(v.GetType(), util::VariantDate) << c.name;
+    const wxDateTime& date = v.GetDateRef();
+    ASSERT_EQ(date.IsValid(), c.year != 0) << c.name;
+    if (c.year == 0) continue;
+    EXPECT_EQ(date.GetYear(), c.year) << c.name;
+    EXPECT_EQ(date.GetMonth(), c.month) << c.name;
+    EXPECT_EQ(date.GetDay(), c.day) << c.name;
+    EXPECT_EQ(date.GetHour(), 9) << c.name;
+    EXPECT_EQ(date.GetMinute(), 30) << c.name;
+  }
 }
 
 TEST(VariantArithmetic, AddInPlaceKeepsTheLeftType) {
