@@ -28,6 +28,15 @@ int DefaultLeftMargin(const wxTextCtrl& box) {
   return margin;
 }
 
+// Typing, deleting, cutting and pasting: what the one-level undo takes back.
+bool ChangesText(const wxKeyEvent& event) {
+  constexpr int kCharCtrlV = 22, kCharCtrlX = 24;
+  const int code = event.GetKeyCode();
+  if (code == WXK_BACK || code == WXK_DELETE || code == kCharCtrlV || code == kCharCtrlX) return true;
+  const wxChar c = event.GetUnicodeKey();
+  return c != WXK_NONE && c >= WXK_SPACE && !event.HasAnyModifiers();
+}
+
 bool MovesFocus(TextCtrl& box, bool forward) {
   box.Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
   return true;
@@ -187,7 +196,7 @@ void TextCtrl::OnKey(wxKeyEvent& event) {
     return;
   }
   if (ActOnChar(event) || readOnlyLook_) return;
-  NoteUserEdit();
+  if (ChangesText(event)) NoteUserEdit();
   event.Skip();
 }
 
