@@ -13,7 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
-#include "forms_fixture.h"
+#include "control_fixture.h"
 #include "gui/controls/text_ctrl.h"
 #include "test_support.h"
 #include "util/currency.h"
@@ -25,11 +25,6 @@ using namespace gui;
 
 const wxColour kHighlight(170, 223, 255);
 
-std::string Rgb(const wxColour& c) {
-  return c.IsOk() ? std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue())
-                  : "none";
-}
-
 class TextBoxTest : public ::testing::Test {
  protected:
   ~TextBoxTest() override {
@@ -37,23 +32,17 @@ class TextBoxTest : public ::testing::Test {
     Flush();
   }
 
-  // Each window reports its real focus events: FindFocus answers a pending focus at once.
   template <class T>
   T* Add(T* window) {
     sizer_->Add(window, 0, wxEXPAND);
-    window->Bind(wxEVT_SET_FOCUS, [this, window](wxFocusEvent& event) {
-      focused_ = window;
-      event.Skip();
-    });
-    return window;
+    return watch_.Watch(window);
   }
-  // The box under test, then the neighbour after it.
   // A new panel holding a neighbour, the box under test and another neighbour.
   TextCtrl* Box(long style = 0, int format = 0, const wxString& value = wxString()) {
     if (frame_) {
       frame_->Destroy();
       Flush();
-      focused_ = nullptr;
+      watch_.Forget();
     }
     frame_ = new wxFrame(nullptr, wxID_ANY, "text", wxPoint(50, 50), wxSize(400, 300));
     panel_ = new wxPanel(frame_);
@@ -66,21 +55,9 @@ class TextBoxTest : public ::testing::Test {
     frame_->Layout();
     return box_;
   }
-  void Focus(wxWindow* window) {
-    window->SetFocus();
-    ASSERT_TRUE(YieldUntil([&] { return focused_ == window; }));
-  }
+  void Focus(wxWindow* window) { watch_.Focus(window); }
   // Sends a character event to the box; true when it went on to the native control.
-  bool Char(int code, int modifiers = wxMOD_NONE) {
-    wxKeyEvent event(wxEVT_CHAR);
-    event.m_keyCode = code;
-    event.m_uniChar = code < WXK_START ? code : WXK_NONE;
-    event.SetControlDown(modifiers & wxMOD_CONTROL);
-    event.SetShiftDown(modifiers & wxMOD_SHIFT);
-    event.SetAltDown(modifiers & wxMOD_ALT);
-    event.SetEventObject(box_);
-    return !box_->GetEventHandler()->ProcessEvent(event);
-  }
+  bool Char(int code, int modifiers = wxMOD_NONE) { return SendKey(box_, wxEVT_CHAR, code, modifiers); }
   wxString Clipboard() {
     wxString text;
     if (wxTheClipboard->Open()) {
@@ -95,11 +72,7 @@ class TextBoxTest : public ::testing::Test {
     wxTheClipboard->SetData(new wxTextDataObject(text));
     wxTheClipboard->Close();
   }
-  // The window that holds the focus once the requests have settled.
-  wxWindow* Focused() {
-    YieldUntil([&] { return focused_ == wxWindow::FindFocus(); });
-    return focused_;
-  }
+  wxWindow* Focused() { return watch_.Focused(); }
 
   wxFrame* frame_ = nullptr;
   wxPanel* panel_ = nullptr;
@@ -107,7 +80,7 @@ class TextBoxTest : public ::testing::Test {
   wxTextCtrl* before_ = nullptr;
   TextCtrl* box_ = nullptr;
   wxTextCtrl* after_ = nullptr;
-  wxWindow* focused_ = nullptr;
+  FocusWatch watch_;
 };
 
 TEST_F(TextBoxTest, KeysMoveTheFocusBetweenNeighbours) {
