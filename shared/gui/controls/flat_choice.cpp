@@ -98,7 +98,8 @@ wxSize FlatChoice::CalcBestSize() {
 
 bool FlatChoice::Enable(bool enable) {
   const bool changed = wxPanel::Enable(enable);
-  main_->Enable(enable);
+  // wx may ask during creation, before the buttons exist.
+  if (main_) main_->Enable(enable);
   Refresh();
   return changed;
 }
@@ -110,6 +111,7 @@ bool FlatChoice::AcceptsFocus() const {
     self->template_ = tip->GetTip();
     self->UnsetToolTip();
   }
+  if (!main_) return false;
   if (current_ != -1) SetTip(main_, ToolTipFor(entries_[current_].label));
   return main_->AcceptsFocus();
 }

@@ -70,8 +70,8 @@ class FlatChoice : public wxPanel {
 
   std::vector<FlatChoiceEntry> entries_;
   int current_ = -1;
-  FlatButton* main_;
-  FlatButton* drop_;
+  FlatButton* main_ = nullptr;
+  FlatButton* drop_ = nullptr;
   FlatChoiceSelector* popup_ = nullptr;
   Filter filter_;
   int requestedWidth_;
