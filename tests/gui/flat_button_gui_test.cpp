@@ -12,6 +12,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "control_fixture.h"
 #include "gui/controls/flat_button.h"
@@ -218,6 +219,18 @@ TEST_F(FlatButtonTest, KeysPostOnReleaseAndTabMoves) {
   SendKey(button, wxEVT_KEY_DOWN, WXK_TAB, wxMOD_SHIFT);
   EXPECT_EQ(watch_.Focused(), other_);
   EXPECT_EQ(button->GetState() & kFlatFocused, 0u);
+}
+
+TEST_F(FlatButtonTest, RealKeyPresses) {
+  FlatButton* button = Button(1008, "Go");
+  wxUIActionSimulator sim;
+  watch_.Focus(button);
+  sim.Char(WXK_SPACE);
+  EXPECT_TRUE(YieldUntil([&] { return Events() == "B0 "; }));
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(YieldUntil([&] { return watch_.Focused() != button; }));
+  wxTheApp->Yield(true);
+  EXPECT_EQ(watch_.Focused(), next_) << "the focus moves once";
 }
 
 // ---- Painting ------------------------------------------------------------------------------------

@@ -229,6 +229,8 @@ void FlatButton::OnKey(wxKeyEvent& event) {
     int flags = event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward;
     if (event.ControlDown()) flags |= wxNavigationKeyEvent::WinChange;
     Navigate(flags);
+    // Passed on, the key would move GTK's focus a second time.
+    return;
   } else {
     event.ResumePropagation(5);
   }
