@@ -1,22 +1,15 @@
-// Shared by the tests of the input controls: real focus tracking, key and mouse events sent
-// straight to a window, and a canvas to paint into.
+// Shared by the tests of the input controls: real focus tracking and key and mouse events sent
+// straight to a window.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include <wx/dcmemory.h>
-#include <wx/image.h>
 #include <wx/window.h>
 
+#include "canvas.h"
 #include "forms_fixture.h"
-
-// Colours compared as text, so that a failure shows the channels.
-inline std::string Rgb(const wxColour& c) {
-  return c.IsOk() ? std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue())
-                  : "none";
-}
 
 // The window that really holds the focus: FindFocus answers a pending request at once, so the
 // watched windows report their focus events here.
@@ -65,35 +58,3 @@ inline void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at, int
   event.SetEventObject(window);
   window->GetEventHandler()->ProcessEvent(event);
 }
-
-// A bitmap painted through a memory DC and read back.
-class Canvas {
- public:
-  Canvas(int w, int h, const wxColour& fill = wxColour(10, 20, 30)) : bitmap_(w, h, 24), dc_(bitmap_) {
-    dc_.SetBackground(wxBrush(fill));
-    dc_.Clear();
-  }
-  wxDC& dc() { return dc_; }
-  wxColour At(int x, int y) {
-    if (!read_) {
-      dc_.SelectObject(wxNullBitmap);
-      image_ = bitmap_.ConvertToImage();
-      read_ = true;
-    }
-    return wxColour(image_.GetRed(x, y), image_.GetGreen(x, y), image_.GetBlue(x, y));
-  }
-  // Pixels of exactly that colour.
-  int Count(const wxColour& colour) {
-    int count = 0;
-    for (int y = 0; y < bitmap_.GetHeight(); ++y) {
-      for (int x = 0; x < bitmap_.GetWidth(); ++x) count += At(x, y) == colour;
-    }
-    return count;
-  }
-
- private:
-  wxBitmap bitmap_;
-  wxMemoryDC dc_;
-  wxImage image_;
-  bool read_ = false;
-};

@@ -3,15 +3,12 @@
 
 #include <string>
 
+#include "canvas.h"
 #include "gui/controls/window_header.h"
 
 namespace {
 
 using gui::TintRow;
-
-std::string Rgb(const wxColour& c) {
-  return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
-}
 
 TEST(HeaderTint, RowsTakeTheCaptionHueAtTheirGreyLevel) {
   const struct {
