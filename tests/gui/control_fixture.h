@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include <wx/window.h>
 
@@ -23,9 +28,10 @@ class FocusWatch {
     });
     return window;
   }
-  void Focus(wxWindow* window) {
+  void Focus(wxWindow* window) { ASSERT_TRUE(TryFocus(window)); }
+  bool TryFocus(wxWindow* window) {
     window->SetFocus();
-    ASSERT_TRUE(YieldUntil([&] { return focused_ == window; }));
+    return YieldUntil([&] { return focused_ == window; });
   }
   // Once the requests have settled.
   wxWindow* Focused() {
@@ -36,6 +42,37 @@ class FocusWatch {
 
  private:
   wxWindow* focused_ = nullptr;
+};
+
+// Real key presses (XTest) reach whichever window holds the X focus, and other tests' windows on
+// the shared display may take it at any moment: a press is made again when the frame did not stay
+// active throughout.
+class RealKeys {
+ public:
+  explicit RealKeys(wxTopLevelWindow* frame) : lost_(std::make_shared<int>(0)) {
+    frame->Bind(wxEVT_ACTIVATE, [lost = lost_](wxActivateEvent& event) {
+      if (!event.GetActive()) ++*lost;
+      event.Skip();
+    });
+  }
+  // prepare puts the windows in their state before the press (false when it could not), press
+  // makes it, settled tells when its effect has come. False when no attempt was undisturbed.
+  bool Press(const std::function<bool()>& prepare, const std::function<void(wxUIActionSimulator&)>& press,
+             const std::function<bool()>& settled) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      *lost_ = 0;
+      if (!prepare()) continue;
+      press(sim_);
+      const bool done = YieldUntil(settled);
+      wxTheApp->Yield(true);
+      if (*lost_ == 0) return done;
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<int> lost_;
+  wxUIActionSimulator sim_;
 };
 
 // A key event of the type sent to the window; true when no handler consumed it.

@@ -12,7 +12,6 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "control_fixture.h"
 #include "gui/controls/flat_button.h"
@@ -223,13 +222,17 @@ TEST_F(FlatButtonTest, KeysPostOnReleaseAndTabMoves) {
 
 TEST_F(FlatButtonTest, RealKeyPresses) {
   FlatButton* button = Button(1008, "Go");
-  wxUIActionSimulator sim;
-  watch_.Focus(button);
-  sim.Char(WXK_SPACE);
-  EXPECT_TRUE(YieldUntil([&] { return Events() == "B0 "; }));
-  sim.Char(WXK_TAB);
-  ASSERT_TRUE(YieldUntil([&] { return watch_.Focused() != button; }));
-  wxTheApp->Yield(true);
+  RealKeys keys(frame_);
+  const auto focused = [&] {
+    Events();
+    return watch_.TryFocus(button);
+  };
+  std::string posted;
+  EXPECT_TRUE(keys.Press(focused, [](wxUIActionSimulator& sim) { sim.Char(WXK_SPACE); },
+                         [&] { return !(posted = Events()).empty(); }));
+  EXPECT_EQ(posted, "B0 ");
+  EXPECT_TRUE(keys.Press(focused, [](wxUIActionSimulator& sim) { sim.Char(WXK_TAB); },
+                         [&] { return watch_.Focused() != button; }));
   EXPECT_EQ(watch_.Focused(), next_) << "the focus moves once";
 }
 

@@ -11,7 +11,6 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/uiaction.h>
 
 #include "control_fixture.h"
 #include "gui/controls/text_ctrl.h"
@@ -199,45 +198,64 @@ TEST_F(TextBoxTest, ReadOnlyLookSwallowsCharactersWhileItsKeysAct) {
 
 TEST_F(TextBoxTest, RealKeyPressesMoveTheFocusOnceAndReadOnlyTextStays) {
   Box(0, 0, "abc");
-  wxUIActionSimulator sim;
-  Focus(box_);
-  sim.Char(WXK_DOWN);
-  ASSERT_TRUE(YieldUntil([&] { return Focused() != box_; }));
-  wxTheApp->Yield(true);
-  EXPECT_EQ(Focused(), after_) << "GTK's own arrow binding must not move it again";
-  Focus(box_);
-  box_->SetInsertionPoint(0);
-  sim.Char(WXK_LEFT);
-  ASSERT_TRUE(YieldUntil([&] { return Focused() != box_; }));
-  wxTheApp->Yield(true);
-  EXPECT_EQ(Focused(), before_);
-  Focus(box_);
-  sim.Char(WXK_RETURN);
-  ASSERT_TRUE(YieldUntil([&] { return Focused() != box_; }));
-  EXPECT_EQ(Focused(), after_);
+  RealKeys keys(frame_);
+  const struct {
+    const char* what;
+    int key;
+    long caret;
+    wxWindow* focus;
+  } cases[] = {{"Down", WXK_DOWN, 1, after_}, {"Left at the start", WXK_LEFT, 0, before_}, {"Return", WXK_RETURN, 1, after_}};
+  for (const auto& c : cases) {
+    const auto prepare = [&] {
+      if (!watch_.TryFocus(box_)) return false;
+      box_->SetInsertionPoint(c.caret);
+      return true;
+    };
+    EXPECT_TRUE(keys.Press(prepare, [&](wxUIActionSimulator& sim) { sim.Char(c.key); },
+                           [&] { return Focused() != box_; }))
+        << c.what;
+    EXPECT_EQ(Focused(), c.focus) << c.what << ": GTK's own binding must not move it again";
+  }
 
   box_->SetReadOnly(true);
   box_->SetWindowStyleFlag(box_->GetWindowStyleFlag() | kTextFocusIfReadOnly);
-  Focus(box_);
-  box_->SetInsertionPointEnd();
-  sim.Text("xy");
-  sim.Char(WXK_BACK);
-  wxTheApp->Yield(true);
+  int typed = 0;
+  box_->Bind(wxEVT_KEY_UP, [&](wxKeyEvent& event) {
+    ++typed;
+    event.Skip();
+  });
+  const auto prepare = [&] {
+    typed = 0;
+    box_->SetInsertionPointEnd();
+    return watch_.TryFocus(box_);
+  };
+  EXPECT_TRUE(keys.Press(prepare, [](wxUIActionSimulator& sim) {
+    sim.Text("xy");
+    sim.Char(WXK_BACK);
+  }, [&] { return typed >= 3; }));
   EXPECT_EQ(box_->GetValue(), "abc");
 }
 
 TEST_F(TextBoxTest, EscapeGivesBackTheTextBeforeTheLastEdit) {
   Box(0, 0, "start");
-  wxUIActionSimulator sim;
-  Focus(box_);
-  box_->SetInsertionPointEnd();
-  sim.Text("12");
-  ASSERT_TRUE(YieldUntil([&] { return box_->GetValue() == "start12"; })) << box_->GetValue();
-  sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(YieldUntil([&] { return box_->GetValue() == "start"; })) << box_->GetValue();
+  RealKeys keys(frame_);
+  const auto focusAtEnd = [&] {
+    box_->ChangeValue("start");
+    if (!watch_.TryFocus(box_)) return false;
+    box_->SetInsertionPointEnd();
+    return true;
+  };
+  ASSERT_TRUE(keys.Press(focusAtEnd, [](wxUIActionSimulator& sim) { sim.Text("12"); },
+                         [&] { return box_->GetValue() == "start12"; }))
+      << box_->GetValue();
+  const auto focused = [&] { return watch_.TryFocus(box_); };
+  EXPECT_TRUE(keys.Press(focused, [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); },
+                         [&] { return box_->GetValue() == "start"; }))
+      << box_->GetValue();
   // A second Escape redoes, as a one-level undo does.
-  sim.Char(WXK_ESCAPE);
-  EXPECT_TRUE(YieldUntil([&] { return box_->GetValue() == "start12"; })) << box_->GetValue();
+  EXPECT_TRUE(keys.Press(focused, [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); },
+                         [&] { return box_->GetValue() == "start12"; }))
+      << box_->GetValue();
 }
 
 TEST_F(TextBoxTest, FocusHighlightAndBackgroundGivenWhileFocused) {
