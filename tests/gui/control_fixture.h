@@ -29,13 +29,19 @@ class FocusWatch {
     return window;
   }
   void Focus(wxWindow* window) { ASSERT_TRUE(TryFocus(window)); }
+  // Other tests' windows on the shared display may hold the X focus, and without it GTK reports no
+  // focus at all: raising the frame takes it back.
   bool TryFocus(wxWindow* window) {
+    wxGetTopLevelParent(window)->Raise();
     window->SetFocus();
     return YieldUntil([&] { return focused_ == window; });
   }
   // Once the requests have settled.
   wxWindow* Focused() {
-    YieldUntil([&] { return focused_ == wxWindow::FindFocus(); });
+    for (int attempt = 0; attempt < 3 && focused_ != wxWindow::FindFocus(); ++attempt) {
+      if (wxWindow* wanted = wxWindow::FindFocus()) wxGetTopLevelParent(wanted)->Raise();
+      YieldUntil([&] { return focused_ == wxWindow::FindFocus(); });
+    }
     return focused_;
   }
   void Forget() { focused_ = nullptr; }
