@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 
 #include "../util/zip_maker.h"
+#include "canvas.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/draw/word_wrapper.h"
 #include "gui/draw/wrapped_text.h"
@@ -23,11 +24,6 @@ namespace {
 
 using gui::ButtonBitmaps;
 
-// Colours compared as text, so that a failure shows the channels.
-std::string Rgb(const wxColour& c) {
-  return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
-}
-
 wxColour System(wxSystemColour index) {
   const wxColour c = wxSystemSettings::GetColour(index);
   return wxColour(c.Red(), c.Green(), c.Blue());
@@ -36,59 +32,6 @@ wxColour System(wxSystemColour index) {
 wxColour Mean(const wxColour& a, const wxColour& b) {
   return wxColour((a.Red() + b.Red()) / 2, (a.Green() + b.Green()) / 2, (a.Blue() + b.Blue()) / 2);
 }
-
-// A bitmap filled with one colour, drawn on through a memory DC and read back as an image.
-class Canvas {
- public:
-  Canvas(int w, int h, const wxColour& fill = wxColour(10, 20, 30)) : bitmap_(w, h, 24), dc_(bitmap_) {
-    dc_.SetBackground(wxBrush(fill));
-    dc_.Clear();
-  }
-  wxDC& dc() { return dc_; }
-  const wxImage& Image() {
-    if (!read_) {
-      dc_.SelectObject(wxNullBitmap);
-      image_ = bitmap_.ConvertToImage();
-      read_ = true;
-    }
-    return image_;
-  }
-  wxColour At(int x, int y) {
-    const wxImage& image = Image();
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-  }
-  // Pixels of exactly the colour inside the rectangle.
-  int Count(const wxColour& colour, const wxRect& area) {
-    int count = 0;
-    for (int y = area.y; y < area.GetBottom() + 1; ++y) {
-      for (int x = area.x; x < area.GetRight() + 1; ++x) count += At(x, y) == colour;
-    }
-    return count;
-  }
-  // The colour farthest from the given one inside the rectangle: the core of drawn text.
-  wxColour Farthest(const wxColour& from, const wxRect& area) {
-    wxColour best = from;
-    int distance = -1;
-    for (int y = area.y; y < area.GetBottom() + 1; ++y) {
-      for (int x = area.x; x < area.GetRight() + 1; ++x) {
-        const wxColour c = At(x, y);
-        const int d = std::abs(c.Red() - from.Red()) + std::abs(c.Green() - from.Green()) +
-                      std::abs(c.Blue() - from.Blue());
-        if (d > distance) {
-          distance = d;
-          best = c;
-        }
-      }
-    }
-    return best;
-  }
-
- private:
-  wxBitmap bitmap_;
-  wxMemoryDC dc_;
-  wxImage image_;
-  bool read_ = false;
-};
 
 wxBitmap Solid(const wxColour& colour, int size = 4) {
   wxImage image(size, size);

@@ -10,6 +10,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "gui/controls/text_ctrl.h"
 #include "gui/forms/event_handlers.h"
 #include "gui/loader/loader.h"
 #include "gui/loader/loader_cache.h"
@@ -240,6 +241,15 @@ bool Form::FocusControl(const wxString& name) {
     if (page != wxNOT_FOUND && page != book->GetSelection()) book->SetSelection(page);
   }
   control->SetFocus();
+  return true;
+}
+
+bool Form::SetTextSelection(const wxString& name, long from, long to) {
+  GuiItem* item = FindItem(name);
+  if (!item || item->GetKind() != kKindTextBox) return false;
+  auto* box = dynamic_cast<TextCtrl*>(FindWindowById(item->GetId()));
+  if (!box) return false;
+  box->SetSelection(from, to);
   return true;
 }
 

@@ -96,6 +96,8 @@ class Form : public wxEvtHandler, public OwningForm {
   bool SetChecked(const wxString& name, bool flag);
   // Brings the control's notebook pages forward, then focuses it.
   bool FocusControl(const wxString& name);
+  // Selects characters from..to of a text box; false for any other control.
+  bool SetTextSelection(const wxString& name, long from, long to);
   // Property 5 on every control; a true flag is applied again at the next show.
   void SetReadOnly(bool flag);
   wxWindow* GetTopLevelWindow() const;

@@ -2,6 +2,8 @@
 
 #include <wx/bmpbuttn.h>
 
+#include "gui/controls/flat_button.h"
+#include "gui/controls/flat_choice.h"
 #include "gui/loader/items/window_helpers.h"
 #include "util/image_database.h"
 
@@ -36,6 +38,22 @@ GuiItem* GuiControlBitmapButtonHandler::CreateItem(const wxString& classText, co
 
 wxObject* GuiControlBitmapButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                                CustomControlFactory) {
+  if (kind_ == kKindFlatButton) {
+    auto* flat = bitmaps_.normal.IsOk()
+                     ? new FlatButton(parent, id_, bitmaps_, GetLabel(), GetPosition(), GetSize(), GetStyle())
+                     : new FlatButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle());
+    // Measured again in the item's font.
+    flat->SetButtonFont(GetFont());
+    flat->SetLabel(flat->GetLabel());
+    ApplyCommonSettings(flat);
+    return flat;
+  }
+  if (kind_ == kKindFlatChoice) {
+    auto* choice = new FlatChoice(parent, id_, GetPosition(), GetSize(), GetStyle());
+    if (!GetLabel().empty()) choice->AddChoice(name_, GetLabel(), bitmaps_);
+    ApplyCommonSettings(choice);
+    return choice;
+  }
   if (kind_ != kKindBitmapButton) return nullptr;
   auto* button = new wxBitmapButton(parent, id_, bitmaps_.normal, GetPosition(), GetSize(), GetStyle(),
                                     wxDefaultValidator, "button");
@@ -44,6 +62,20 @@ wxObject* GuiControlBitmapButton::CreateWindow(wxWindow* parent, wxSizer*, wxObj
 }
 
 bool GuiControlBitmapButton::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* flat = dynamic_cast<FlatButton*>(window);
+  auto* choice = dynamic_cast<FlatChoice*>(window);
+  if (flat || choice) {
+    if (id == kPropReadOnly) {
+      window->Enable(!TextToBool(text));
+      return true;
+    }
+    if (id != kPropLabel) return GuiControl::SetProperty(window, id, text);
+    if (flat)
+      flat->SetLabel(text);
+    else
+      choice->wxPanel::SetLabel(text);
+    return true;
+  }
   auto* button = dynamic_cast<wxBitmapButton*>(window);
   if (!button) return GuiControl::SetProperty(window, id, text);
   switch (id) {
@@ -59,6 +91,12 @@ bool GuiControlBitmapButton::SetProperty(wxWindow* window, int id, const wxStrin
     default:
       return GuiControl::SetProperty(window, id, text);
   }
+}
+
+wxString GuiControlBitmapButton::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* choice = dynamic_cast<FlatChoice*>(window);
+  if (!choice || (id != kPropValue && id != kPropShownValue)) return GuiControl::GetProperty(window, id, defaultText);
+  return id == kPropValue ? choice->GetValue() : ShownValue(defaultText, choice->GetValue());
 }
 
 }  // namespace gui

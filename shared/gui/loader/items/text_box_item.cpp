@@ -2,6 +2,7 @@
 
 #include <wx/spinctrl.h>
 
+#include "gui/controls/text_ctrl.h"
 #include "gui/loader/items/window_helpers.h"
 
 #include "gui/loader/style_names.h"
@@ -74,6 +75,7 @@ constexpr int kStyleClickable = 0x4;
 
 wxObject* GuiControlTextBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                           CustomControlFactory) {
+  if (kind_ == kKindTextBox) return CreateTextBox(parent);
   if (kind_ != kKindSpinCtrl) return nullptr;
   auto* spin = new wxSpinCtrl(parent, id_, GetValue(), GetPosition(), GetSize(), GetStyle(), min_, max_, 0,
                               "wxSpinCtrl");
@@ -87,6 +89,7 @@ wxObject* GuiControlTextBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*,
 }
 
 bool GuiControlTextBox::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (auto* box = dynamic_cast<TextCtrl*>(window)) return SetTextBoxProperty(box, id, text);
   auto* spin = dynamic_cast<wxSpinCtrl*>(window);
   if (!spin || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
   spin->SetValue(text);
@@ -94,10 +97,67 @@ bool GuiControlTextBox::SetProperty(wxWindow* window, int id, const wxString& te
 }
 
 wxString GuiControlTextBox::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  if (auto* box = dynamic_cast<TextCtrl*>(window)) return GetTextBoxProperty(box, id, defaultText);
   auto* spin = dynamic_cast<wxSpinCtrl*>(window);
   if (!spin || (id != kPropValue && id != kPropShownValue)) return GuiControl::GetProperty(window, id, defaultText);
   const wxString value = wxString::Format("%d", spin->GetValue());
   return id == kPropValue ? value : ShownValue(defaultText, value);
+}
+
+wxWindow* GuiControlTextBox::CreateTextBox(wxWindow* parent) {
+  auto* box = new TextCtrl(parent, id_, GetValue(), GetPosition(), GetSize(), GetStyle(), GetFormatFlags(), wxString());
+  // GTK asserts on a length limit of a multi-line box.
+  if (maxLength_ > 0 && !box->IsMultiLine()) box->SetMaxLength(maxLength_);
+  ApplyCommonSettings(box);
+  wxFont font = GetFont();
+  if (GetStyle() & kStyleClickable) font.SetUnderlined(true);
+  box->SetFont(font);
+  if (background_.IsOk()) box->SetBackgroundColour(background_);
+  if (foreground_.IsOk()) box->SetForegroundColour(foreground_);
+  return box;
+}
+
+bool GuiControlTextBox::SetTextBoxProperty(TextCtrl* box, int id, const wxString& text) {
+  switch (id) {
+    case kPropValue:
+    case kPropShownValue:
+      box->SetVariant(text);
+      return true;
+    case kPropReadOnly:
+      box->SetReadOnly(TextToBool(text));
+      return true;
+    case kPropMaxLength:
+      if (box->IsMultiLine()) return false;
+      box->SetMaxLength(TextToInt(text));
+      return true;
+    case kPropSpellCheck:
+      box->SetSpellCheck(TextToBool(text));
+      return true;
+    case kPropCurrencyId:
+      box->SetCurrencyId(TextToInt(text));
+      return true;
+    default:
+      return GuiControl::SetProperty(box, id, text);
+  }
+}
+
+wxString GuiControlTextBox::GetTextBoxProperty(TextCtrl* box, int id, const wxString& defaultText) {
+  switch (id) {
+    case kPropValue:
+      return box->GetVariant().ToString();
+    case kPropShownValue:
+      return ShownValue(defaultText, box->GetVariant().ToString());
+    case kPropReadOnly:
+      return BoolToText(!box->IsEditable());
+    case kPropMaxLength:
+      return wxString::Format("%d", maxLength_);
+    case kPropSpellCheck:
+      return BoolToText(box->GetSpellCheck());
+    case kPropCurrencyId:
+      return wxString::Format("%d", box->GetCurrencyId());
+    default:
+      return GuiControl::GetProperty(box, id, defaultText);
+  }
 }
 
 }  // namespace gui

@@ -5,10 +5,12 @@
 
 namespace gui {
 
+class TextCtrl;
+
 class GuiControlTextBox : public GuiControl {
  public:
   GuiControlTextBox(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
-  // The spin control; the text box comes with its window class.
+  // The formatted text box or the spin control.
   wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
                          CustomControlFactory factory) override;
   bool SetProperty(wxWindow* window, int id, const wxString& text) override;
@@ -21,6 +23,10 @@ class GuiControlTextBox : public GuiControl {
   void SetRange(int min, int max) { min_ = min, max_ = max; }
 
  private:
+  wxWindow* CreateTextBox(wxWindow* parent);
+  bool SetTextBoxProperty(TextCtrl* box, int id, const wxString& text);
+  wxString GetTextBoxProperty(TextCtrl* box, int id, const wxString& defaultText);
+
   int maxLength_ = -1;
   int min_ = 0;
   int max_ = 100;

@@ -2,6 +2,7 @@
 
 #include <wx/tglbtn.h>
 
+#include "gui/controls/flat_button.h"
 #include "gui/loader/items/window_helpers.h"
 
 namespace gui {
@@ -24,6 +25,11 @@ GuiItem* GuiControlToggleButtonHandler::CreateItem(const wxString& classText, co
 
 wxObject* GuiControlToggleButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                                CustomControlFactory) {
+  if (kind_ == kKindFlatToggleButton) {
+    auto* flat = new FlatToggleButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(), GetValue() == "1");
+    ApplyCommonSettings(flat);
+    return flat;
+  }
   if (kind_ != kKindToggleButton) return nullptr;
   auto* toggle = new wxToggleButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(),
                                     wxDefaultValidator, "check");
@@ -34,6 +40,16 @@ wxObject* GuiControlToggleButton::CreateWindow(wxWindow* parent, wxSizer*, wxObj
 }
 
 bool GuiControlToggleButton::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (auto* flat = dynamic_cast<FlatToggleButton*>(window)) {
+    if (id == kPropLabel) {
+      flat->SetLabel(text);
+      return true;
+    }
+    if (id != kPropValue && id != kPropShownValue) return GuiControl::SetProperty(window, id, text);
+    flat->down = TextToBool(text);
+    flat->Refresh();
+    return true;
+  }
   auto* toggle = dynamic_cast<wxToggleButton*>(window);
   if (!toggle || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
   toggle->SetValue(TextToBool(text));
@@ -41,6 +57,11 @@ bool GuiControlToggleButton::SetProperty(wxWindow* window, int id, const wxStrin
 }
 
 wxString GuiControlToggleButton::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  if (auto* flat = dynamic_cast<FlatToggleButton*>(window)) {
+    if (id == kPropValue) return BoolToText(flat->down);
+    if (id == kPropShownValue) return ShownValue(defaultText, BoolToText(flat->down));
+    return GuiControl::GetProperty(window, id, defaultText);
+  }
   auto* toggle = dynamic_cast<wxToggleButton*>(window);
   if (!toggle) return GuiControl::GetProperty(window, id, defaultText);
   if (id == kPropValue) return BoolToText(toggle->GetValue());
