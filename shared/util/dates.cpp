@@ -232,6 +232,34 @@ int64_t WallSeconds(const wxDateTime& date) {
   return DaysFromCivil(tm.year, tm.mon + 1, tm.mday) * 86400 + tm.hour * 3600 + tm.min * 60 + tm.sec;
 }
 
+// The pattern as wxDateTime::Format can take it: its own codes (with a width of up to three
+// characters from "-+ 0123456789") stay, any other "%" becomes literal text and NULs are dropped.
+// wx asserts on a code it does not know, on a result too long for strftime or on a NUL, and
+// reads past the end of a pattern that ends in a width.
+std::wstring FormatSafePattern(const std::wstring& pattern) {
+  static const std::wstring kCodes = L"aAbBcdgGHIjlmMpSUVwWxXyYzZ%";
+  static const std::wstring kWidth = L"-+ 0123456789";
+  std::wstring safe;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\0') continue;
+    if (c != L'%') {
+      safe += c;
+      continue;
+    }
+    size_t code = i + 1;
+    while (code < pattern.size() && code - i <= 3 && kWidth.find(pattern[code]) != std::wstring::npos) ++code;
+    const bool known = code < pattern.size() && kCodes.find(pattern[code]) != std::wstring::npos;
+    if (known) {
+      safe.append(pattern, i, code - i + 1);
+      i = code;
+    } else {
+      safe += L"%%";
+    }
+  }
+  return safe;
+}
+
 }  // namespace
 
 const wxDateTime& NullDate() {
@@ -288,7 +316,9 @@ std::wstring FormatDate(const wxDateTime& date, const std::wstring& format) {
     ReplaceAll(pattern, L"%WY", IntToString(year));
     ReplaceAll(pattern, L"%W", CFormat(L"%02d", week));
   }
-  return date.Format(wxString(pattern)).ToStdWstring();
+  pattern = FormatSafePattern(pattern);
+  // The toolkit refuses an empty pattern.
+  return pattern.empty() ? std::wstring() : date.Format(wxString(pattern)).ToStdWstring();
 }
 
 std::wstring FormatDate(const wxDateTime& date) { return FormatDate(date, L""); }
