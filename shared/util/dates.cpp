@@ -232,32 +232,37 @@ int64_t WallSeconds(const wxDateTime& date) {
   return DaysFromCivil(tm.year, tm.mon + 1, tm.mday) * 86400 + tm.hour * 3600 + tm.min * 60 + tm.sec;
 }
 
-// The pattern as wxDateTime::Format can take it: its own codes (with a width of up to three
-// characters from "-+ 0123456789") stay, any other "%" becomes literal text and NULs are dropped.
-// wx asserts on a code it does not know, on a result too long for strftime or on a NUL, and
-// reads past the end of a pattern that ends in a width.
-std::wstring FormatSafePattern(const std::wstring& pattern) {
+// The date by a pattern of the toolkit's codes, given to wxDateTime::Format only in a shape it
+// takes: a "%" not directly followed by one of its codes (or "-" and one) is literal text, NULs
+// are dropped, and the pattern goes in pieces of a few codes, since wx asserts on a code it does
+// not know, on a pattern whose text outgrows its strftime buffer (4096 characters), on a NUL
+// and on an empty pattern, and reads past the end of a pattern that ends in a width.
+std::wstring FormatByToolkit(const wxDateTime& date, const std::wstring& pattern) {
   static const std::wstring kCodes = L"aAbBcdgGHIjlmMpSUVwWxXyYzZ%";
-  static const std::wstring kWidth = L"-+ 0123456789";
-  std::wstring safe;
+  constexpr int kCodesPerPiece = 32;     // no code gives more than 64 characters
+  constexpr size_t kPieceLength = 1024;  // literal text beside them
+  std::wstring text, piece;
+  int codes = 0;
+  auto flush = [&] {
+    if (!piece.empty()) text += date.Format(wxString(piece)).ToStdWstring();
+    piece.clear();
+    codes = 0;
+  };
   for (size_t i = 0; i < pattern.size(); ++i) {
     const wchar_t c = pattern[i];
     if (c == L'\0') continue;
-    if (c != L'%') {
-      safe += c;
-      continue;
-    }
-    size_t code = i + 1;
-    while (code < pattern.size() && code - i <= 3 && kWidth.find(pattern[code]) != std::wstring::npos) ++code;
-    const bool known = code < pattern.size() && kCodes.find(pattern[code]) != std::wstring::npos;
-    if (known) {
-      safe.append(pattern, i, code - i + 1);
+    const size_t code = i + 1 < pattern.size() && pattern[i + 1] == L'-' ? i + 2 : i + 1;
+    if (c == L'%' && code < pattern.size() && kCodes.find(pattern[code]) != std::wstring::npos) {
+      piece.append(pattern, i, code - i + 1);
       i = code;
+      ++codes;
     } else {
-      safe += L"%%";
+      piece += c == L'%' ? L"%%" : std::wstring(1, c);
     }
+    if (codes >= kCodesPerPiece || piece.size() >= kPieceLength) flush();
   }
-  return safe;
+  flush();
+  return text;
 }
 
 }  // namespace
@@ -316,9 +321,7 @@ std::wstring FormatDate(const wxDateTime& date, const std::wstring& format) {
     ReplaceAll(pattern, L"%WY", IntToString(year));
     ReplaceAll(pattern, L"%W", CFormat(L"%02d", week));
   }
-  pattern = FormatSafePattern(pattern);
-  // The toolkit refuses an empty pattern.
-  return pattern.empty() ? std::wstring() : date.Format(wxString(pattern)).ToStdWstring();
+  return FormatByToolkit(date, pattern);
 }
 
 std::wstring FormatDate(const wxDateTime& date) { return FormatDate(date, L""); }
