@@ -15,6 +15,8 @@
 #include <wx/utils.h>
 
 #include "app_access.h"
+#include "comp/function_registry.h"
+#include "comp/standard_functions.h"
 #include "download_queue.h"
 #include "install.h"
 #include "installed_app.h"
@@ -246,12 +248,15 @@ void AppCore::ReadCommandLine(const wxCmdLineParser& parser) {
 }
 
 bool AppCore::Init() {
+  // Formulas in the windows call the standard functions.
+  comp::RegisterFunctionHandler(new comp::StandardFunctionHandler);
   if (!skip_instance_check_) {
     wxHandleFatalExceptions(true);
     instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
-      // wxWidgets skips OnExit after a refused start: release the value pools here.
+      // wxWidgets skips OnExit after a refused start: clear the registry and the value pools here.
+      comp::ClearFunctionHandlers();
       util::VariantData::PurgePools();
       return false;
     }
@@ -270,6 +275,7 @@ int AppCore::Run(bool display) {
 }
 
 void AppCore::Exit() {
+  comp::ClearFunctionHandlers();
   util::ClearSearchPaths();
   util::CloseDataFiles();
   if (engine_) {
