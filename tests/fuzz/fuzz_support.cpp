@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "platform/platform.h"
+#include "util/debug_output.h"
 
 namespace fuzz {
 
@@ -42,6 +43,8 @@ void Setup() {
     }
     wxSetAssertHandler(AbortOnAssert);
     wxLog::EnableLogging(false);
+    // Diagnostic lines about bad input are expected by the thousand.
+    util::SetDebugOutput(new NullOutput);
     ScratchFolder();
     std::atexit(RemoveScratch);
     return true;
