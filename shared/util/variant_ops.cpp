@@ -1,4 +1,5 @@
 // Arithmetic and comparison of values: by the left operand's type, the right one converted.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -22,10 +23,21 @@ int TypeOf(const VariantData* data) {
 // Int arithmetic is done in 64 bits and wraps to 32: no overflow, and INT_MIN / -1 is INT_MIN.
 int Wrap(int64_t value) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
-// Calendar days, so the clock time stays across a change of daylight-saving time.
+// Calendar days, so the clock time stays across a change of daylight-saving time. A result outside
+// the years 1 to 9999 is no date (the invalid one). wx keeps the day of the month in 16 bits and
+// asserts on a span that overflows it, so the days go in steps it takes.
 wxDateTime AddDays(const wxDateTime& date, int days) {
   if (!date.IsValid()) return date;
-  return date.Add(wxDateSpan::Days(days));
+  const double year = date.GetYear() + days / 365.2425;
+  if (year < 0 || year > 10000) return wxDateTime();
+  constexpr int kStep = 10000;
+  wxDateTime result = date;
+  while (days != 0) {
+    const int step = std::clamp(days, -kStep, kStep);
+    result.Add(wxDateSpan::Days(step));
+    days -= step;
+  }
+  return result.GetYear() >= 1 && result.GetYear() <= 9999 ? result : wxDateTime();
 }
 
 // Orders the invalid date before every other; wxDateTime itself refuses to compare it.

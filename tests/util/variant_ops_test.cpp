@@ -149,6 +149,20 @@ TEST(VariantArithmetic, DaysKeepTheClockTimeAcrossClockChanges) {
   EXPECT_EQ((Date(2026, wxDateTime::Mar, 31) - Date(2026, wxDateTime::Mar, 29)).ToInt(), 1);
 }
 
+TEST(VariantArithmetic, DaysFarAwayStayInTheCalendar) {
+  const Variant start = Date(2026, wxDateTime::Mar, 15, 9, 30);
+  EXPECT_EQ((start + Variant(100000)).ToString(), L"2299-12-29 09:30:00");
+  EXPECT_EQ((start - Variant(100000)).ToString(), L"1752-05-30 09:30:00");
+  EXPECT_EQ((start + Variant(2900000)).ToString(), L"9966-02-18 09:30:00");
+  // Beyond the year 9999, or before the year 1, there is no date.
+  for (int days : {3000000, -800000, INT_MAX - 1, INT_MIN}) {
+    EXPECT_FALSE((start + Variant(days)).GetDateRef().IsValid()) << days;
+    Variant moved = start;
+    moved += Variant(days);
+    EXPECT_FALSE(moved.GetDateRef().IsValid()) << days;
+  }
+}
+
 TEST(VariantArithmetic, TheInvalidDateNeverReachesDateArithmetic) {
   Variant invalid(util::InvalidDate());
   EXPECT_FALSE((invalid + Variant(1)).GetDateRef().IsValid());
