@@ -8,6 +8,11 @@
 # and saves inputs that crash, leak, hang or run out of memory in BUILD/fuzz-crashes/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+usage() {
+  echo "usage: fuzz.sh run BUILD SECONDS JOBS [target...] | merge BUILD [target...]" >&2
+  exit 2
+}
+[ $# -ge 2 ] && { [ "$1" = run ] || [ "$1" = merge ]; } || usage
 mode=$1 build=$(realpath -m "$2")
 shift 2
 seeds=$PWD/tests/fuzz/corpus
@@ -53,15 +58,17 @@ run_one() {
   printf '\n'
 }
 
+# One Xvfb for the targets that need a display (see tests/fuzz/loader_fuzz.cpp).
+mkdir -p "$build/fuzz-logs"
+export VOSTREL_DISPLAY_FILE="$build/fuzz-logs/xvfb.$$.display"
+tests/support/xvfb.sh start "$VOSTREL_DISPLAY_FILE" || exit 1
+trap 'tests/support/xvfb.sh stop "$VOSTREL_DISPLAY_FILE"' EXIT
+
 case "$mode" in
   run)
     seconds=$1 jobs=$2
     shift 2
     mkdir -p "$build/fuzz-logs"
-    # One Xvfb for the targets that need a display (see tests/fuzz/loader_fuzz.cpp).
-    export VOSTREL_DISPLAY_FILE="$build/fuzz-logs/xvfb.display"
-    tests/support/xvfb.sh start "$VOSTREL_DISPLAY_FILE" || exit 1
-    trap 'tests/support/xvfb.sh stop "$VOSTREL_DISPLAY_FILE"' EXIT
     status=0 running=0
     for t in $(targets "$@"); do
       touch "$build/fuzz-logs/$t.log.start"
@@ -79,17 +86,13 @@ case "$mode" in
     exit $status
     ;;
   merge)
-    mkdir -p "$build/fuzz-logs"
     for t in $(targets "$@"); do
       p=$(program "$t") || exit 1
       # Into the seeds themselves: they and every input that once failed stay, and only what
-      # adds coverage joins them.
-      "$p" "${limits[@]}" -merge=1 "$seeds/$t" "$build/fuzz-corpus/$t" >"$build/fuzz-logs/$t.merge.log" 2>&1 || exit 1
+      # reaches new edges joins them (counting edges alone keeps the committed corpus small).
+      mkdir -p "$build/fuzz-crashes/$t"
+      "$p" "${limits[@]}" -merge=1 -use_counters=0 -artifact_prefix="$build/fuzz-crashes/$t/" "$seeds/$t" "$build/fuzz-corpus/$t" >"$build/fuzz-logs/$t.merge.log" 2>&1 || exit 1
       echo "$t: $(find "$seeds/$t" -type f | wc -l) files, $(du -sb "$seeds/$t" | cut -f1) bytes"
     done
-    ;;
-  *)
-    echo "usage: fuzz.sh run BUILD SECONDS JOBS [target...] | merge BUILD [target...]" >&2
-    exit 2
     ;;
 esac
