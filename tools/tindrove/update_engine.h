@@ -35,8 +35,9 @@ int DownloadProgressCallback(void* data, double downloadTotal, double downloaded
                              double uploaded);
 
 // The `data` mode's payload: the option "app|[framing]module" names the module (letters only) and
-// how standard input is framed (none: all of it; 0-2 a 4-byte little-endian length, 3-9 ten hex
-// characters; below 2 the payload is then base64-encoded). False for a bad option or frame.
+// how standard input is framed (no digit: all of it; 0-2 a 4-byte little-endian length, 3-9 ten
+// hex characters). Without a digit, or with 0 or 1, the payload is then base64-encoded. False for
+// a bad option or frame.
 bool ReadDataPayload(const std::wstring& option, std::istream& in, std::wstring& module, std::string& payload);
 
 class UpdateEngine {
