@@ -40,3 +40,26 @@ bench: configure-release
 	  case $$name in *_gui_bench) display="xvfb-run -a";; esac; \
 	  $$display $(RELEASE_DIR)/bench/$$name || rc=1; \
 	done; exit $$rc
+
+# The fuzz targets of tests/fuzz with clang's libFuzzer, ASan and UBSan (build/fuzz), each run for
+# FUZZ_TIME seconds, FUZZ_JOBS at a time (FUZZ_TARGETS names some; all without): a line per target
+# with executions, coverage and corpus size, and where any input that failed was saved.
+# `make fuzz-merge` adds what the runs found, minimised, to the committed corpus.
+FUZZ_DIR := build/fuzz
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_TARGETS ?=
+
+.PHONY: fuzz fuzz-merge configure-fuzz
+
+configure-fuzz:
+	@scripts/install-deps.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_FUZZ=ON >/dev/null
+
+fuzz: configure-fuzz
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@scripts/fuzz.sh run $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+fuzz-merge: configure-fuzz
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@scripts/fuzz.sh merge $(FUZZ_DIR) $(FUZZ_TARGETS)

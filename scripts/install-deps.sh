@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
+# With "fuzz", those of `make fuzz` as well: clang and its libFuzzer (the version clang has).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
@@ -10,6 +11,11 @@ packages=(
   xvfb xauth xdg-utils zip unzip curl dbus-daemon
   locales python3
 )
+if [ "${1:-}" = fuzz ]; then
+  # Debian 12's clang is 14 until one is installed.
+  version=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+  packages+=(clang "libfuzzer-${version:-14}-dev")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -250,6 +250,39 @@ constexpr int64_t kFirstDateYear = -4712;
 constexpr int64_t kLastDateYear = 99999999;
 constexpr int64_t kMsPerDay = 86400000;
 
+// The date by a pattern of the toolkit's codes, given to wxDateTime::Format only in a shape it
+// takes: a "%" not directly followed by one of its codes (or "-" and one) is literal text, NULs
+// are dropped, and the pattern goes in pieces of a few codes, since wx asserts on a code it does
+// not know, on a pattern whose text outgrows its strftime buffer (4096 characters), on a NUL
+// and on an empty pattern, and reads past the end of a pattern that ends in a width.
+std::wstring FormatByToolkit(const wxDateTime& date, const std::wstring& pattern) {
+  static const std::wstring kCodes = L"aAbBcdgGHIjlmMpSUVwWxXyYzZ%";
+  constexpr int kCodesPerPiece = 32;     // no code gives more than 64 characters
+  constexpr size_t kPieceLength = 1024;  // literal text beside them
+  std::wstring text, piece;
+  int codes = 0;
+  auto flush = [&] {
+    if (!piece.empty()) text += date.Format(wxString(piece)).ToStdWstring();
+    piece.clear();
+    codes = 0;
+  };
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\0') continue;
+    const size_t code = i + 1 < pattern.size() && pattern[i + 1] == L'-' ? i + 2 : i + 1;
+    if (c == L'%' && code < pattern.size() && kCodes.find(pattern[code]) != std::wstring::npos) {
+      piece.append(pattern, i, code - i + 1);
+      i = code;
+      ++codes;
+    } else {
+      piece += c == L'%' ? L"%%" : std::wstring(1, c);
+    }
+    if (codes >= kCodesPerPiece || piece.size() >= kPieceLength) flush();
+  }
+  flush();
+  return text;
+}
+
 }  // namespace
 
 // wxDateTime's own Add walks month by month with a 16-bit day of the month and asserts beyond the
@@ -265,7 +298,8 @@ wxDateTime AddCalendarDays(const wxDateTime& date, int days) {
   int64_t year;
   int month, day;
   CivilFromDays(DaysFromCivil(tm.year, tm.mon + 1, tm.mday) + days, &year, &month, &day);
-  if (year < kFirstDateYear || year > kLastDateYear) return InvalidDate();
+  // The years every other date reading keeps to.
+  if (year < 1 || year > 9999) return InvalidDate();
   wxDateTime result;
   result.Set(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1),
              static_cast<int>(year), tm.hour, tm.min, tm.sec, tm.msec);
@@ -326,7 +360,7 @@ std::wstring FormatDate(const wxDateTime& date, const std::wstring& format) {
     ReplaceAll(pattern, L"%WY", IntToString(year));
     ReplaceAll(pattern, L"%W", CFormat(L"%02d", week));
   }
-  return date.Format(wxString(pattern)).ToStdWstring();
+  return FormatByToolkit(date, pattern);
 }
 
 std::wstring FormatDate(const wxDateTime& date) { return FormatDate(date, L""); }

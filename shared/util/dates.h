@@ -25,8 +25,8 @@ int64_t DateToSeconds(const wxDateTime& date);
 wxDateTime DateFromSeconds(int64_t seconds);
 
 // The date moved by calendar days, so the clock time stays across a change of daylight-saving
-// time; the invalid date stays invalid, and a result outside the years wxDateTime turns into
-// calendar days (before 4713 BC, after 99999999) is the invalid date.
+// time; the invalid date stays invalid, and a result outside the years 1 to 9999, which every
+// date reading keeps to, is the invalid date.
 wxDateTime AddCalendarDays(const wxDateTime& date, int days);
 
 // The first day of the week for week numbers: 0 Sunday ... 6 Saturday. Always 0.

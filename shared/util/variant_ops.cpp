@@ -1,4 +1,5 @@
 // Arithmetic and comparison of values: by the left operand's type, the right one converted.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>

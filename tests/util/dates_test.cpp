@@ -137,6 +137,33 @@ TEST(DateFormat, OwnCodes) {
     EXPECT_EQ(util::FormatDate(c.date, c.pattern), c.text) << testing::PrintToString(c.pattern);
 }
 
+TEST(DateFormat, CodesTheToolkitDoesNotKnowAreLiteralText) {
+  // "%l" (milliseconds) makes the toolkit format the pattern itself rather than through strftime.
+  const DT date = Date(15, DT::Mar, 2026, 9, 30);
+  const struct {
+    std::wstring pattern, text;
+  } cases[] = {
+      {L"%q %d", L"%q 15"},      {L"%l %q", L"000 %q"},       {L"%l %", L"000 %"},
+      {L"%l %5", L"000 %5"},     {L"%l %-+", L"000 %-+"},     {L"%l %Ey %Od", L"000 %Ey %Od"},
+      {L"%-d|%-H %%", L"15|9 %"}, {L"%3Y|%-+H|%.2d", L"%3Y|%-+H|%.2d"}, {L"%sq", L"%sq"},
+      {std::wstring(L"a\0%Y\0", 5), L"a2026"}, {std::wstring(L"%\0d", 3), L"%d"}, {std::wstring(L"\0", 1), L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(util::FormatDate(date, c.pattern), c.text) << testing::PrintToString(c.pattern);
+}
+
+TEST(DateFormat, LongPatternsAreFormattedWhole) {
+  // Longer than the toolkit's strftime buffer takes at once.
+  const DT date = Date(15, DT::Mar, 2026, 9, 30);
+  std::wstring pattern, text;
+  for (int i = 0; i < 300; ++i) {
+    pattern += L"%c|%%|";
+    text += L"Sun Mar 15 09:30:00 2026|%|";
+  }
+  EXPECT_EQ(util::FormatDate(date, pattern), text);
+  EXPECT_EQ(util::FormatDate(date, std::wstring(5000, L'x') + L"%Y"), std::wstring(5000, L'x') + L"2026");
+}
+
 TEST(DateFormat, NoDateGivesNoText) {
   for (const DT& d : {util::NullDate(), util::InvalidDate(), DT(wxLongLong(0))})
     for (const wchar_t* format : {L"", L"long", L"%ssd", L"time"}) EXPECT_EQ(util::FormatDate(d, format), L"");

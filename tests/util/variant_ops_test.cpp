@@ -167,7 +167,8 @@ TEST(VariantArithmetic, TheInvalidDateNeverReachesDateArithmetic) {
 }
 
 TEST(VariantArithmetic, DaysBeyondTheCalendarGiveTheInvalidDate) {
-  // 15 March 2026 is 2461077 days after 1 January 4713 BC (year -4712), the first day kept.
+  // 15 March 2026 is 739689 days after 1 January of the year 1, the first day kept; 9999 is the
+  // last year.
   struct Case {
     const char* name;
     std::function<Variant()> result;
@@ -179,9 +180,12 @@ TEST(VariantArithmetic, DaysBeyondTheCalendarGiveTheInvalidDate) {
   const Case cases[] = {
       {"ManyDays", [&] { return day + Variant(100000); }, 2299, wxDateTime::Dec, 29},
       {"ManyDaysBack", [&] { return day - Variant(100000); }, 1752, wxDateTime::May, 30},
-      {"FirstDayKept", [&] { return day - Variant(2461077); }, -4712, wxDateTime::Jan, 1},
-      {"DayBeforeIt", [&] { return day - Variant(2461078); }, 0, 0, 0},
-      {"LargestInt", [&] { return day + Variant(2147483646); }, 5881636, wxDateTime::Sep, 21},
+      {"FirstDayKept", [&] { return day - Variant(739689); }, 1, wxDateTime::Jan, 1},
+      {"DayBeforeIt", [&] { return day - Variant(739690); }, 0, 0, 0},
+      {"LastDayKept", [&] { return day + Variant(2912369); }, 9999, wxDateTime::Dec, 31},
+      {"DayAfterIt", [&] { return day + Variant(2912370); }, 0, 0, 0},
+      {"LargestInt", [&] { return day + Variant(2147483646); }, 0, 0, 0},
+      {"SmallestInt", [&] { return day + Variant(INT_MIN); }, 0, 0, 0},
       {"SaturatedDecimal", [&] { return day + Dec(L"-99999999999"); }, 0, 0, 0},
       {"NegativeInt", [&] { return day + Variant(-2000000000); }, 0, 0, 0},
       {"IntOnTheLeft", [&] { return Variant(-2000000000) + day; }, 0, 0, 0},

@@ -68,10 +68,7 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
   return SendDataRequest(option, request, std::cin, std::cout);
 }
 
-bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in,
-                                   std::ostream& out) {
-  const std::unique_ptr<UpdateRequest> owned(request);
-  if (!request) return false;
+bool ReadDataPayload(const std::wstring& option, std::istream& in, std::wstring& module, std::string& payload) {
   const size_t bar = option.find(L'|');
   if (bar == std::wstring::npos || bar + 1 >= option.size()) return false;
 
@@ -81,9 +78,9 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
     framing = rest[0] - L'0';
     rest.erase(0, 1);
   }
-  const std::wstring module = util::LettersOnly(rest);
+  module = util::LettersOnly(rest);
 
-  std::string payload;
+  payload.clear();
   if (framing < 0) {
     while (ReadBlock(in, payload) > 0) {
     }
@@ -91,6 +88,16 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
     return false;
   }
   if (framing < 2) payload = util::Base64Encode(payload.data(), payload.size());
+  return true;
+}
+
+bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in,
+                                   std::ostream& out) {
+  const std::unique_ptr<UpdateRequest> owned(request);
+  if (!request) return false;
+  std::wstring module;
+  std::string payload;
+  if (!ReadDataPayload(option, in, module, payload)) return false;
 
   const std::string body = "action=data&app=" + platform::ToUtf8(request->app) + "&module=" +
                            platform::ToUtf8(module) + "&data=" + util::PercentEncode(payload);

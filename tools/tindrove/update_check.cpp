@@ -114,7 +114,11 @@ bool UpdateEngine::SendCheck() {
     last_error = L"Bad response from update server";
     return false;
   }
+  ReadCheckReply(reply);
+  return true;
+}
 
+void UpdateEngine::ReadCheckReply(const std::string& reply) {
   wxXmlDocument doc;
   {
     wxLogNull quiet;
@@ -152,7 +156,6 @@ bool UpdateEngine::SendCheck() {
     wxFile out;
     if (out.Create(recent, true)) out.Write(reply.data(), reply.size());
   }
-  return true;
 }
 
 bool UpdateEngine::ApplyReply(const wxXmlNode* root) {

@@ -34,6 +34,12 @@ unsigned char DownloadPercent(double total, double done);
 int DownloadProgressCallback(void* data, double downloadTotal, double downloaded, double uploadTotal,
                              double uploaded);
 
+// The `data` mode's payload: the option "app|[framing]module" names the module (letters only) and
+// how standard input is framed (no digit: all of it; 0-2 a 4-byte little-endian length, 3-9 ten
+// hex characters). Without a digit, or with 0 or 1, the payload is then base64-encoded. False for
+// a bad option or frame.
+bool ReadDataPayload(const std::wstring& option, std::istream& in, std::wstring& module, std::string& payload);
+
 class UpdateEngine {
  public:
   // Reads "config.xml" from the working directory, sets up the network layer and reads
@@ -50,6 +56,9 @@ class UpdateEngine {
 
   // Asks the server about the new requests; true when a non-empty reply arrived.
   bool SendCheck();
+  // The reply's part of the check: modules it names, the names table, the requests' offers and
+  // the merge into "recent.xml".
+  void ReadCheckReply(const std::string& reply);
   // Maps a reply into the requests (statuses, offered versions, data files).
   bool ApplyReply(const wxXmlNode* root);
   // Replaces the names table from a `names` element; true when it did not change.
