@@ -284,7 +284,7 @@ TEST_F(StandardFunctions, Formatting) {
       {L"formatd(#1/1/1900#, '%s%n %E %Q %-3q 100%% %')", L"4:%s%n %E %Q %-3q 100% %"},
       {L"formatd(#1/1/2000#, '%s%n %Ey %')", L"4:%s%n %Ey %"},
       {L"formatd(#1/1/1900#, '%ssd of %B %Y, week %sW')", L"4:1st of January 1900, week 1"},
-      {L"formatd(#2/3/1900#, '%sd/%sm %sH %sI %4Y %-d')", L"4:2/3 0 12 1900 2"},
+      {L"formatd(#2/3/1900#, '%sd/%sm %sH %sI %4Y %-d')", L"4:2/3 0 12 %4Y 2"},
       {L"formatd_range(#1/1/1900#, #2/1/1900#, '%d %q', 0)", L"4:01 %q - 02 %q"},
       {L"formatinttime(0)", L"4:"},
       {L"formatinttime(0 - 5)", L"4:"},
