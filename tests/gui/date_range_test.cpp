@@ -292,6 +292,23 @@ void ExpectValue(const DateRangeValue& value, const ValueCase& c) {
 const char* const kStart = "2000-01-01 01:00";
 const char* const kEnd = "2030-12-31 01:00";
 
+// Each text read in the test main's zone and in UTC; a value with periods reads its own text
+// form back to the same value.
+void CheckTextForms(const std::vector<ValueCase>& cases) {
+  for (const char* tz : {"Europe/London", "UTC"}) {
+    Zone zone(tz);
+    for (const ValueCase& c : cases) {
+      SCOPED_TRACE(std::string(tz) + " " + U(c.text) + " month " + std::to_string(c.month));
+      const DateRangeValue value(c.text, c.month);
+      ExpectValue(value, c);
+      EXPECT_EQ(value.GetFinancialYearMonth(), c.month == 12 ? 6 : c.month);
+      EXPECT_EQ(value.IsNotFiltered(), c.display == "Not filtered");
+      if (c.kind >= 0 && c.kind <= 5 && c.display != "Not filtered")
+        ExpectValue(DateRangeValue(value.rangeText, c.month), c);
+    }
+  }
+}
+
 class DateRangeValueTest : public Clocked {};
 
 TEST_F(DateRangeValueTest, TextFormsLateInTheYear) {
@@ -336,15 +353,7 @@ TEST_F(DateRangeValueTest, TextFormsLateInTheYear) {
       // With rows the value keeps the null dates and empty text it started with.
       {L"9 1 2", 6, 9, 1, 2, "9 1 2", "", "1899-12-30 00:00", "1899-12-30 00:00"},
   };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(U(c.text) + " month " + std::to_string(c.month));
-    const DateRangeValue value(c.text, c.month);
-    ExpectValue(value, c);
-    EXPECT_EQ(value.GetFinancialYearMonth(), c.month == 12 ? 6 : c.month);
-    EXPECT_EQ(value.IsNotFiltered(), c.display == "Not filtered");
-    // The text form builds the same value again.
-    if (c.from_row != -1 && c.kind >= 0 && c.kind <= 5 && c.display != "Not filtered") ExpectValue(DateRangeValue(value.rangeText, c.month), c);
-  }
+  CheckTextForms(cases);
 }
 
 TEST_F(DateRangeValueTest, TextFormsEarlyInTheYear) {
@@ -360,10 +369,7 @@ TEST_F(DateRangeValueTest, TextFormsEarlyInTheYear) {
       {L"5 THIS", 6, 5, 26, 26, "5 26 26", "01/07/2026 - 30/06/2027 : 26/27", "2026-07-01 00:00",
        "2027-06-30 00:00"},
   };
-  for (const ValueCase& c : cases) {
-    SCOPED_TRACE(U(c.text));
-    ExpectValue(DateRangeValue(c.text, c.month), c);
-  }
+  CheckTextForms(cases);
 }
 
 // On a day whose clocks change, and in zones whose midnight falls into the gap, today is the
