@@ -127,7 +127,9 @@ std::wstring DataSourceDateRange::GetStoredString(int column, int row) const {
 
 int DataSourceDateRangeDays::GetStoredRowCount() const { return ClampToInt(EndDay() - StartDay()); }
 
-std::wstring DataSourceDateRangeDays::GetRowText(int row) const { return util::FormatDate(GetFrom(row), L"%a, %d %b %Y"); }
+std::wstring DataSourceDateRangeDays::GetRowText(int row) const {
+  return util::FormatDate(GetFrom(row), L"%a, %d %b %Y");
+}
 
 wxDateTime DataSourceDateRangeDays::GetFrom(int row) const { return DateOfDayNumber(StartDay() + row); }
 
