@@ -1,0 +1,250 @@
+// The in-cell text renderer: scrolling, click hit-testing, selection, caret, tabs, wrapping.
+#include <gtest/gtest.h>
+
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "gui/draw/wrapped_text.h"
+
+namespace {
+
+using gui::TextDrawState;
+
+const wxColour kBack(250, 250, 240);
+const wxColour kFore(20, 40, 160);
+
+// A fixed-width font, so that a character's place is its index times one width.
+class WrappedText : public ::testing::Test {
+ protected:
+  WrappedText() : bitmap_(480, 120, 24), dc_(bitmap_) {
+    font_ = wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE));
+    dc_.SetFont(font_);
+    char_ = dc_.GetTextExtent("M").x;
+    height_ = dc_.GetTextExtent("Algy").y;
+    Clear();
+  }
+  void SetUp() override {
+    ASSERT_GT(char_, 0);
+    ASSERT_EQ(dc_.GetTextExtent("iiiiiiiiii").x, 10 * char_) << "no fixed-width font";
+  }
+  void Clear() {
+    dc_.SetBackground(wxBrush(wxColour(0, 0, 0)));
+    dc_.Clear();
+  }
+  TextDrawState State(const wxString& text, bool editing) {
+    TextDrawState state;
+    state.text = text;
+    state.editing = editing;
+    state.font = font_;
+    state.background = kBack;
+    state.foreground = kFore;
+    return state;
+  }
+  // A cell of the given number of characters' text area (plus the 8-pixel margins).
+  wxRect Cell(int characters, int lines = 1) const { return wxRect(0, 0, characters * char_ + 8, (height_ + 2) * lines + 4); }
+  void Draw(TextDrawState& state, const wxRect& rect) { gui::DrawWrappedText(dc_, rect, state); }
+  wxImage Image() {
+    dc_.SelectObject(wxNullBitmap);
+    wxImage image = bitmap_.ConvertToImage();
+    dc_.SelectObject(bitmap_);
+    return image;
+  }
+  // Pixels inside the area that are neither the background nor black.
+  int Ink(const wxRect& area) {
+    const wxImage image = Image();
+    int count = 0;
+    for (int y = area.y; y <= area.GetBottom(); ++y) {
+      for (int x = area.x; x <= area.GetRight(); ++x) {
+        const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        count += c != kBack && c != wxColour(0, 0, 0);
+      }
+    }
+    return count;
+  }
+  int Count(const wxColour& colour, const wxRect& area) {
+    const wxImage image = Image();
+    int count = 0;
+    for (int y = area.y; y <= area.GetBottom(); ++y) {
+      for (int x = area.x; x <= area.GetRight(); ++x) {
+        count += wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) == colour;
+      }
+    }
+    return count;
+  }
+  // The x inside the cell that a click on character n's left half uses.
+  int ClickAt(int n) const { return 5 + n * char_; }
+
+  wxBitmap bitmap_;
+  wxMemoryDC dc_;
+  wxFont font_;
+  int char_ = 0;
+  int height_ = 0;
+};
+
+TEST_F(WrappedText, APendingClickPlacesTheCaretAndStartsTheSelection) {
+  TextDrawState state = State("abcdefghij", true);
+  state.click_pending = true;
+  state.click_x = ClickAt(4);
+  Draw(state, Cell(20));
+  EXPECT_EQ(state.caret, 4);
+  EXPECT_EQ(state.anchor, 4);  // anchor and caret were both 0
+  EXPECT_TRUE(state.selecting);
+  state.click_x = ClickAt(7);
+  Draw(state, Cell(20));
+  EXPECT_EQ(state.caret, 7);
+  EXPECT_EQ(state.anchor, 4);  // the drag extends the selection
+  state.click_pending = false;
+  Draw(state, Cell(20));
+  EXPECT_FALSE(state.selecting);
+  EXPECT_EQ(state.caret, 7);
+  // Beyond the text: its end.
+  TextDrawState past = State("abc", true);
+  past.click_pending = true;
+  past.click_x = ClickAt(9);
+  Draw(past, Cell(20));
+  EXPECT_EQ(past.caret, 3);
+}
+
+TEST_F(WrappedText, AClickLeftOrRightOfTheAreaMovesOneCharacterPerPaintAndScrolls) {
+  TextDrawState state = State("abcdefghijklmnopqrst", true);  // 20 characters in a 10-character cell
+  state.caret = state.anchor = 3;
+  state.click_pending = true;
+  state.click_x = -4;
+  Draw(state, Cell(10));
+  EXPECT_EQ(state.caret, 2);
+  Draw(state, Cell(10));
+  EXPECT_EQ(state.caret, 1);
+  EXPECT_EQ(state.anchor, 3);
+  state.click_x = Cell(10).width;  // right of the text area
+  for (int paint = 0; paint < 30; ++paint) Draw(state, Cell(10));
+  EXPECT_EQ(state.caret, 20);  // stops at the end
+  // The caret stays in view: the view moves once the text up to the caret is wider than the area.
+  EXPECT_EQ(state.first_visible, 10);
+  // Moving back left past the first visible character scrolls back.
+  state.click_x = -4;
+  for (int paint = 0; paint < 15; ++paint) Draw(state, Cell(10));
+  EXPECT_EQ(state.caret, 5);
+  EXPECT_EQ(state.first_visible, 5);
+}
+
+TEST_F(WrappedText, FirstVisibleFollowsTheCaretOnlyWhileEditing) {
+  const struct {
+    int first, anchor, caret, expected;
+  } cases[] = {
+      {0, 0, 30, 21},  // scrolled so that the caret shows
+      {12, 12, 5, 5},  // a caret before the first visible character
+      {8, 8, 8, 8},    // anchor and caret on the first visible character: left as it is
+      {99, 0, 0, 0},   // cut to the text, then to the caret
+      {4, 4, 10, 4},   // in view already
+  };
+  for (const auto& c : cases) {
+    TextDrawState state = State(wxString('x', 30), true);
+    state.first_visible = c.first;
+    state.anchor = c.anchor;
+    state.caret = c.caret;
+    Draw(state, Cell(10));
+    EXPECT_EQ(state.first_visible, c.expected) << c.first << " " << c.caret;
+  }
+  // Not editing, the text shows from its start whatever the offset.
+  Clear();
+  TextDrawState shown = State("Wxyz", false);
+  shown.first_visible = 3;
+  Draw(shown, Cell(10));
+  EXPECT_GT(Ink(wxRect(4, 2, char_, height_)), 0);  // the "W" at the left
+  EXPECT_EQ(shown.first_visible, 3);
+}
+
+TEST_F(WrappedText, ClippedFlagAndAlignment) {
+  TextDrawState fits = State("abcde", false);
+  Draw(fits, Cell(10));
+  EXPECT_FALSE(fits.clipped);
+  TextDrawState wide = State("abcdefghijklmno", false);
+  Draw(wide, Cell(10));
+  EXPECT_TRUE(wide.clipped);
+  TextDrawState right = State("abcdefghijklmno", false);
+  right.alignment = wxALIGN_RIGHT;
+  Draw(right, Cell(10));
+  EXPECT_TRUE(right.clipped);
+  // Right-aligned text ends at the right edge of the text area.
+  Clear();
+  TextDrawState shortRight = State("ab", false);
+  shortRight.alignment = wxALIGN_RIGHT;
+  const wxRect cell = Cell(10);
+  Draw(shortRight, cell);
+  EXPECT_EQ(Ink(wxRect(4, 2, 7 * char_, height_)), 0);
+  EXPECT_GT(Ink(wxRect(4 + 8 * char_, 2, 2 * char_, height_)), 0);
+  EXPECT_FALSE(shortRight.clipped);
+}
+
+TEST_F(WrappedText, LeadingTabsShiftTheTextAndTabsAloneDrawNothing) {
+  TextDrawState tabs = State("\t\t", false);
+  const wxRect cell = Cell(20);
+  Draw(tabs, cell);
+  EXPECT_EQ(Ink(wxRect(cell).Deflate(2)), 0);
+  Clear();
+  TextDrawState shifted = State("\t\tW", false);
+  Draw(shifted, cell);
+  EXPECT_EQ(Ink(wxRect(2, 2, 4 + 40 - 2, cell.height - 4)), 0);
+  EXPECT_GT(Ink(wxRect(4 + 40, 2, char_, height_)), 0);
+}
+
+TEST_F(WrappedText, SelectionAndCaretAreDrawnInTheForeground) {
+  // Letters without ascenders leave the top row of the text free.
+  TextDrawState state = State("aceemnos", true);
+  state.anchor = 5;
+  state.caret = 2;
+  Draw(state, Cell(20));
+  // The selected characters stand on a foreground block.
+  EXPECT_EQ(Count(kFore, wxRect(4 + 2 * char_ + 1, 3, 3 * char_ - 2, 1)), 3 * char_ - 2);
+  EXPECT_EQ(Count(kFore, wxRect(4, 3, 2 * char_ - 1, 1)), 0);
+  EXPECT_EQ(Count(kFore, wxRect(4 + 5 * char_ + 1, 3, 3 * char_ - 1, 1)), 0);
+  EXPECT_EQ(state.anchor, 5);
+  EXPECT_EQ(state.caret, 2);
+  Clear();
+  TextDrawState caret = State("abcdefgh", true);
+  caret.anchor = caret.caret = 3;
+  caret.caret_visible = true;
+  Draw(caret, Cell(20));
+  EXPECT_GT(Count(kFore, wxRect(4 + 3 * char_ - 1, 3, 3, height_ - 4)), height_ - 4);
+  Clear();
+  TextDrawState block = caret;
+  block.overwrite = true;
+  Draw(block, Cell(20));
+  EXPECT_GT(Count(kFore, wxRect(4 + 3 * char_, 2, char_, height_)), char_ * height_ / 3);
+}
+
+TEST_F(WrappedText, WrappedLinesAndAClickOnTheSecondLine) {
+  const wxRect cell = Cell(8, 3);
+  TextDrawState state = State("one two three", false);
+  state.wrap = true;
+  Draw(state, cell);
+  EXPECT_FALSE(state.clipped);
+  const int step = height_ + 2;
+  EXPECT_GT(Ink(wxRect(4, 2, 7 * char_, height_)), 0);
+  EXPECT_GT(Ink(wxRect(4, step + 2, 5 * char_, height_)), 0);  // "three" on the second line
+  // Editing: a click on the second line puts the caret there, from the overall text's start.
+  TextDrawState editing = State("one two three", true);
+  editing.wrap = true;
+  editing.click_pending = true;
+  editing.click_x = ClickAt(2);
+  editing.click_y = step + 3;
+  Draw(editing, cell);
+  EXPECT_EQ(editing.caret, 8 + 2);
+  EXPECT_EQ(editing.anchor, 10);
+  EXPECT_TRUE(editing.selecting);
+}
+
+TEST_F(WrappedText, MultiLineTextKeepsItsLineBreaks) {
+  TextDrawState state = State("ab\ncd", false);
+  state.multi_line = true;
+  Draw(state, Cell(10, 3));
+  EXPECT_GT(Ink(wxRect(4, 2 + height_ + 4, 2 * char_, height_)), 0);  // "cd" on the second line
+  Clear();
+  TextDrawState single = State("ab\ncd", false);
+  Draw(single, Cell(10, 3));  // without the flag the break shows as a blank
+  EXPECT_GT(Ink(wxRect(4 + 3 * char_, 2, 2 * char_, height_)), 0);
+  EXPECT_EQ(Ink(wxRect(4, 2 + height_ + 4, 5 * char_, height_)), 0);
+}
+
+}  // namespace
