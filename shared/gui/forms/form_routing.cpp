@@ -15,6 +15,7 @@
 #include <wx/webview.h>
 #include <wx/window.h>
 
+#include "comp/data_source.h"
 #include "gui/forms/control_types.h"
 #include "gui/forms/event_handlers.h"
 #include "gui/forms/form.h"
