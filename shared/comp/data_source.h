@@ -367,6 +367,14 @@ class DataSource : public Observee {
   // The public rows whose key equals the value, exactly; valid until the index changes.
   const RowList& GetIndexRows(int column, const Variant& key);
 
+  // ---- Export (comp/data_source_ascii.cpp) ----
+  // Writes the visible rows in public order as comma-separated text: every field quoted, a header
+  // of the column names, CR LF line ends; the named columns (case-free, repeats kept, unknown
+  // names skipped) or all of them; UTF-8 with a byte-order mark, or plain ASCII. The file is
+  // replaced only when everything was written: false leaves an old file as it was.
+  bool ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columns, bool utf8,
+                 const std::wstring& separator);
+
   wxMutex& GetLock() { return lock_; }
 
  protected:

@@ -36,6 +36,13 @@ std::atomic<ForegroundHook>& Foreground() {
   return hook;
 }
 
+bool BaseImagePng(const std::wstring&, std::string&) { return false; }
+
+std::atomic<ImagePngHook>& ImagePng() {
+  static std::atomic<ImagePngHook> hook{&BaseImagePng};
+  return hook;
+}
+
 }  // namespace
 
 void SetToolkitHooks(YieldHook yield, WarningHook warning) {
@@ -52,5 +59,9 @@ void SetForegroundHook(ForegroundHook hook) { Foreground().store(hook ? hook : &
 void SetWindowForeground(wxWindow* window, const wchar_t* colour) {
   if (window) Foreground().load()(window, colour);
 }
+
+void SetImagePngHook(ImagePngHook hook) { ImagePng().store(hook ? hook : &BaseImagePng); }
+
+bool GetImagePng(const std::wstring& name, std::string& png) { return ImagePng().load()(name, png); }
 
 }  // namespace util

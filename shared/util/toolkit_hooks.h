@@ -25,8 +25,16 @@ void SetForegroundHook(ForegroundHook hook);
 // Does nothing for a null window.
 void SetWindowForeground(wxWindow* window, const wchar_t* colour);
 
-// Installs wxSafeYield, an exclamation message box and SetForegroundColour. It lives in the windowing part of util
-// (`vostrel_util_windows`), which only programs with windows link.
+// Gives the PNG bytes of a named image of the image database (formulas' "getimage"); false when
+// the image cannot be had. Default: false, as a program without windows has no images.
+using ImagePngHook = bool (*)(const std::wstring& name, std::string& png);
+// Null restores the default.
+void SetImagePngHook(ImagePngHook hook);
+bool GetImagePng(const std::wstring& name, std::string& png);
+
+// Installs wxSafeYield, an exclamation message box, SetForegroundColour and the PNG bytes of
+// `GetImage`. It lives in the windowing part of util (`vostrel_util_windows`), which only programs
+// with windows link.
 void UseWindowingToolkit();
 
 }  // namespace util

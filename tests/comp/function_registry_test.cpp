@@ -145,14 +145,6 @@ TEST(StandardTable, DeclaresTheEightySixFunctionsInOrder) {
   EXPECT_TRUE(handler.GetFunction(86).parameter_types.empty());
 }
 
-TEST(StandardTable, CallsLeaveTheResultEmptyForNow) {
-  comp::StandardFunctionHandler handler;
-  std::vector<util::Variant> args = {util::Variant(1)};
-  util::Variant result;
-  handler.Call(result, 42, args);
-  EXPECT_EQ(result.GetType(), 0);
-}
-
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override { comp::ClearFunctionHandlers(); }
