@@ -484,6 +484,15 @@ TEST_F(ThinContainerTest, CaptureLinkClickAndWheel) {
   EXPECT_EQ(container_.Edit("D")->mouse, std::vector<std::string>{"wheel@-140,-30"});
 }
 
+TEST_F(ThinContainerTest, AReleaseEndsTheMouseGrabOfTheCapture) {
+  frame_->Show();
+  ASSERT_TRUE(container_.SetCapture("D", 2, 0, true, true));
+  EXPECT_TRUE(host_->HasCapture());
+  Mouse(wxEVT_LEFT_UP, 10, 45);  // away from the captured cell: the control kept nothing to release
+  EXPECT_EQ(container_.GetCaptureKey(), "");
+  EXPECT_FALSE(host_->HasCapture());
+}
+
 TEST_F(ThinContainerTest, FocusLeavingTheListCommitsAndStayingInsideKeeps) {
   Focus("A", 1);
   container_.Edit("A")->value = Variant(L"kept");

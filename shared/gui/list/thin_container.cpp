@@ -509,6 +509,8 @@ void ThinContainer::OnMouse(wxMouseEvent& event) {
     if (window && !IsBusy()) window->SetCursor(wxNullCursor);
     if (control->underline && overCapture && hitRow == focus_.row && hitIndex == focus_.index) SendControlEvent(hitKey);
     LinkClickRunning() = false;
+    // Every release ends the capture; a mouse grab left behind would hold the pointer.
+    if (capture_.record) CaptureMouse(false);
     capture_ = Cursor();
   } else if (type == wxEVT_LEFT_DCLICK) {
     if (IsFocusedKey(hitKey)) Deliver(control, event);
