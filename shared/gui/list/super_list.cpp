@@ -246,7 +246,10 @@ void SuperList::OnSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-void SuperList::OnChanged(wxCommandEvent&) { Refresh(true); }
+void SuperList::OnChanged(wxCommandEvent& event) {
+  Refresh(true);
+  event.Skip();
+}
 
 void SuperList::OnCommand(wxCommandEvent& event) {
   if (!body_) return;
