@@ -71,7 +71,8 @@ wxColour PixelAt(const wxBitmap& bitmap, int x, int y) {
 class ListBodyTest : public ::testing::Test {
  protected:
   ListBodyTest()
-      : frame_(new wxFrame(nullptr, wxID_ANY, "list", wxDefaultPosition, wxSize(640, 480))),
+      : overlay_("GTK_OVERLAY_SCROLLING", "0"),
+        frame_(new wxFrame(nullptr, wxID_ANY, "list", wxDefaultPosition, wxSize(640, 480))),
         host_(new wxPanel(frame_)) {}
   ~ListBodyTest() override {
     frame_->Destroy();
@@ -101,6 +102,8 @@ class ListBodyTest : public ::testing::Test {
     return bitmap;
   }
 
+  // Classic scroll bars take room from the client width, as on Windows.
+  testsupport::ScopedEnv overlay_;
   wxFrame* frame_;
   wxPanel* host_;
 };
@@ -252,13 +255,15 @@ TEST_F(ListBodyTest, PanelPassesASelectionOnOnlyWhenTheRowChanged) {
 // ---- Geometry and painting ------------------------------------------------------------------
 
 TEST_F(ListBodyTest, ColumnWidthsAtTwoClientWidthsAndSizeHints) {
-  SuperList* list = MakeList(0, wxSize(200, 300));
+  SuperList* list = MakeList(0, wxSize(200, 50));
   util::DataSourceManual* source = Apps();
   list->SetDataSource(source, "id", true);
   list->SetColumns(NameAmount(source));
   SuperListBox* body = list->GetListBox();
+  wxTheApp->Yield();
   const int client = body->GetClientSize().x;
   ASSERT_GT(client, 60);
+  EXPECT_EQ(client, 200 - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, body)) << "the scroll bar takes room";
   const int first = static_cast<int>(0.5 * (client - 60)) + 30;
   EXPECT_EQ(body->GetColumnWidths(), (std::vector<int>{first, client - first - 1}));
   EXPECT_EQ(list->GetMinSize().x, std::max(200, 60 + 3));
