@@ -13,6 +13,8 @@
 #include <wx/settings.h>
 
 #include "comp/data_source_manual.h"
+#include "comp/function_registry.h"
+#include "comp/standard_functions.h"
 #include "forms_fixture.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/list_events.h"
@@ -627,6 +629,142 @@ TEST_F(ListFormTest, ListEventsReachTheFormWithTheStoredRowAndTheOldValue) {
   ASSERT_TRUE(YieldUntil([&] { return !log_.others.empty(); }));
   EXPECT_EQ(log_.others.back().kind, gui::kOtherListPastEnd);
   EXPECT_EQ(log_.others.back().value.ToString(0, 2), L"7");
+}
+
+}  // namespace
+
+namespace {
+
+// The updater's list: ten fields, five columns, grey locked check boxes for common modules and
+// data items, no versions for data items.
+class UpdaterListTest : public ListFormTest {
+ protected:
+  UpdaterListTest() {
+    comp::ClearFunctionHandlers();
+    comp::RegisterFunctionHandler(new comp::StandardFunctionHandler);
+  }
+  ~UpdaterListTest() override { comp::ClearFunctionHandlers(); }
+
+  static util::DataSourceManual* Updates() {
+    auto* source = new util::DataSourceManual(std::vector<util::DataSourceField>{
+        {L"id", util::VariantInt},         {L"app", util::VariantString},      {L"app_name", util::VariantString},
+        {L"checked", util::VariantBool},   {L"client", util::VariantString},   {L"name", util::VariantString},
+        {L"details", util::VariantString}, {L"ver", util::VariantString},      {L"ver_current", util::VariantString},
+        {L"is_protected", util::VariantBool}});
+    const auto add = [&](int id, const wchar_t* client, const wchar_t* name, bool checked) {
+      source->AddRow({Variant(id), Variant(L"vostrel"), Variant(L"Vostrel"), Variant(checked), Variant(client),
+                      Variant(name), Variant(L"details"), Variant(L"2.1"), Variant(L"2.0"), Variant(false)});
+    };
+    add(1, L"", L"Application", true);
+    add(2, L"cmn_base", L"Common module", true);
+    add(3, L"dat_rates", L"Rates", false);
+    return source;
+  }
+
+  static std::vector<SuperListColumn> Columns(util::DataSource* source) {
+    SuperListField checked(source, L"checked", 0x10, L"", gui::kThinCheck, true, 1.0);
+    const ListStyle grey(wxBrush(wxTheColourDatabase->Find("LIGHT GREY"), wxBRUSHSTYLE_SOLID), 0x200);
+    checked.AddConditionalStyle(L"find([client], 'cmn_') == 0", grey);
+    checked.AddConditionalStyle(L"find([client], 'dat_') == 0", grey);
+    const auto text = [&](const wchar_t* name) { return SuperListField(source, name, 0, L"", 0, false, 1.0); };
+    return {SuperListColumn("", checked, 0, 0.05), SuperListColumn("Application", text(L"app_name"), 0, 0.18),
+            SuperListColumn("Update", text(L"name"), 0, 0.41),
+            SuperListColumn("New Version", text(L"=iifs(find([client], 'dat_') == 0, '', [ver])"), 0, 0.18),
+            SuperListColumn("Current Ver.", text(L"=iifs(find([client], 'dat_') == 0, '', [ver_current])"), 0, 0.18)};
+  }
+};
+
+TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
+  testsupport::ScopedEnv overlay("GTK_OVERLAY_SCROLLING", "0");
+  RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
+                                      "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
+                                      "ML_VRULES</style><size>500,200</size></object>"),
+                                 "MAIN", frame_);
+  ASSERT_TRUE(form->Show());
+  auto* list = Window<SuperList>(form, "LST_UPDATES");
+  ASSERT_NE(list, nullptr);
+  util::DataSourceManual* source = Updates();
+  list->SetDataSource(source, "id", true);
+  list->SetColumns(Columns(source));
+  list->SetSize(500, 200);
+  SuperListBox* body = list->GetListBox();
+  gui::ThinContainerListBox* cells = body->GetCellContainer();
+
+  // Widths at two client widths: shares of what 5 x 30 px leave, the last takes the rest.
+  for (int width : {500, 700}) {
+    list->SetSize(width, 200);
+    const int client = body->GetClientSize().x;
+    const int left = client - 150;
+    const std::vector<double> shares = {0.05, 0.18, 0.41, 0.18};
+    std::vector<int> expected;
+    int sum = 0;
+    for (double share : shares) {
+      expected.push_back(static_cast<int>(share / 1.0 * left) + 30);
+      sum += expected.back();
+    }
+    const int last = static_cast<int>(0.18 / 1.0 * left) + 30;
+    expected.push_back(last + client - (sum + last) - 1);
+    const std::vector<int> widths = body->GetColumnWidths();
+    ASSERT_EQ(widths.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(widths[i], expected[i]) << "width " << width << " column " << i;
+    EXPECT_NEAR(widths[4], expected[4], 1) << "width " << width << " (shares summing to 1.0 in floating point)";
+  }
+
+  // Empty versions on data rows.
+  util::Variant value;
+  cells->GetControlValue(value, cells->GetRecord("0003")->paint, 0, 0, nullptr);
+  EXPECT_EQ(value.ToString(0, 2), L"2.1");
+  cells->GetControlValue(value, cells->GetRecord("0003")->paint, 2, 0, nullptr);
+  EXPECT_EQ(value.ToString(0, 2), L"");
+  cells->GetControlValue(value, cells->GetRecord("0004")->paint, 1, 0, nullptr);
+  EXPECT_EQ(value.ToString(0, 2), L"2.0");
+
+  // Grey locked check boxes on common and data rows, centred boxes everywhere.
+  const wxColour grey = wxTheColourDatabase->Find("LIGHT GREY");
+  const wxColour tint(240, 245, 255);
+  const wxColour mixed((grey.Red() + tint.Red()) / 2, (grey.Green() + tint.Green()) / 2, (grey.Blue() + tint.Blue()) / 2);
+  struct Case {
+    int row;
+    bool locked;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  for (const Case& c : cases) {
+    gui::ThinControl* check = cells->PrepareControl("0000", c.row, 0, nullptr);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->alignment, wxALIGN_CENTRE);
+    EXPECT_EQ(check->read_only, c.locked) << "row " << c.row;
+    EXPECT_EQ(check->background_colour, c.locked ? mixed : tint) << "row " << c.row;
+    gui::ThinControl* name = cells->PrepareControl("0002", c.row, 0, nullptr);
+    EXPECT_EQ(name->background_colour, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW))
+        << "the grey styles colour only the check-box cell";
+  }
+
+  // The painted row: the tick's box sits in the middle of its cell.
+  const int w0 = body->GetColumnWidths()[0];
+  const int height = body->OnMeasureItem(1);
+  wxBitmap bitmap(body->GetClientSize().x, height);
+  {
+    wxMemoryDC dc(bitmap);
+    const int top = body->GetRowTop(1);
+    dc.SetDeviceOrigin(0, -top);
+    body->OnDrawItem(dc, wxRect(0, top, bitmap.GetWidth(), height), 1);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  const int boxLeft = (w0 - 13) / 2, boxTop = (body->GetRowHeight() - 13) / 2;
+  const wxColour corner(image.GetRed(1, 1), image.GetGreen(1, 1), image.GetBlue(1, 1));
+  EXPECT_EQ(corner, mixed) << "the cell outside the box is grey";
+  const wxColour edge(image.GetRed(boxLeft, boxTop + 6), image.GetGreen(boxLeft, boxTop + 6),
+                      image.GetBlue(boxLeft, boxTop + 6));
+  EXPECT_NE(edge, mixed) << "the box's frame at the centred place";
+  if (const char* shot = std::getenv("VOSTREL_LIST_SHOT")) {
+    list->Refresh();
+    list->Update();
+    wxClientDC screen(list);
+    wxBitmap all(list->GetClientSize().x, list->GetClientSize().y);
+    wxMemoryDC copy(all);
+    copy.Blit(0, 0, all.GetWidth(), all.GetHeight(), &screen, 0, 0);
+    copy.SelectObject(wxNullBitmap);
+    all.SaveFile(shot, wxBITMAP_TYPE_PNG);
+  }
 }
 
 }  // namespace
