@@ -756,13 +756,19 @@ TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
                       image.GetBlue(boxLeft, boxTop + 6));
   EXPECT_NE(edge, mixed) << "the box's frame at the centred place";
   if (const char* shot = std::getenv("VOSTREL_LIST_SHOT")) {
-    list->Refresh();
-    list->Update();
-    wxClientDC screen(list);
-    wxBitmap all(list->GetClientSize().x, list->GetClientSize().y);
-    wxMemoryDC copy(all);
-    copy.Blit(0, 0, all.GetWidth(), all.GetHeight(), &screen, 0, 0);
-    copy.SelectObject(wxNullBitmap);
+    // The rows as the body paints them, for a look by eye.
+    wxBitmap all(body->GetClientSize().x, 3 * height);
+    wxMemoryDC dc(all);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    for (int row = 0; row < 3; ++row) {
+      const int top = body->GetRowTop(row);
+      dc.SetDeviceOrigin(0, row * height - top);
+      wxRect rect(0, top, all.GetWidth(), body->OnMeasureItem(row));
+      body->OnDrawSeparator(dc, rect, row);
+      body->OnDrawItem(dc, rect, row);
+    }
+    dc.SelectObject(wxNullBitmap);
     all.SaveFile(shot, wxBITMAP_TYPE_PNG);
   }
 }
