@@ -31,9 +31,12 @@ run: configure-release
 	@scripts/run-demo.sh $(RELEASE_DIR)
 
 # Builds the benchmarks (and only what they need), then runs each one: a line per comparison with
-# our time, the reference's, their ratio and the goal for it.
+# our time, the reference's, their ratio and the goal for it. Those that open windows
+# (*_gui_bench) run on a display of their own.
 bench: configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks
 	@rc=0; for source in bench/*_bench.cpp; do \
-	  $(RELEASE_DIR)/bench/$$(basename $$source .cpp) || rc=1; \
+	  name=$$(basename $$source .cpp); display=; \
+	  case $$name in *_gui_bench) display="xvfb-run -a";; esac; \
+	  $$display $(RELEASE_DIR)/bench/$$name || rc=1; \
 	done; exit $$rc

@@ -15,7 +15,10 @@
 #include "gui/loader/item_handler.h"
 #include "gui/loader/loader.h"
 #include "gui/loader/loader_cache.h"
+#include "../util/zip_maker.h"
 #include "test_support.h"
+#include "util/data_files.h"
+#include "util/image_database.h"
 
 // A 4 x 4 PNG image of one colour.
 inline std::string PngBytes(const wxColour& colour) {
@@ -27,6 +30,27 @@ inline std::string PngBytes(const wxColour& colour) {
   out.CopyTo(bytes.data(), bytes.size());
   return bytes;
 }
+
+// "red" in an image data file and "green.png" under the "image" search path, in the given
+// folder, while the holder lives; the shown dialogs taken so far are dropped.
+class TestImages {
+ public:
+  explicit TestImages(const testsupport::TempDir& dir) {
+    const auto archive = dir.path() / "images.dat";
+    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
+    util::RegisterDataFile(L"image", archive.wstring());
+    dir.Write("files/green.png", PngBytes(wxColour(10, 200, 30)));
+    util::AddSearchPath(L"image", (dir.path() / "files").wstring());
+    testsupport::TakeShownDialogs();
+  }
+  ~TestImages() {
+    util::ClearImages();
+    util::CloseDataFiles();
+    util::ClearSearchPaths();
+  }
+  TestImages(const TestImages&) = delete;
+  TestImages& operator=(const TestImages&) = delete;
+};
 
 // An element parsed from text; the document lives as long as the holder.
 struct Element {

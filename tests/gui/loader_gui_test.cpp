@@ -409,8 +409,8 @@ TEST_F(FromResource, NullCases) {
   std::unique_ptr<wxWindow> dialog(gui::CreateControlFromResource(nullptr, file_, "DIALOG", nullptr));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetBackgroundStyle(), wxBG_STYLE_SYSTEM);
-  // Every item of the shipped handlers waits for its window class.
-  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"wxPanel\" name=\"MAIN\"/>");
+  // An item whose window class comes later makes no window.
+  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"PopupWindow\" name=\"MAIN\"/>");
   EXPECT_EQ(gui::CreateControlFromResource(frame_, shipped, "MAIN", nullptr), nullptr);
 }
 
@@ -474,20 +474,8 @@ TEST_F(WindowTest, AWindowDeletedDuringThePassLeavesTheQueue) {
 class ButtonImages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { wxInitAllImageHandlers(); }
-  ButtonImages() {
-    const auto archive = dir_.path() / "images.dat";
-    EXPECT_TRUE(testzip::Write(archive, {{"red.png", PngBytes(wxColour(200, 30, 10))}}));
-    util::RegisterDataFile(L"image", archive.wstring());
-    dir_.Write("files/green.png", PngBytes(wxColour(10, 200, 30)));
-    util::AddSearchPath(L"image", (dir_.path() / "files").wstring());
-    testsupport::TakeShownDialogs();
-  }
-  ~ButtonImages() override {
-    util::ClearImages();
-    util::CloseDataFiles();
-    util::ClearSearchPaths();
-  }
   testsupport::TempDir dir_;
+  TestImages images_{dir_};
 };
 
 TEST_F(ButtonImages, FromTheDatabaseWithAGreyDisabledImage) {

@@ -1,5 +1,10 @@
 #include "gui/loader/items/bitmap_button_item.h"
 
+#include <wx/bmpbuttn.h>
+
+#include "gui/loader/items/window_helpers.h"
+#include "util/image_database.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -27,6 +32,33 @@ GuiItem* GuiControlBitmapButtonHandler::CreateItem(const wxString& classText, co
   ReadCommon(item, properties);
   item->SetBitmaps(GetTextProperty(properties, "bitmap"));
   return item;
+}
+
+wxObject* GuiControlBitmapButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                               CustomControlFactory) {
+  if (kind_ != kKindBitmapButton) return nullptr;
+  auto* button = new wxBitmapButton(parent, id_, bitmaps_.normal, GetPosition(), GetSize(), GetStyle(),
+                                    wxDefaultValidator, "button");
+  ApplyCommonSettings(button);
+  return button;
+}
+
+bool GuiControlBitmapButton::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* button = dynamic_cast<wxBitmapButton*>(window);
+  if (!button) return GuiControl::SetProperty(window, id, text);
+  switch (id) {
+    case kPropReadOnly:
+      button->Enable(!TextToBool(text));
+      return true;
+    case kPropLoadFrom:
+      button->SetBitmapLabel(ImageFromFile(text));
+      return true;
+    case kPropImageName:
+      button->SetBitmapLabel(util::GetImage(text.ToStdWstring()));
+      return true;
+    default:
+      return GuiControl::SetProperty(window, id, text);
+  }
 }
 
 }  // namespace gui

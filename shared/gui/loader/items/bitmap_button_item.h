@@ -9,6 +9,10 @@ namespace gui {
 class GuiControlBitmapButton : public GuiControl {
  public:
   GuiControlBitmapButton(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
+  // The native bitmap button; the flat button and choice come with their window classes.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
 
   const ButtonBitmaps& GetBitmaps() const { return bitmaps_; }
   // Refills the image set from an image name.

@@ -1,5 +1,10 @@
 #include "gui/loader/items/box_sizer_item.h"
 
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+#include "gui/loader/items/sizer_item.h"
+
 namespace gui {
 
 namespace {
@@ -7,6 +12,33 @@ namespace {
 const ClassKind kClasses[] = {{L"wxBoxSizer", kKindBoxSizer}, {L"wxStaticBoxSizer", kKindStaticBoxSizer}};
 
 }  // namespace
+
+wxObject* GuiSizerBoxSizer::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                         CustomControlFactory factory) {
+  // wxWidgets asserts on any other orientation; anything but vertical reads as the default.
+  const int orientation = orientation_ == wxVERTICAL ? wxVERTICAL : wxHORIZONTAL;
+  wxSizer* sizer = nullptr;
+  if (kind_ == kKindStaticBoxSizer) {
+    auto* box = new wxStaticBox(parent, id_, label_, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+    box->SetFont(font_);
+    if (hidden_) box->Hide();
+    sizer = new wxStaticBoxSizer(box, orientation);
+  } else {
+    sizer = new wxBoxSizer(orientation);
+  }
+  return FillSizer(this, sizer, parent, form, factory);
+}
+
+bool GuiSizerBoxSizer::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (kind_ != kKindStaticBoxSizer || id != kPropLabel || !window) return false;
+  window->SetLabel(text);
+  return true;
+}
+
+wxString GuiSizerBoxSizer::GetProperty(wxWindow* window, int id, const wxString&) {
+  if (kind_ != kKindStaticBoxSizer || id != kPropLabel || !window) return wxString();
+  return window->GetLabel();
+}
 
 void GuiSizerBoxSizerHandler::GetClassNames(wxArrayString& names) const { AppendClassNames(names, kClasses); }
 

@@ -8,6 +8,12 @@ namespace gui {
 class GuiSizerBoxSizer : public GuiSizer {
  public:
   GuiSizerBoxSizer(int kind, const wxString& name, GuiItem* parent) : GuiSizer(kind, name, parent) {}
+  // A wxBoxSizer, or a wxStaticBoxSizer around a box with the item's label, font and id.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Label (id 1) of the static box handed in; nothing for a plain box sizer.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   int GetOrientation() const { return orientation_; }
   void SetOrientation(int orientation) { orientation_ = orientation; }

@@ -8,6 +8,9 @@ namespace gui {
 class GuiControlButton : public GuiControl {
  public:
   GuiControlButton(const wxString& name, GuiItem* parent) : GuiControl(kKindButton, name, parent) {}
+  // The button, made its window's default button when the item says so.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 
   bool IsDefault() const { return default_; }
   void SetDefault(bool isDefault) { default_ = isDefault; }

@@ -1,5 +1,10 @@
 #include "gui/loader/items/check_list_item.h"
 
+#include <wx/checklst.h>
+#include <wx/radiobox.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -30,5 +35,92 @@ GuiItem* GuiControlCheckListHandler::CreateItem(const wxString& classText, const
   item->SetEntries(ReadContent(properties));
   return item;
 }
+
+namespace {
+
+// The index a text names when the control has that many entries; -1 otherwise.
+int IndexIn(const wxString& text, unsigned count) {
+  const int index = TextToInt(text);
+  return index >= 0 && static_cast<unsigned>(index) < count ? index : -1;
+}
+
+bool SetCheckListProperty(wxCheckListBox* list, int id, const wxString& text) {
+  int index = -1;
+  switch (id) {
+    case kPropCheckAt:
+    case kPropUncheckAt:
+      index = IndexIn(text, list->GetCount());
+      break;
+    case kPropCheck:
+    case kPropUncheck:
+      index = list->FindString(text, false);
+      break;
+    default:
+      return false;
+  }
+  if (index < 0) return false;
+  list->Check(index, id == kPropCheckAt || id == kPropCheck);
+  return true;
+}
+
+wxString GetCheckListProperty(wxCheckListBox* list, int id, const wxString& defaultText) {
+  if (id == kPropIsCheckedAt) {
+    const int index = IndexIn(defaultText, list->GetCount());
+    return BoolToText(index >= 0 && list->IsChecked(index));
+  }
+  const int index = list->FindString(defaultText, false);
+  return index == wxNOT_FOUND ? wxString() : BoolToText(list->IsChecked(index));
+}
+
+}  // namespace
+
+wxObject* GuiControlCheckList::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                            CustomControlFactory) {
+  wxControl* control = nullptr;
+  if (kind_ == kKindCheckList) {
+    control = new wxCheckListBox(parent, id_, GetPosition(), GetSize(), entries_, GetStyle(), wxDefaultValidator,
+                                 "listBox");
+  } else if (kind_ == kKindRadioBox) {
+    control = new wxRadioBox(parent, id_, GetLabel(), GetPosition(), GetSize(), entries_, 1, GetStyle(),
+                             wxDefaultValidator, "radioBox");
+  } else {
+    return nullptr;
+  }
+  control->SetFont(GetFont());
+  ApplyCommonSettings(control);
+  return control;
+}
+
+bool GuiControlCheckList::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (auto* list = dynamic_cast<wxCheckListBox*>(window); list && id >= kPropCheckAt && id <= kPropUncheck) {
+    return SetCheckListProperty(list, id, text);
+  }
+  if (auto* radio = dynamic_cast<wxRadioBox*>(window); radio && (id == kPropValue || id == kPropShownValue)) {
+    const int index = IndexIn(text, radio->GetCount());
+    if (index < 0) return false;
+    radio->SetSelection(index);
+    return true;
+  }
+  return GuiControl::SetProperty(window, id, text);
+}
+
+wxString GuiControlCheckList::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  if (auto* list = dynamic_cast<wxCheckListBox*>(window); list && (id == kPropIsCheckedAt || id == kPropIsChecked)) {
+    return GetCheckListProperty(list, id, defaultText);
+  }
+  if (auto* radio = dynamic_cast<wxRadioBox*>(window)) {
+    const wxString selected = wxString::Format("%d", radio->GetSelection());
+    if (id == kPropValue) return selected;
+    if (id == kPropShownValue) return ShownValue(defaultText, selected);
+  }
+  return GuiControl::GetProperty(window, id, defaultText);
+}
+
+// A radio box has a fixed set of buttons: only the check list takes entries.
+bool GuiControlCheckList::AppendItem(wxWindow* window, const wxString& text, int) {
+  return AppendEntry(dynamic_cast<wxCheckListBox*>(window), text);
+}
+
+bool GuiControlCheckList::ClearItems(wxWindow* window) { return ClearEntries(dynamic_cast<wxCheckListBox*>(window)); }
 
 }  // namespace gui

@@ -1,19 +1,21 @@
 // "wxChoice": the native drop-down choice with its entry list.
 #pragma once
 
+#include <wx/choice.h>
+
 #include "gui/loader/item_handler.h"
+#include "gui/loader/items/entry_list_item.h"
 
 namespace gui {
 
-class GuiControlChoice : public GuiControl {
+class GuiControlChoice : public GuiControlEntryList<wxChoice> {
  public:
-  GuiControlChoice(const wxString& name, GuiItem* parent) : GuiControl(kKindChoice, name, parent) {}
-
-  const wxArrayString& GetEntries() const { return entries_; }
-  void SetEntries(const wxArrayString& entries) { entries_ = entries; }
-
- private:
-  wxArrayString entries_;
+  GuiControlChoice(const wxString& name, GuiItem* parent) : GuiControlEntryList(kKindChoice, name, parent) {}
+  // Value: the selected entry's text; the list operations change the entries.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlChoiceHandler : public GuiControlHandler {

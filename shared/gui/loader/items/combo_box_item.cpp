@@ -1,5 +1,9 @@
 #include "gui/loader/items/combo_box_item.h"
 
+#include <wx/combobox.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -20,6 +24,38 @@ GuiItem* GuiControlComboBoxHandler::CreateItem(const wxString&, const wxString& 
   ReadCommon(item, properties);
   item->SetEntries(ReadContent(properties));
   return item;
+}
+
+wxObject* GuiControlComboBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                           CustomControlFactory) {
+  auto* combo = new wxComboBox(parent, id_, GetValue(), GetPosition(), GetSize(), entries_, GetStyle(),
+                               wxDefaultValidator, "comboBox");
+  ApplyCommonSettings(combo);
+  return combo;
+}
+
+bool GuiControlComboBox::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* combo = dynamic_cast<wxComboBox*>(window);
+  if (!combo) return GuiControl::SetProperty(window, id, text);
+  switch (id) {
+    case kPropValue:
+    case kPropShownValue:
+      combo->SetValue(text);
+      return true;
+    case kPropReadOnly:
+      combo->Enable(!TextToBool(text));
+      return true;
+    default:
+      return GuiControl::SetProperty(window, id, text);
+  }
+}
+
+wxString GuiControlComboBox::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* combo = dynamic_cast<wxComboBox*>(window);
+  if (!combo) return GuiControl::GetProperty(window, id, defaultText);
+  if (id == kPropValue) return combo->GetValue();
+  if (id == kPropShownValue) return ShownValue(defaultText, combo->GetValue());
+  return GuiControl::GetProperty(window, id, defaultText);
 }
 
 }  // namespace gui

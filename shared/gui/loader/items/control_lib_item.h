@@ -9,6 +9,24 @@
 
 namespace gui {
 
+class Form;
+
+// A window a library makes may take the object's data-source text after creation.
+class IControlLib {
+ public:
+  virtual ~IControlLib() = default;
+  virtual void SetDataSource(const wxString& dataSource, int flag) = 0;
+};
+
+// The keyed values of a multi-value library's window, which hosts a form of its own.
+class IMultiLib {
+ public:
+  virtual ~IMultiLib() = default;
+  virtual wxString GetValue(const wxString& key) = 0;
+  virtual bool SetValue(const wxString& value, const wxString& key) = 0;
+  virtual Form* GetForm() = 0;
+};
+
 // What a library's CreateControl is asked for.
 struct ControlLibRequest {
   wxString control;
@@ -47,6 +65,12 @@ class ControlHandler {
 class GuiControlControlLib : public GuiControl {
  public:
   GuiControlControlLib(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
+  // The library's window, with the data source handed on and the common settings applied.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Forwarded to the library's item; false and empty without one.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   const wxString& GetControl() const { return control_; }
   void SetControl(const wxString& control) { control_ = control; }
@@ -64,6 +88,9 @@ class GuiControlControlLib : public GuiControl {
 class GuiControlMultiLib : public GuiControlControlLib {
  public:
   GuiControlMultiLib(const wxString& name, GuiItem* parent) : GuiControlControlLib(kKindMultiLib, name, parent) {}
+  // Values by key (0, 24), read-only through the hosted form (5); enabling (4) is refused.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlControlLibHandler : public GuiControlHandler {

@@ -1,12 +1,44 @@
 #include "gui/loader/items/dialog_item.h"
 
+#include <wx/app.h>
+#include <wx/dialog.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 namespace gui {
 
 namespace {
 
 const ClassKind kClasses[] = {{L"wxDialog", kKindDialog}, {L"PopupWindow", kKindPopupWindow}};
 
+// One pixel up and left of the centre of the reference window: the parent, else the
+// application's top window, else nothing moves.
+void CentreOnReference(wxWindow* dialog, wxWindow* parent) {
+  wxWindow* reference = parent ? parent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  // Without a top window of its own the application answers its first top-level window,
+  // which may be the dialog itself.
+  if (!reference || reference == dialog) return;
+  const wxPoint origin = reference->ClientToScreen(wxPoint(0, 0));
+  const wxSize outer = reference->GetSize(), size = dialog->GetSize();
+  dialog->Move(origin.x + (outer.x - size.x) / 2 - 1, origin.y + (outer.y - size.y) / 2 - 1);
+}
+
 }  // namespace
+
+wxObject* GuiContainerDialog::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                           CustomControlFactory factory) {
+  if (kind_ != kKindDialog) return nullptr;
+  auto* dialog = new wxDialog(parent, id_, GetTitle(), GetPosition(), GetSize(), GetStyle(), "dialog");
+  CreateChildWindows(dialog, nullptr, form, factory);
+  FitToSizer(dialog);
+  const wxSize size = GetSize();
+  if (size != wxDefaultSize) {
+    dialog->SetSizeHints(size.x, size.y);
+    ResizeKeepingPosition(dialog, size);
+  }
+  CentreOnReference(dialog, parent);
+  return dialog;
+}
 
 void GuiContainerDialogHandler::GetClassNames(wxArrayString& names) const { AppendClassNames(names, kClasses); }
 

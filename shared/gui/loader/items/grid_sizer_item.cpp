@@ -1,5 +1,9 @@
 #include "gui/loader/items/grid_sizer_item.h"
 
+#include <wx/sizer.h>
+
+#include "gui/loader/items/sizer_item.h"
+
 namespace gui {
 
 namespace {
@@ -8,7 +12,31 @@ const ClassKind kClasses[] = {
     {L"wxGridSizer", kKindGridSizer}, {L"wxGridSizerProxy", kKindGridSizer}, {L"wxFlexGridSizer", kKindFlexGridSizer},
 };
 
+bool InRange(int index, int count) { return index >= 0 && (count == 0 || index < count); }
+
 }  // namespace
+
+wxObject* GuiSizerGridSizer::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                          CustomControlFactory factory) {
+  int rows = rows_;
+  // With both counts fixed wxWidgets refuses the cells that do not fit; older toolkits added rows.
+  const int cells = static_cast<int>(children_.size());
+  if (rows > 0 && cols_ > 0 && rows * cols_ < cells) rows = (cells + cols_ - 1) / cols_;
+  wxGridSizer* sizer = nullptr;
+  if (kind_ == kKindFlexGridSizer) {
+    auto* flex = new wxFlexGridSizer(rows, cols_, vgap_, hgap_);
+    for (int col : growableCols_) {
+      if (InRange(col, cols_)) flex->AddGrowableCol(col, 0);
+    }
+    for (int row : growableRows_) {
+      if (InRange(row, rows)) flex->AddGrowableRow(row, 0);
+    }
+    sizer = flex;
+  } else {
+    sizer = new wxGridSizer(rows, cols_, vgap_, hgap_);
+  }
+  return FillSizer(this, sizer, parent, form, factory);
+}
 
 void GuiSizerGridSizerHandler::GetClassNames(wxArrayString& names) const { AppendClassNames(names, kClasses); }
 

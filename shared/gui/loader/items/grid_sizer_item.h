@@ -10,6 +10,10 @@ namespace gui {
 class GuiSizerGridSizer : public GuiSizer {
  public:
   GuiSizerGridSizer(int kind, const wxString& name, GuiItem* parent) : GuiSizer(kind, name, parent) {}
+  // A wxGridSizer or wxFlexGridSizer with rows enough for its cells and the growable rows and
+  // columns that exist.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 
   int GetCols() const { return cols_; }
   int GetRows() const { return rows_; }

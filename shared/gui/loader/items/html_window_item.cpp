@@ -1,5 +1,9 @@
 #include "gui/loader/items/html_window_item.h"
 
+#include <wx/html/htmlwin.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -21,6 +25,29 @@ GuiItem* GuiControlHTMLWindowHandler::CreateItem(const wxString&, const wxString
   auto* item = new GuiControlHTMLWindow(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlHTMLWindow::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                             CustomControlFactory) {
+  auto* window = new wxHtmlWindow(parent, id_, GetPosition(), GetSize(), GetStyle(), "htmlWindow");
+  ApplyCommonSettings(window);
+  return window;
+}
+
+bool GuiControlHTMLWindow::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* html = dynamic_cast<wxHtmlWindow*>(window);
+  if (!html) return GuiControl::SetProperty(window, id, text);
+  switch (id) {
+    case kPropValue:
+    case kPropShownValue:
+      html->SetPage(text);
+      return true;
+    case kPropLoadFrom:
+      html->LoadPage(text);
+      return true;
+    default:
+      return GuiControl::SetProperty(window, id, text);
+  }
 }
 
 }  // namespace gui

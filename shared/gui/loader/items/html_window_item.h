@@ -8,6 +8,10 @@ namespace gui {
 class GuiControlHTMLWindow : public GuiControl {
  public:
   GuiControlHTMLWindow(const wxString& name, GuiItem* parent) : GuiControl(kKindHtmlWindow, name, parent) {}
+  // Value (0, 22): the page's source; 8: a page loaded from a location.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
 };
 
 class GuiControlHTMLWindowHandler : public GuiControlHandler {

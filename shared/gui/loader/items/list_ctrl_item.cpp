@@ -1,5 +1,11 @@
 #include "gui/loader/items/list_ctrl_item.h"
 
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+
+#include "gui/loader/items/window_helpers.h"
+#include "util/image_database.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -27,6 +33,62 @@ GuiItem* GuiControlListCtrlHandler::CreateItem(const wxString&, const wxString& 
   auto* item = new GuiControlListCtrl(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlListCtrl::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                           CustomControlFactory) {
+  auto* list =
+      new wxListCtrl(parent, id_, GetPosition(), GetSize(), GetStyle(), wxDefaultValidator, "listCtrl");
+  ApplyCommonSettings(list);
+  return list;
+}
+
+bool GuiControlListCtrl::SetListProperty(wxWindow* window, int id, const wxArrayString& list) {
+  auto* control = dynamic_cast<wxListCtrl*>(window);
+  if (!control || id != kPropImageList || list.empty()) return GuiControl::SetListProperty(window, id, list);
+  std::vector<wxBitmap> images;
+  wxSize size;
+  for (const wxString& name : list) {
+    images.push_back(util::GetImage(name.ToStdWstring()));
+    if (size == wxSize() && images.back().IsOk()) size = images.back().GetSize();
+  }
+  if (size == wxSize()) return false;
+  auto* imageList = new wxImageList(size.x, size.y, false, static_cast<int>(images.size()));
+  // A missing image keeps its place, so the indexes still match the names.
+  for (const wxBitmap& image : images) imageList->Add(image.IsOk() ? image : wxBitmap(size.x, size.y));
+  control->AssignImageList(imageList, wxIMAGE_LIST_NORMAL);
+  return true;
+}
+
+bool GuiControlListCtrl::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* list = dynamic_cast<wxListCtrl*>(window);
+  if (!list || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
+  const long found = list->FindItem(-1, text, false);
+  if (found == wxNOT_FOUND) return false;
+  list->SetItemState(found, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  return true;
+}
+
+wxString GuiControlListCtrl::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* list = dynamic_cast<wxListCtrl*>(window);
+  if (!list || (id != kPropValue && id != kPropShownValue)) return GuiControl::GetProperty(window, id, defaultText);
+  const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  const wxString value = selected == -1 ? wxString() : list->GetItemText(selected);
+  return id == kPropValue ? value : ShownValue(defaultText, value);
+}
+
+bool GuiControlListCtrl::AppendItem(wxWindow* window, const wxString& text, int image) {
+  auto* list = dynamic_cast<wxListCtrl*>(window);
+  if (!list) return false;
+  // A report list takes entries only into a column.
+  if (list->InReportView() && list->GetColumnCount() == 0) list->InsertColumn(0, wxString());
+  list->InsertItem(0, text, image >= 0 ? image : -1);
+  return true;
+}
+
+bool GuiControlListCtrl::ClearItems(wxWindow* window) {
+  auto* list = dynamic_cast<wxListCtrl*>(window);
+  return list && list->DeleteAllItems();
 }
 
 }  // namespace gui

@@ -8,6 +8,14 @@ namespace gui {
 class GuiControlListCtrl : public GuiControl {
  public:
   GuiControlListCtrl(const wxString& name, GuiItem* parent) : GuiControl(kKindListCtrl, name, parent) {}
+  // Value: the first selected entry's text; entries are inserted at the top.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetListProperty(wxWindow* window, int id, const wxArrayString& list) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
+  bool AppendItem(wxWindow* window, const wxString& text, int image = -1) override;
+  bool ClearItems(wxWindow* window) override;
 };
 
 class GuiControlListCtrlHandler : public GuiControlHandler {

@@ -1,6 +1,31 @@
 #include "gui/loader/items/scrolled_item.h"
 
+#include <algorithm>
+
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 namespace gui {
+
+wxObject* GuiContainerScrolled::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                             CustomControlFactory factory) {
+  long style = GetStyle() | wxCLIP_CHILDREN;
+  if (!(style & (wxHSCROLL | wxVSCROLL))) style |= wxHSCROLL | wxVSCROLL;
+  auto* window = new wxScrolledWindow(parent, id_, GetPosition(), GetSize(), style);
+  ShowUnlessTitled(window, panelHidden_, GetTitle());
+  if (GetWindowColour().IsOk()) window->SetBackgroundColour(GetWindowColour());
+  window->SetScrollRate(50, 50);
+  CreateChildWindows(window, nullptr, form, factory);
+  if (wxSizer* sizer = window->GetSizer()) {
+    const wxSize least = sizer->GetMinSize();
+    window->SetVirtualSize(std::max(least.x, GetSize().x), std::max(least.y, GetSize().y));
+  } else {
+    window->SetScrollbars(ppux_, ppuy_, unitsx_, unitsy_, 0, 0, false);
+  }
+  return window;
+}
 
 void GuiContainerScrolledHandler::GetClassNames(wxArrayString& names) const {
   names.push_back("wxScrolledWindow");

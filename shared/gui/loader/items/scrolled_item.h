@@ -8,6 +8,9 @@ namespace gui {
 class GuiContainerScrolled : public GuiContainer {
  public:
   GuiContainerScrolled(const wxString& name, GuiItem* parent) : GuiContainer(kKindScrolled, name, parent) {}
+  // A wxScrolledWindow scrolling 50 pixels a unit, its virtual size taken from its sizer.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 
   bool IsPanelHidden() const { return panelHidden_; }
   void SetPanelHidden(bool hidden) { panelHidden_ = hidden; }

@@ -1,5 +1,9 @@
 #include "gui/loader/items/static_bitmap_item.h"
 
+#include <wx/statbmp.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 #include "util/data_files.h"
 #include "util/image_database.h"
 
@@ -12,8 +16,7 @@ wxBitmap ReadBitmap(const wxString& text) {
   if (text.empty()) return wxBitmap();
   const std::wstring name = text.ToStdWstring();
   if (util::HasImage(name)) return util::GetImage(name);
-  const std::wstring path = util::FindInSearchPath(name, L"image");
-  return path.empty() ? wxBitmap() : wxBitmap(wxString(path), wxBITMAP_TYPE_ANY);
+  return ImageFromFile(text);
 }
 
 }  // namespace
@@ -26,6 +29,35 @@ GuiItem* GuiControlStaticBitmapHandler::CreateItem(const wxString&, const wxStri
   ReadCommon(item, properties);
   item->SetBitmap(ReadBitmap(GetTextProperty(properties, "bitmap")));
   return item;
+}
+
+wxObject* GuiControlStaticBitmap::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                               CustomControlFactory) {
+  auto* image = new wxStaticBitmap(parent, id_, bitmap_, GetPosition(), GetSize(), GetStyle(), "staticBitmap");
+  ApplyCommonSettings(image);
+  if (GetToolTip().empty()) {
+    image->UnsetToolTip();
+  } else {
+    image->SetToolTip(GetToolTip());
+  }
+  return image;
+}
+
+bool GuiControlStaticBitmap::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* image = dynamic_cast<wxStaticBitmap*>(window);
+  if (!image) return GuiControl::SetProperty(window, id, text);
+  switch (id) {
+    case kPropValue:
+    case kPropImageName:
+    case kPropShownValue:
+      image->SetBitmap(util::GetImage(text.ToStdWstring()));
+      return true;
+    case kPropLoadFrom:
+      image->SetBitmap(ImageFromFile(text));
+      return true;
+    default:
+      return GuiControl::SetProperty(window, id, text);
+  }
 }
 
 }  // namespace gui

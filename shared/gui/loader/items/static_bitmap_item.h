@@ -10,6 +10,10 @@ namespace gui {
 class GuiControlStaticBitmap : public GuiControl {
  public:
   GuiControlStaticBitmap(const wxString& name, GuiItem* parent) : GuiControl(kKindStaticBitmap, name, parent) {}
+  // Value (0, 9, 22): an image of the database; 8: an image file.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
 
   const wxBitmap& GetBitmap() const { return bitmap_; }
   void SetBitmap(const wxBitmap& bitmap) { bitmap_ = bitmap; }

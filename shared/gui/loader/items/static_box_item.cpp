@@ -1,5 +1,9 @@
 #include "gui/loader/items/static_box_item.h"
 
+#include <wx/statbox.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 namespace gui {
 
 void GuiControlStaticBoxHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxStaticBox"); }
@@ -10,6 +14,15 @@ GuiItem* GuiControlStaticBoxHandler::CreateItem(const wxString&, const wxString&
   ReadCommon(item, properties);
   item->SetLabel(GetTextProperty(properties, "label"));
   return item;
+}
+
+wxObject* GuiControlStaticBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                            CustomControlFactory) {
+  auto* box = new wxStaticBox(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(), "groupBox");
+  ApplyCommonSettings(box);
+  box->SetFont(GetFont());
+  ResizeKeepingPosition(box, GetSize());
+  return box;
 }
 
 }  // namespace gui

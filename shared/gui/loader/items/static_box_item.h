@@ -8,6 +8,9 @@ namespace gui {
 class GuiControlStaticBox : public GuiControl {
  public:
   GuiControlStaticBox(const wxString& name, GuiItem* parent) : GuiControl(kKindStaticBox, name, parent) {}
+  // The box with the item's font, at the item's size.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 };
 
 class GuiControlStaticBoxHandler : public GuiControlHandler {

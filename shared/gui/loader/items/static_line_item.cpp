@@ -1,5 +1,7 @@
 #include "gui/loader/items/static_line_item.h"
 
+#include <wx/statline.h>
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -19,6 +21,11 @@ GuiItem* GuiControlStaticLineHandler::CreateItem(const wxString&, const wxString
   auto* item = new GuiControlStaticLine(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlStaticLine::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                             CustomControlFactory) {
+  return new wxStaticLine(parent, id_, GetPosition(), GetSize(), GetStyle(), "staticLine");
 }
 
 }  // namespace gui

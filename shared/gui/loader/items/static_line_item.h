@@ -8,6 +8,9 @@ namespace gui {
 class GuiControlStaticLine : public GuiControl {
  public:
   GuiControlStaticLine(const wxString& name, GuiItem* parent) : GuiControl(kKindStaticLine, name, parent) {}
+  // The line alone: no common settings, font or colours, so it keeps the name "staticLine".
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 };
 
 class GuiControlStaticLineHandler : public GuiControlHandler {

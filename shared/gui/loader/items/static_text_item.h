@@ -8,6 +8,11 @@ namespace gui {
 class GuiControlStaticText : public GuiControl {
  public:
   GuiControlStaticText(const wxString& name, GuiItem* parent) : GuiControl(kKindStaticText, name, parent) {}
+  // A `gui::StaticText` with the TITLE, WRAP and clickable rules; its value is its label.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   int GetWrap() const { return wrap_; }
   void SetWrap(int width) { wrap_ = width; }

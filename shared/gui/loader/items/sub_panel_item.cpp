@@ -1,5 +1,7 @@
 #include "gui/loader/items/sub_panel_item.h"
 
+#include <wx/window.h>
+
 #include "gui/loader/items/panel_item.h"
 #include "gui/loader/loader_cache.h"
 #include "gui/loader/style_names.h"
@@ -9,11 +11,21 @@ namespace gui {
 
 namespace {
 
-constexpr int kDeferLoad = 1;
-
-const StyleName kStyles[] = {{L"DEFER_LOAD", kDeferLoad}};
+const StyleName kStyles[] = {{L"DEFER_LOAD", kStyleDeferLoad}};
 
 }  // namespace
+
+wxObject* GuiContainerSubPanel::CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                                             CustomControlFactory factory) {
+  if (children_.size() != 1) return nullptr;
+  GuiItem* embedded = children_.front();
+  const wxString name = embedded->GetName();
+  if (!panelAlias_.empty()) embedded->SetName(panelAlias_);
+  wxObject* made = embedded->CreateWindow(parent, sizer, unused, form, factory);
+  if (auto* window = dynamic_cast<wxWindow*>(made); window && hidden_) window->Hide();
+  embedded->SetName(name);
+  return made;
+}
 
 GuiContainerSubPanelHandler::GuiContainerSubPanelHandler() { AddStyleNames(kStyles); }
 
@@ -43,7 +55,7 @@ GuiItem* GuiContainerSubPanelHandler::CreateItem(const wxString& classText, cons
   auto* copy = static_cast<GuiContainerPanel*>(item->GetPanelAlias().empty() ? embedded->Clone()
                                                                              : embedded->CloneWithNewId());
   copy->SetTitle(wxString());
-  if (item->GetStyle() & kDeferLoad) copy->SetStyle(copy->GetStyle() | kDeferLoad);
+  if (item->GetStyle() & kStyleDeferLoad) copy->SetStyle(copy->GetStyle() | kStyleDeferLoad);
   if (!item->GetPanelAlias().empty()) copy->SetName(item->GetPanelAlias());
   item->AppendChild(copy, true);
   return item;

@@ -8,6 +8,9 @@ namespace gui {
 class GuiContainerSubPanel : public GuiContainer {
  public:
   GuiContainerSubPanel(const wxString& name, GuiItem* parent) : GuiContainer(kKindSubPanel, name, parent) {}
+  // The window of the embedded object, named by the alias when there is one; null without it.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 
   const wxString& GetPanelFile() const { return panelFile_; }
   void SetPanelFile(const wxString& file) { panelFile_ = file; }

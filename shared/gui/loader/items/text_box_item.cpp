@@ -1,5 +1,9 @@
 #include "gui/loader/items/text_box_item.h"
 
+#include <wx/spinctrl.h>
+
+#include "gui/loader/items/window_helpers.h"
+
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -60,6 +64,40 @@ GuiItem* GuiControlTextBoxHandler::CreateItem(const wxString& classText, const w
   item->SetRange(GetIntProperty(properties, "min", 0), GetIntProperty(properties, "max", 100));
   ReadCommon(item, properties);
   return item;
+}
+
+namespace {
+
+constexpr int kStyleClickable = 0x4;
+
+}  // namespace
+
+wxObject* GuiControlTextBox::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                          CustomControlFactory) {
+  if (kind_ != kKindSpinCtrl) return nullptr;
+  auto* spin = new wxSpinCtrl(parent, id_, GetValue(), GetPosition(), GetSize(), GetStyle(), min_, max_, 0,
+                              "wxSpinCtrl");
+  ApplyCommonSettings(spin);
+  wxFont font = GetFont();
+  if (GetStyle() & kStyleClickable) font.SetUnderlined(true);
+  spin->SetFont(font);
+  if (background_.IsOk()) spin->SetBackgroundColour(background_);
+  if (foreground_.IsOk()) spin->SetForegroundColour(foreground_);
+  return spin;
+}
+
+bool GuiControlTextBox::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* spin = dynamic_cast<wxSpinCtrl*>(window);
+  if (!spin || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
+  spin->SetValue(text);
+  return true;
+}
+
+wxString GuiControlTextBox::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* spin = dynamic_cast<wxSpinCtrl*>(window);
+  if (!spin || (id != kPropValue && id != kPropShownValue)) return GuiControl::GetProperty(window, id, defaultText);
+  const wxString value = wxString::Format("%d", spin->GetValue());
+  return id == kPropValue ? value : ShownValue(defaultText, value);
 }
 
 }  // namespace gui

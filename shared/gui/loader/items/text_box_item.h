@@ -8,6 +8,11 @@ namespace gui {
 class GuiControlTextBox : public GuiControl {
  public:
   GuiControlTextBox(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
+  // The spin control; the text box comes with its window class.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   int GetMaxLength() const { return maxLength_; }
   void SetMaxLength(int length) { maxLength_ = length; }

@@ -8,6 +8,11 @@ namespace gui {
 class GuiControlToggleButton : public GuiControl {
  public:
   GuiControlToggleButton(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
+  // The native toggle; the flat one comes with its window class. Value: the state, "1" or "0".
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlToggleButtonHandler : public GuiControlHandler {

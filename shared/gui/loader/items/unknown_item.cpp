@@ -1,5 +1,7 @@
 #include "gui/loader/items/unknown_item.h"
 
+#include <wx/window.h>
+
 namespace gui {
 
 void GuiControlUnknownHandler::GetClassNames(wxArrayString& names) const {
@@ -12,6 +14,14 @@ GuiItem* GuiControlUnknownHandler::CreateItem(const wxString&, const wxString& n
   auto* item = new GuiControlUnknown(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlUnknown::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                          CustomControlFactory factory) {
+  if (!form || !factory) return nullptr;
+  wxWindow* window = (form->*factory)(name_, parent, id_, GetPosition(), GetSize(), GetStyle());
+  ApplyCommonSettings(window);
+  return window;
 }
 
 }  // namespace gui

@@ -8,6 +8,9 @@ namespace gui {
 class GuiControlUnknown : public GuiControl {
  public:
   GuiControlUnknown(const wxString& name, GuiItem* parent) : GuiControl(kKindUnknown, name, parent) {}
+  // The window the owning form's factory makes for the item's name; null without form or factory.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 };
 
 class GuiControlUnknownHandler : public GuiControlHandler {

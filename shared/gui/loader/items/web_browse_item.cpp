@@ -1,5 +1,7 @@
 #include "gui/loader/items/web_browse_item.h"
 
+#include <wx/webview.h>
+
 namespace gui {
 
 void GuiControlWebBrowseHandler::GetClassNames(wxArrayString& names) const { names.push_back("WebBrowse"); }
@@ -9,6 +11,22 @@ GuiItem* GuiControlWebBrowseHandler::CreateItem(const wxString&, const wxString&
   auto* item = new GuiControlWebBrowse(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlWebBrowse::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                            CustomControlFactory) {
+  // The item's style is not used; a build without a web back end makes no window.
+  wxWebView* view = wxWebView::New(parent, id_, "about:blank", GetPosition(), GetSize(), wxWebViewBackendDefault,
+                                   0, "wxWebView");
+  ApplyCommonSettings(view);
+  return view;
+}
+
+bool GuiControlWebBrowse::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* view = dynamic_cast<wxWebView*>(window);
+  if (!view || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
+  view->LoadURL(text);
+  return true;
 }
 
 }  // namespace gui

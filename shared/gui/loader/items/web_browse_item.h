@@ -8,6 +8,10 @@ namespace gui {
 class GuiControlWebBrowse : public GuiControl {
  public:
   GuiControlWebBrowse(const wxString& name, GuiItem* parent) : GuiControl(kKindWebBrowse, name, parent) {}
+  // Starts blank; value (0, 22) loads an address.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
 };
 
 class GuiControlWebBrowseHandler : public GuiControlHandler {
