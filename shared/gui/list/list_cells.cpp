@@ -35,6 +35,7 @@ wxEND_EVENT_TABLE()
 
 ThinContainerListBox::ThinContainerListBox(SuperListBox* body, bool readOnly) : body_(body) {
   SetReadOnly(readOnly);
+  ClearStyleCache();
 }
 
 SuperListField* ThinContainerListBox::FindField(const wxString& key) const {
@@ -395,6 +396,9 @@ void ThinContainerListBox::ClearStyleCache() {
   hidden_ = false;
   cached_link_ = cached_read_only_ = cached_hidden_ = false;
   highlight_allowed_ = true;
+  // Theme colours are slow to ask for on GTK: once per refresh.
+  window_colour_ = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  window_text_colour_ = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
 }
 
 void ThinContainerListBox::ApplyStyle(ThinControl* control, const ListStyle& style, bool isCell) {
@@ -487,10 +491,10 @@ void ThinContainerListBox::ApplyCellStyle(ThinControl* control, int row, int ind
   const wxColour selection = body_->GetSelectionStyle().brush.IsOk() ? body_->GetSelectionStyle().brush.GetColour()
                                                                      : wxColour();
   const wxColour background = CellBackground(backgrounds_, cellColour, selected && highlight_, selection,
-                                             wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+                                             window_colour_);
   control->SetBackgroundColour(background);
 
-  wxColour text = texts_.empty() ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT) : MeanColour(texts_);
+  wxColour text = texts_.empty() ? window_text_colour_ : MeanColour(texts_);
   if (selected && highlight_ && IsDarkColour(background) == IsDarkColour(text)) {
     text = wxColour(255 - text.Red(), 255 - text.Green(), 255 - text.Blue());
   }

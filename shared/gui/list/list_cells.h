@@ -84,6 +84,8 @@ class ThinContainerListBox : public ThinContainer {
   bool hidden_ = false;
   bool editable_override_ = false;
   bool highlight_ = true;
+  wxColour window_colour_;
+  wxColour window_text_colour_;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -309,6 +309,7 @@ int SuperListBox::GetGutterWidth() const { return GutterWidth(ImageSide()); }
 int SuperListBox::GetAvailableWidth() const { return std::max(min_width_, GetClientSize().x); }
 
 std::vector<int> SuperListBox::GetColumnWidths() const {
+  if (row_widths_known_) return row_widths_;
   ColumnWidthInput input;
   input.available = GetAvailableWidth();
   input.fixed_width = sums_.fixed_width;
@@ -430,7 +431,10 @@ void SuperListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t item) const {
       break;
     }
   }
-  const std::vector<int> widths = GetColumnWidths();
+  // The widths hold for every cell of the row.
+  row_widths_ = GetColumnWidths();
+  row_widths_known_ = true;
+  const std::vector<int>& widths = row_widths_;
   for (size_t c = 0; c < self->columns_.size(); ++c) {
     SuperListColumn& column = self->columns_[c];
     const int w = (column.flags & kColumnHidden) ? 0 : widths[c];
@@ -488,6 +492,7 @@ void SuperListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t item) const {
       dc.SetClippingRegion(x + scrollX + 1, rect.y, rect.width, rect.height);
     }
   }
+  row_widths_known_ = false;
   DrawRowImage(dc, rect, row);
 }
 

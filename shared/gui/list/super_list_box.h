@@ -132,6 +132,9 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   mutable int top_row_ = -1;
   mutable int top_y_ = 0;
   mutable size_t top_first_ = 0;
+  // The column widths while one row is drawn.
+  mutable std::vector<int> row_widths_;
+  mutable bool row_widths_known_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };
