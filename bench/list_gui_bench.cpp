@@ -81,18 +81,23 @@ class VirtualListCtrl : public wxListCtrl {
   }
 };
 
+// The source and five equal text columns over it.
+void Bind(gui::SuperList* list, util::DataSource* source) {
+  list->SetDataSource(source, "id", false);
+  std::vector<gui::SuperListColumn> columns;
+  for (int c = 1; c <= kColumns; ++c) {
+    const std::wstring name = L"c" + std::to_wstring(c);
+    columns.emplace_back(wxString(name), gui::SuperListField(source, name), 0, 0.2);
+  }
+  list->SetColumns(columns);
+}
+
 struct Setup {
   Setup() {
     source = new ComputedSource(1000000);
     for (int i = 0; i < 3; ++i) frames[i] = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(640, 480));
     list = new gui::SuperList(frames[0], wxID_ANY, wxDefaultPosition, wxSize(640, 480), gui::kListHRules);
-    list->SetDataSource(source, "id", false);
-    std::vector<gui::SuperListColumn> columns;
-    for (int c = 1; c <= kColumns; ++c) {
-      const std::wstring name = L"c" + std::to_wstring(c);
-      columns.emplace_back(wxString(name), gui::SuperListField(source, name), 0, 0.2);
-    }
-    list->SetColumns(columns);
+    Bind(list, source);
     plain = new PlainList(frames[1], 1000000);
     plain->height = list->GetListBox()->GetRowHeight() + 1;
     control = new VirtualListCtrl(frames[2], 1000000);
@@ -190,13 +195,7 @@ void BytesPerRow() {
     auto* source = new ComputedSource(sizes[i]);
     gui::SuperList* list = TheSetup()->list;
     const double before = heap();
-    list->SetDataSource(source, "id", false);
-    std::vector<gui::SuperListColumn> columns;
-    for (int c = 1; c <= kColumns; ++c) {
-      const std::wstring name = L"c" + std::to_wstring(c);
-      columns.emplace_back(wxString(name), gui::SuperListField(source, name), 0, 0.2);
-    }
-    list->SetColumns(columns);
+    Bind(list, source);
     Repaint(list->GetListBox());
     added[i] = heap() - before;
     list->Clear();

@@ -320,18 +320,24 @@ void SuperList::MeasureHeader() {
   }
 }
 
+wxBitmap SuperList::NewStrip(wxMemoryDC& dc, int height) const {
+  const int width = body_->GetAvailableWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  wxBitmap bitmap(std::max(width, 1), height);
+  dc.SelectObject(bitmap);
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  dc.SetTextForeground(wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT));
+  return bitmap;
+}
+
 void SuperList::PaintHeader(wxDC& target) {
   const int height = GetHeaderHeight();
   if (!height) return;
-  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-  const int width = body_->GetAvailableWidth() + scrollBar;
-  wxBitmap bitmap(std::max(width, 1), height);
-  wxMemoryDC dc(bitmap);
+  wxMemoryDC dc;
+  wxBitmap bitmap = NewStrip(dc, height);
+  const int width = bitmap.GetWidth();
   const wxColour background = GetBackgroundColour();
-  dc.SetBackground(wxBrush(background));
-  dc.Clear();
   dc.SetFont(BoldFont());
-  dc.SetTextForeground(wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT));
   const int gutter = body_->GetGutterWidth();
   const int scrollX = body_->GetScrollX();
   const std::vector<int> widths = body_->GetColumnWidths();
@@ -446,15 +452,10 @@ void SuperList::PaintFooter(wxDC& target) {
   const int height = GetFooterHeight();
   if (height <= 0) return;
   const int style = static_cast<int>(GetWindowStyleFlag());
-  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-  const int width = body_->GetAvailableWidth() + scrollBar;
-  wxBitmap bitmap(std::max(width, 1), height);
-  wxMemoryDC dc(bitmap);
-  const wxColour background = GetBackgroundColour();
-  dc.SetBackground(wxBrush(background));
-  dc.Clear();
-  DrawRaisedBox(dc, wxRect(0, 1, width - 1, height - 2), background);
-  dc.SetTextForeground(wxSystemSettings::GetColour(IsEnabled() ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT));
+  wxMemoryDC dc;
+  wxBitmap bitmap = NewStrip(dc, height);
+  const int width = bitmap.GetWidth();
+  DrawRaisedBox(dc, wxRect(0, 1, width - 1, height - 2), GetBackgroundColour());
   const wxFont bold = BoldFont();
   const int groups = std::max(static_cast<int>(currency_ids_.size()), 1);
   util::DataSource* source = body_->GetDataSource();

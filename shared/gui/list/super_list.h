@@ -12,6 +12,7 @@
 #include "gui/list/list_footer.h"
 #include "gui/list/list_layout.h"
 
+class wxMemoryDC;
 class wxMenu;
 
 namespace util {
@@ -77,6 +78,8 @@ class SuperList : public wxPanel {
   void OnChanged(wxCommandEvent& event);
   void LayOut();
   void MeasureHeader();
+  // A bitmap as wide as the rows plus a scroll bar, cleared, selected into dc.
+  wxBitmap NewStrip(wxMemoryDC& dc, int height) const;
   void PaintHeader(wxDC& dc);
   void PaintFooter(wxDC& dc);
 
