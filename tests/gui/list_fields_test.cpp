@@ -325,9 +325,9 @@ TEST(ListField, MakeFormatterTakesTheFirstMatch) {
 }
 
 TEST(ListField, NoControlWithoutAClassForTheKind) {
-  // No cell class is there yet: nothing is made and the formatter made for it is not leaked.
+  // Kinds without a cell class make nothing, and the formatter made for them is not leaked.
   auto apps = Apps();
-  for (int editor : {-1, 0, 4, 7, 8}) {
+  for (int editor : {-1, 1, 2, 3, 5, 6, 7, 8}) {
     SuperListField field(apps.get(), L"amount", 0x20000, L"", editor, true);
     EXPECT_EQ(field.CreateControl(nullptr), nullptr) << editor;
   }

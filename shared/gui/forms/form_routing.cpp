@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/calctrl.h>
+#include <wx/clntdata.h>
 #include <wx/checklst.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
@@ -14,9 +15,12 @@
 #include <wx/webview.h>
 #include <wx/window.h>
 
+#include "comp/data_source.h"
 #include "gui/forms/control_types.h"
 #include "gui/forms/event_handlers.h"
 #include "gui/forms/form.h"
+#include "gui/list/list_events.h"
+#include "gui/list/super_list.h"
 #include "util/c_number.h"
 
 namespace gui {
@@ -24,7 +28,7 @@ namespace gui {
 namespace {
 
 // What a command event of the form's bindings calls.
-enum class CommandOp { kClick, kChange, kText, kDoubleClick, kRightClick, kMenu, kFocus };
+enum class CommandOp { kClick, kChange, kText, kDoubleClick, kRightClick, kMenu, kFocus, kListLayout, kListPastEnd };
 
 void AddRows(std::vector<Route>& table, std::initializer_list<int> kinds, std::initializer_list<wxEventType> types,
              RouteTo to) {
@@ -56,6 +60,8 @@ const std::map<wxEventType, CommandOp>& CommandOps() {
       {wxEVT_COMMAND_RIGHT_CLICK, CommandOp::kRightClick},
       {wxEVT_MENU, CommandOp::kMenu},
       {wxEVT_COMMAND_SET_FOCUS, CommandOp::kFocus},
+      {EVT_SUPERLIST_LAYOUT(), CommandOp::kListLayout},
+      {EVT_SUPERLIST_PAST_END(), CommandOp::kListPastEnd},
   };
   return ops;
 }
@@ -107,6 +113,10 @@ const std::vector<Route>& RouteTable() {
     AddRows(rows, {kKindFlatToggleButton, kKindButton, kKindBitmapButton, kKindFlatButton, kKindFlatChoice},
             {wxEVT_BUTTON, wxEVT_COMMAND_RIGHT_CLICK}, RouteTo::kCommand);
     AddRows(rows, {kKindRadioBox}, {wxEVT_RADIOBOX}, RouteTo::kCommand);
+    AddRows(rows, {kKindSuperList},
+            {wxEVT_BUTTON, wxEVT_COMMAND_LEFT_CLICK, wxEVT_COMMAND_RIGHT_CLICK, wxEVT_COMMAND_ENTER, wxEVT_LISTBOX,
+             wxEVT_LISTBOX_DCLICK, EVT_SUPERLIST_LAYOUT(), EVT_SUPERLIST_PAST_END()},
+            RouteTo::kCommand);
     AddRows(rows, {kKindSuperCombo}, {wxEVT_COMMAND_KILL_FOCUS, wxEVT_TEXT, EVT_SUPERCOMBO()}, RouteTo::kCommand);
     AddRows(rows, {kKindListCtrl}, {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_ACTIVATED},
             RouteTo::kCommand);
@@ -326,6 +336,12 @@ void Form::HandleCommandEvent(wxCommandEvent& event) {
   const wxString control = data->GetText();
   ClickEvent click(control, event.GetInt(), event.GetExtraLong(), wxDefaultPosition, event.GetString());
   if (!click.text.empty()) ScanPosition(click.text, click.position);
+  // A list's row is its source's stored row.
+  if (const GuiItem* item = FindItem(control); item && item->GetKind() == kKindSuperList) {
+    auto* list = GetControl<SuperList>(control);
+    util::DataSource* source = list ? list->GetDataSource() : nullptr;
+    if (source && source->HasRows()) click.row = source->GetStoredRow(click.index);
+  }
   const auto found = CommandOps().find(event.GetEventType());
   if (found == CommandOps().end()) {
     event.Skip();
@@ -356,6 +372,14 @@ void Form::HandleCommandEvent(wxCommandEvent& event) {
       OnFocus(focus);
       break;
     }
+    case CommandOp::kListLayout:
+    case CommandOp::kListPastEnd: {
+      OtherEvent other(found->second == CommandOp::kListLayout ? kOtherListLayout : kOtherListPastEnd, control);
+      const auto* listEvent = dynamic_cast<const SuperListEvent*>(&event);
+      other.value = util::Variant((listEvent ? listEvent->text : event.GetString()).ToStdWstring());
+      OnOtherEvent(other);
+      break;
+    }
   }
   if (click.stop) {
     event.StopPropagation();
@@ -376,6 +400,12 @@ bool Form::ValidateCommandChange(wxCommandEvent& event, const wxString& control)
     update.old_value = event.GetInt() ? "0" : "1";
   } else {
     revertible = false;
+  }
+  // A list's write-back carries the cell's old text.
+  if (item && item->GetKind() == kKindSuperList) {
+    if (const auto* old = dynamic_cast<const wxStringClientData*>(event.GetClientObject())) {
+      update.old_value = old->GetData();
+    }
   }
   if (event.GetEventType() == wxEVT_COMMAND_ENTER && event.GetClientData()) update.client_data = event.GetClientData();
   wxWeakRef<Form> alive(this);

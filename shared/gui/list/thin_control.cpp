@@ -6,6 +6,7 @@
 
 #include "gui/forms/form_events.h"
 #include "gui/list/thin_container.h"
+#include "gui/list/thin_text.h"
 
 namespace gui {
 
@@ -122,11 +123,11 @@ using ThinControlMaker = ThinControl* (*)();
 // Each kind's class joins this table when it is written; a kind without one makes nothing.
 ThinControlMaker MakerOf(int kind) {
   static const ThinControlMaker makers[] = {
-      nullptr,  // kThinText
+      [] { return static_cast<ThinControl*>(new ThinControlText); },
       nullptr,  // kThinRichText
       nullptr,  // kThinCombo
       nullptr,  // kThinComboEdit
-      nullptr,  // kThinCheck
+      [] { return static_cast<ThinControl*>(new ThinControlCheck); },
       nullptr,  // kThinImage
       nullptr,  // kThinButton
       nullptr,  // kThinTextCurrency

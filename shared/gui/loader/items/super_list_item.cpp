@@ -1,7 +1,10 @@
 #include "gui/loader/items/super_list_item.h"
 
+#include "gui/list/super_list.h"
+#include "gui/list/super_list_box.h"
 #include "gui/loader/items/sizer_item.h"
 #include "gui/loader/style_names.h"
+#include "util/string_helpers.h"
 
 namespace gui {
 
@@ -33,6 +36,41 @@ GuiItem* GuiControlSuperListHandler::CreateItem(const wxString& classText, const
   const auto* cell = dynamic_cast<const GuiSizerObj*>(parent);
   item->SetKeepHeight(cell && cell->GetKind() == kKindSizerItem && (cell->GetFlag() & kFixedMinSize));
   return item;
+}
+
+wxObject* GuiControlSuperList::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
+  auto* list = new SuperList(parent, GetId(), GetPosition(), GetSize(), GetStyle());
+  ApplyCommonSettings(list);
+  if (GetFont().IsOk()) list->SetFont(GetFont());
+  if (minWidth_ != 0 && list->GetListBox()) list->GetListBox()->SetMinWidth(minWidth_);
+  if (keepHeight_) list->SetKeepHeight(true);
+  return list;
+}
+
+bool GuiControlSuperList::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* list = dynamic_cast<SuperList*>(window);
+  if (id != kPropValue && id != kPropShownValue && id != kPropReadOnly) {
+    return GuiControl::SetProperty(window, id, text);
+  }
+  if (!list) return false;
+  if (id == kPropReadOnly) {
+    list->SetReadOnly(util::StringToBool(text.ToStdWstring()));
+  } else if (list->GetListBox()) {
+    list->GetListBox()->SelectByKey(text);
+  }
+  return true;
+}
+
+wxString GuiControlSuperList::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* list = dynamic_cast<SuperList*>(window);
+  if (id != kPropValue && id != kPropShownValue && id != kPropReadOnly) {
+    return GuiControl::GetProperty(window, id, defaultText);
+  }
+  if (!list) return wxString();
+  if (id == kPropReadOnly) return util::BoolToString(list->IsReadOnly());
+  if (id == kPropShownValue && !defaultText.empty()) return defaultText;
+  if (id == kPropValue && !defaultText.empty()) return list->GetSelectedValue(defaultText);
+  return list->GetSelectedKey();
 }
 
 }  // namespace gui

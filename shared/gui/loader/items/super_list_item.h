@@ -8,6 +8,11 @@ namespace gui {
 class GuiControlSuperList : public GuiControl {
  public:
   GuiControlSuperList(const wxString& name, GuiItem* parent) : GuiControl(kKindSuperList, name, parent) {}
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetPointerProperty(wxWindow*, int, void*) override { return false; }
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   int GetMinWidth() const { return minWidth_; }
   void SetMinWidth(int width) { minWidth_ = width; }

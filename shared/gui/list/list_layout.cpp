@@ -1,0 +1,112 @@
+#include "gui/list/list_layout.h"
+
+#include <cmath>
+
+namespace gui {
+
+namespace {
+
+constexpr int kMinShareWidth = 30;
+
+bool IsHidden(const SuperListColumn& column) { return (column.flags & kColumnHidden) != 0; }
+
+int OwnWidth(const SuperListColumn& column, const ColumnWidthInput& input) {
+  const double v = IsHidden(column) ? 0 : column.width;
+  if (v == 0) return 0;
+  if (v > 1) return static_cast<int>(v);
+  if (input.share_total <= 0) return kMinShareWidth;
+  const int left = input.available - input.fixed_width - GutterWidth(input.image_side);
+  return static_cast<int>(v / input.share_total * left) + kMinShareWidth;
+}
+
+}  // namespace
+
+ColumnSums SumColumns(const std::vector<SuperListColumn>& columns) {
+  ColumnSums sums;
+  for (const SuperListColumn& column : columns) {
+    if (IsHidden(column)) continue;
+    if (column.width > 1) {
+      sums.fixed_width += static_cast<int>(std::ceil(column.width));
+    } else {
+      sums.fixed_width += kMinShareWidth;
+      sums.proportional_count += 1;
+      sums.share_total += column.width;
+    }
+  }
+  return sums;
+}
+
+std::vector<int> ColumnWidths(const std::vector<SuperListColumn>& columns, const ColumnWidthInput& input) {
+  std::vector<int> widths(columns.size(), 0);
+  int sum = 0;
+  int last = -1;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    widths[i] = OwnWidth(columns[i], input);
+    if (!IsHidden(columns[i])) {
+      sum += widths[i];
+      last = static_cast<int>(i);
+    }
+  }
+  if (last < 0) return widths;
+  if (input.share_total == 0) sum += input.vscroll_width;
+  int rest = input.available - sum - 1;
+  if (input.image_side > 0) rest -= input.image_side + 10;
+  widths[last] += rest;
+  return widths;
+}
+
+int HeaderHeight(int style, int lines) { return (style & kListColumnHeaders) ? 15 * lines + 5 : 0; }
+
+int FooterHeight(int style, int groups, int kinds) {
+  const bool status = (style & kListStatusBar) != 0;
+  int height = status ? 20 : 0;
+  height += 20 * (groups < 1 ? 1 : groups) * kinds;
+  if (status && !(style & kListNoCollapseStatus) && kinds > 0) height -= 20;
+  return height;
+}
+
+wxColour MeanColour(const std::vector<wxColour>& colours) {
+  if (colours.empty()) return wxColour();
+  int r = 0, g = 0, b = 0;
+  for (const wxColour& c : colours) {
+    r += c.Red();
+    g += c.Green();
+    b += c.Blue();
+  }
+  const int n = static_cast<int>(colours.size());
+  return wxColour(r / n, g / n, b / n, 255);
+}
+
+wxColour CellBackground(const std::vector<wxColour>& styleColours, const wxColour& cellColour, bool highlight,
+                        const wxColour& selection, const wxColour& window) {
+  wxColour background;
+  if (!styleColours.empty()) {
+    background = MeanColour(styleColours);
+    if (cellColour.IsOk() && cellColour != *wxWHITE) {
+      background = wxColour(static_cast<int>((background.Red() + cellColour.Red()) * 0.5),
+                            static_cast<int>((background.Green() + cellColour.Green()) * 0.5),
+                            static_cast<int>((background.Blue() + cellColour.Blue()) * 0.5), 255);
+    }
+  } else {
+    background = cellColour;
+  }
+  if (!background.IsOk()) background = window;
+  if (highlight && selection.IsOk()) {
+    if (background == *wxWHITE) {
+      background = selection;
+    } else {
+      background = wxColour(static_cast<int>((3 * selection.Red() + background.Red()) * 0.25),
+                            static_cast<int>((3 * selection.Green() + background.Green()) * 0.25),
+                            static_cast<int>((3 * selection.Blue() + background.Blue()) * 0.25), 255);
+    }
+  }
+  return background;
+}
+
+bool IsDarkColour(const wxColour& colour) { return colour.Red() + colour.Green() + colour.Blue() < 459; }
+
+wxColour SelectionColour(const wxColour& highlight) {
+  return wxColour((highlight.Red() + 765) / 4, (highlight.Green() + 765) / 4, (highlight.Blue() + 765) / 4, 255);
+}
+
+}  // namespace gui

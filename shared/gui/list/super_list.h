@@ -1,0 +1,109 @@
+// The list panel: owns the list body and draws around it a header with the column titles and
+// a footer with totals, averages and a status line.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "gui/list/list_columns.h"
+#include "gui/list/list_footer.h"
+#include "gui/list/list_layout.h"
+
+class wxMemoryDC;
+class wxMenu;
+
+namespace util {
+class DataSource;
+}
+
+namespace gui {
+
+class SuperListBox;
+
+class SuperList : public wxPanel {
+ public:
+  SuperList(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+            const wxSize& size = wxDefaultSize, long style = 0);
+  ~SuperList() override;
+
+  SuperListBox* GetListBox() const { return body_; }
+  util::DataSource* GetDataSource() const;
+  void SetDataSource(util::DataSource* source, const wxString& keyField, bool owns, bool main = true,
+                     const wxString& linkField = wxString());
+  // A layout name turns the header's word wrap on; layouts are not read or written here.
+  void SetColumns(const std::vector<SuperListColumn>& columns, const wxString& layoutName = wxString());
+  void Clear();
+  std::vector<SuperListColumn>* GetColumns();
+  wxString GetSelectedKey() const;
+  void SelectByKey(const wxString& text);
+  wxString GetSelectedValue(const wxString& name) const;
+  void SetMinWidth(int pixels);
+  void SetReadOnly(bool flag);
+  bool IsReadOnly() const { return read_only_; }
+  void AddRowStyle(const ConditionalListStyle& style);
+  void AddSelectedRowStyle(const ListStyle& style);
+  void GetSelectionRange(int& first, int& last) const;
+  void SelectRange(int from, int to);
+  void SetKeepHeight(bool keep);
+  bool KeepsHeight() const { return keep_height_; }
+  void SetMaxAutoHeight(int height);
+
+  // Named values that the list's formulas can read.
+  void SetNamedValue(const std::wstring& name, const util::Variant& value) { named_values_[name] = value; }
+  bool GetNamedValue(const std::wstring& name, util::Variant& value) const;
+
+  bool AcceptsFocus() const override;
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
+  int GetHeaderHeight() const { return HeaderHeight(static_cast<int>(GetWindowStyleFlag()), header_lines_); }
+  int GetFooterHeight() const;
+  int GetHeaderLines() const { return header_lines_; }
+  int GetFooterKinds() const { return footer_kinds_; }
+  const std::vector<int>& GetCurrencyIds() const { return currency_ids_; }
+  // The wrapped title lines of a column as the header shows them.
+  wxString GetHeaderTitle(size_t column) const;
+  wxString GetStatusText() const;
+  // Works out the footer's sums; a change of currency ids lays the panel out again.
+  void UpdateFooterSums();
+  std::vector<FooterCell>& GetFooterCells() { return footer_cells_; }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnCommand(wxCommandEvent& event);
+  void OnChar(wxKeyEvent& event);
+  void OnChanged(wxCommandEvent& event);
+  void LayOut();
+  void MeasureHeader();
+  // A bitmap as wide as the rows plus a scroll bar, cleared, selected into dc.
+  wxBitmap NewStrip(wxMemoryDC& dc, int height) const;
+  void PaintHeader(wxDC& dc);
+  void PaintFooter(wxDC& dc);
+
+  SuperListBox* body_ = nullptr;
+  int sort_column_ = -1;
+  int sort_direction_ = 2;
+  bool body_has_focus_ = false;
+  int header_lines_ = 1;
+  int footer_kinds_ = 0;
+  int max_auto_height_ = 200;
+  wxString layout_name_;
+  bool layout_changed_ = false;
+  bool header_needs_measure_ = true;
+  bool read_only_ = false;
+  bool keep_height_ = false;
+  bool layout_event_pending_ = true;
+  std::vector<int> currency_ids_;
+  std::map<size_t, wxString> wrapped_titles_;
+  std::vector<FooterCell> footer_cells_;
+  std::vector<SuperListField*> footer_fields_;
+  int last_row_ = -1;
+  std::map<std::wstring, util::Variant> named_values_;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace gui

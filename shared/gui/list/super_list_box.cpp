@@ -1,0 +1,596 @@
+#include "gui/list/super_list_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/settings.h>
+
+#include "comp/data_source.h"
+#include "gui/draw/owner_draw.h"
+#include "gui/draw/word_wrapper.h"
+#include "gui/list/formula_data.h"
+#include "gui/list/list_cells.h"
+#include "gui/list/list_events.h"
+#include "gui/list/super_list.h"
+#include "gui/list/thin_control.h"
+#include "util/string_helpers.h"
+#include "util/data_source_index.h"
+
+namespace gui {
+
+namespace {
+
+constexpr long kBorderBits = 0x0F000000;
+constexpr long kBodyBits = 0x40600000;  // wxHSCROLL | wxCLIP_CHILDREN | wxBORDER_NONE
+constexpr int kStyleNoRules = 0x1000;
+constexpr int kStyleNoImage = 0x400;
+
+const wxPen& RulePen() {
+  static const wxPen pen(wxColour(192, 192, 192), 1, wxPENSTYLE_SOLID);
+  return pen;
+}
+
+const std::vector<int>& NoRows() {
+  static const std::vector<int> none;
+  return none;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(SuperListBox, wxVListBox)
+    EVT_SIZE(SuperListBox::OnSize)
+    EVT_SCROLLWIN(SuperListBox::OnScrollWin)
+wxEND_EVENT_TABLE()
+
+SuperListBox::SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
+                           bool readOnly)
+    : wxVListBox(parent, id, position, size, (style & ~(kBorderBits | 0xF)) | kBodyBits, "wxVListBox"),
+      style_(static_cast<int>(style)),
+      read_only_(readOnly) {
+  selection_style_.brush = wxBrush(SelectionColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+  SetItemCount(1);
+  SetMinWidth(0);
+  MeasureRowHeight(false);
+  container_ = new ThinContainerListBox(this, readOnly);
+  PushEventHandler(container_);
+}
+
+SuperListBox::~SuperListBox() {
+  SetClosing();
+  if (HasCapture()) ReleaseMouse();
+  RemoveEventHandler(container_);
+  delete container_;
+  container_ = nullptr;
+  Clear();
+}
+
+void SuperListBox::MeasureRowHeight(bool translated) {
+  wxClientDC dc(this);
+  dc.SetFont(GetParent() ? GetParent()->GetFont() : GetFont());
+  const wxString probe = translated ? wxGetTranslation("Algy") : wxString("Algy");
+  row_height_ = dc.GetTextExtent(probe).y + 5;
+}
+
+SuperList* SuperListBox::GetList() const { return dynamic_cast<SuperList*>(GetParent()); }
+
+int SuperListBox::GetSourceRowCount() const { return main_.source ? main_.source->GetRowCount() : 0; }
+
+const ListBinding* SuperListBox::GetChildBinding(util::DataSource* source) const {
+  auto found = children_.find(source);
+  return found == children_.end() ? nullptr : &found->second;
+}
+
+const std::vector<int>* SuperListBox::GetChildRows(const ListBinding& binding, int row, util::Variant* link) const {
+  if (!main_.source || !binding.source || binding.key_column < 0 || binding.link_column < 0) return nullptr;
+  const int stored = main_.source->GetStoredRow(row);
+  if (stored < 0) return &NoRows();
+  const util::Variant value = main_.source->GetStoredValue(binding.link_column, stored);
+  if (link) *link = value;
+  return &binding.source->GetIndexRows(binding.key_column, value);
+}
+
+void SuperListBox::SetDataSource(util::DataSource* source, const wxString& keyField, bool owned, bool main,
+                                 const wxString& linkField) {
+  if (!source) return;
+  if (main) {
+    MeasureRowHeight(true);
+    const int key = source->GetColumnNumber(keyField.ToStdWstring());
+    columns_.clear();
+    if (container_) container_->RebuildKeys();
+    if (main_.source && main_.source != source) {
+      if (main_.owned) {
+        delete main_.source;
+      } else {
+        Unobserve(main_.source);
+      }
+    }
+    Observe(source);
+    main_ = ListBinding{source, key, owned, -1};
+    SetItemCount(source->GetRowCount());
+    return;
+  }
+  ListBinding binding;
+  binding.source = source;
+  binding.owned = owned;
+  binding.key_column = source->GetColumnNumber(keyField.ToStdWstring(), true);
+  if (!linkField.empty() && main_.source) {
+    binding.link_column = main_.source->GetColumnNumber(linkField.ToStdWstring());
+  } else {
+    binding.link_column = main_.key_column;
+  }
+  if (binding.key_column >= 0) {
+    util::DataSourceIndex* index = source->GetColumnType(binding.key_column) == util::VariantInt
+                                       ? static_cast<util::DataSourceIndex*>(new util::DataSourceIndexNumeric)
+                                       : static_cast<util::DataSourceIndex*>(new util::DataSourceIndexString);
+    source->AddIndex(binding.key_column, index);
+  }
+  Observe(source);
+  children_[source] = binding;
+}
+
+void SuperListBox::SetColumns(const std::vector<SuperListColumn>& columns) {
+  columns_ = columns;
+  SuperList* list = GetList();
+  for (SuperListColumn& column : columns_) column.SetList(list);
+  sums_ = SumColumns(columns_);
+  int id = 0;
+  for (SuperListColumn& column : columns_) {
+    for (SuperListField& field : column.fields) field.SetId(id++);
+  }
+  container_->RebuildKeys();
+
+  const int total = static_cast<int>(EstimateTotalHeight());
+  const int limit = keep_height && list ? list->GetSize().y : max_auto_height;
+  const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  int neededWidth = sums_.fixed_width + 3;
+  if (max_auto_height < total) neededWidth += scrollBar;
+  const int neededHeight = total + ((style_ & kListColumnHeaders) ? 15 * header_lines + 10 : 5);
+  wxWindow* panel = list ? static_cast<wxWindow*>(list) : this;
+  const wxSize minimum(std::max(panel->GetSize().x, neededWidth),
+                       std::max(requested_height_, std::min(neededHeight, limit)));
+  if (list) list->SetMinSize(minimum);
+  SetMinSize(minimum);
+  SetMinWidth(sums_.fixed_width + (limit < neededHeight ? scrollBar : 0));
+}
+
+int SuperListBox::GetCurrentRow() const {
+  if (!HasMultipleSelection()) return GetSelection();
+  unsigned long cookie = 0;
+  return GetFirstSelected(cookie);
+}
+
+wxString SuperListBox::GetSelectedKey() const {
+  if (!main_.source) return wxString();
+  const int row = GetCurrentRow();
+  if (row < 0 || row >= main_.source->GetRowCount()) return wxString();
+  return main_.source->GetString(main_.key_column, row);
+}
+
+wxString SuperListBox::GetSelectedValue(const wxString& name) const {
+  util::DataSource* source = main_.source;
+  const int row = GetCurrentRow();
+  if (!source || row < 0 || row >= source->GetRowCount()) return wxString();
+  const int column = source->GetColumnNumber(name.ToStdWstring(), true);
+  if (column >= 0) return source->GetString(column, row);
+  if (!name.StartsWith("column(")) {
+    comp::Expression expression(name.ToStdWstring());
+    SuperListCompData data(source, GetList(), row);
+    return expression.Evaluate(&data, row).ToString(0, 2);
+  }
+  const wxString number = name.Mid(7, name.length() - 8);
+  const int n = util::StringToInt(number.ToStdWstring());
+  if (n < 0 || n >= static_cast<int>(columns_.size())) return wxString();
+  wxString text;
+  for (const SuperListField& constField : columns_[n].fields) {
+    SuperListField& field = const_cast<SuperListField&>(constField);
+    if (!text.empty()) text += " ";
+    if (!field.source || field.source == source) {
+      text += field.GetValue(row, row).ToString(0, 2);
+    } else if (const ListBinding* binding = GetChildBinding(field.source)) {
+      const std::vector<int>* rows = GetChildRows(*binding, row);
+      if (rows && !rows->empty()) text += field.GetValue(rows->front(), row).ToString(0, 2);
+    }
+  }
+  return text;
+}
+
+void SuperListBox::AnnounceFirstRow() {
+  const int first = static_cast<int>(GetVisibleRowsBegin());
+  if (first == last_first_row_) return;
+  last_first_row_ = first;
+  Notify(kEventFirstRowChanged);
+}
+
+void SuperListBox::SelectByKey(const wxString& text) {
+  if (!main_.source) return;
+  main_.source->Seek(main_.key_column, text.ToStdWstring());
+  const int row = main_.source->GetCurrentRow();
+  if (row < 0 || row >= static_cast<int>(GetItemCount())) {
+    if (HasMultipleSelection()) {
+      DeselectAll();
+    } else {
+      ScrollToRow(0);
+      SetSelection(wxNOT_FOUND);
+    }
+    container_->SetFocusCell(-1, -1);
+  } else {
+    container_->SetFocusCell(row, -1);
+    SetSelection(row);
+    ScrollToRow(row);
+  }
+  AnnounceFirstRow();
+  last_key_ = text;
+}
+
+void SuperListBox::SetReadOnly(bool flag) {
+  read_only_ = flag;
+  container_->SetReadOnly(flag);
+}
+
+void SuperListBox::Clear() {
+  SetItemCount(0);
+  if (main_.source) {
+    if (main_.owned) {
+      delete main_.source;
+    } else {
+      main_.source->ClearSort();
+      Unobserve(main_.source);
+    }
+  }
+  main_ = ListBinding();
+  for (auto& entry : children_) {
+    if (entry.second.owned) {
+      delete entry.second.source;
+    } else {
+      Unobserve(entry.second.source);
+    }
+  }
+  children_.clear();
+  row_styles_.clear();
+  columns_.clear();
+  sums_ = ColumnSums();
+  if (container_) container_->RebuildKeys();
+  AnnounceFirstRow();
+}
+
+void SuperListBox::RefreshAll() {
+  if (container_) container_->ClearStyleCache();
+  top_row_ = -1;
+  wxVListBox::RefreshAll();
+}
+
+void SuperListBox::OnNotify(util::ObserverEvent& event) {
+  if (auto* other = dynamic_cast<SuperListBox*>(event.sender)) {
+    if (event.id == kEventFirstRowChanged && followed_lists_.count(other->GetList())) {
+      ScrollToRow(other->GetVisibleRowsBegin());
+    }
+    return;
+  }
+  util::DataSource* sender = dynamic_cast<util::DataSource*>(event.sender);
+  if (!sender) return;
+  SuperList* list = GetList();
+  if (sender == main_.source) {
+    if (event.id == util::EventSenderDestroyed) {
+      main_ = ListBinding();
+    } else if (event.id == util::EventRefresh) {
+      if (static_cast<size_t>(sender->GetRowCount()) != GetItemCount()) {
+        const size_t first = GetVisibleRowsBegin();
+        SetItemCount(sender->GetRowCount());
+        ScrollToRow(first);
+        container_->SetFocusCell(-1, -1);
+        wxFocusEvent lost(wxEVT_KILL_FOCUS, GetId());
+        container_->OnWindowFocus(lost);
+      }
+      if (list) PostSuperListEvent(list, list->GetId(), EVT_SUPERLIST_CHANGED());
+    }
+    return;
+  }
+  auto child = children_.find(sender);
+  if (child == children_.end()) return;
+  if (event.id == util::EventSenderDestroyed) {
+    children_.erase(child);
+  } else if (event.id == util::EventRefresh && list) {
+    PostSuperListEvent(list, list->GetId(), EVT_SUPERLIST_CHANGED());
+  }
+}
+
+// ---- Geometry --------------------------------------------------------------------------------
+
+int SuperListBox::ImageSide() const {
+  if (!row_image_.normal.IsOk()) return 0;
+  return std::max(row_image_.normal.GetWidth(), row_image_.normal.GetHeight());
+}
+
+int SuperListBox::GetGutterWidth() const { return GutterWidth(ImageSide()); }
+
+int SuperListBox::GetAvailableWidth() const { return std::max(min_width_, GetClientSize().x); }
+
+std::vector<int> SuperListBox::GetColumnWidths() const {
+  if (row_widths_known_) return row_widths_;
+  ColumnWidthInput input;
+  input.available = GetAvailableWidth();
+  input.fixed_width = sums_.fixed_width;
+  input.share_total = sums_.share_total;
+  input.image_side = ImageSide();
+  if (GetScrollRange(wxVERTICAL) != GetScrollThumb(wxVERTICAL)) {
+    input.vscroll_width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  }
+  return ColumnWidths(columns_, input);
+}
+
+int SuperListBox::GetColumnWidth(size_t column) const {
+  const std::vector<int> widths = GetColumnWidths();
+  return column < widths.size() ? widths[column] : 0;
+}
+
+int SuperListBox::GetColumnWidth(const SuperListColumn& column) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (&columns_[i] == &column) return GetColumnWidth(i);
+  }
+  return 0;
+}
+
+void SuperListBox::SetMinWidth(int width) {
+  min_width_ = width;
+  const int scrolled = sums_.fixed_width + GetScrolledWidth();
+  const int window = GetSize().x;
+  const int position = GetScrollPos(wxHORIZONTAL);
+  if (width != 0) {
+    SetScrollbar(wxHORIZONTAL, position, window, std::max(width, scrolled));
+  } else if (window >= scrolled) {
+    SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  } else {
+    SetScrollbar(wxHORIZONTAL, position, window, scrolled);
+  }
+}
+
+int SuperListBox::GetRowTop(int row) const {
+  const size_t first = GetVisibleRowsBegin();
+  if (row == top_row_ && first == top_first_) return top_y_;
+  int y = 0;
+  if (row >= static_cast<int>(first)) {
+    for (size_t r = first; r < static_cast<size_t>(row); ++r) y += OnGetRowHeight(r);
+  } else {
+    for (int r = row; r < static_cast<int>(first); ++r) y -= OnGetRowHeight(r);
+  }
+  top_row_ = row;
+  top_y_ = y;
+  top_first_ = first;
+  return y;
+}
+
+void SuperListBox::OnSize(wxSizeEvent& event) {
+  SetMinWidth(min_width_);
+  event.Skip();
+}
+
+void SuperListBox::OnScrollWin(wxScrollWinEvent& event) {
+  if (event.GetOrientation() != wxHORIZONTAL) {
+    event.Skip();
+    return;
+  }
+  const int old = GetScrollPos(wxHORIZONTAL);
+  const int client = GetClientSize().x;
+  int position = old;
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_SCROLLWIN_PAGEDOWN) {
+    position += client;
+  } else if (type == wxEVT_SCROLLWIN_PAGEUP) {
+    position -= client;
+  } else if (type == wxEVT_SCROLLWIN_LINEDOWN) {
+    position += client / 10;
+  } else if (type == wxEVT_SCROLLWIN_LINEUP) {
+    position -= client / 10;
+  } else {
+    position = event.GetPosition();
+  }
+  const int range = GetScrollRange(wxHORIZONTAL) - GetScrollThumb(wxHORIZONTAL);
+  position = std::max(0, std::min(position, std::max(range, 0)));
+  SetScrollPos(wxHORIZONTAL, position);
+  SetScrollPos(wxVERTICAL, GetScrollPos(wxVERTICAL));
+  if (position != old) {
+    Refresh();
+    if (GetParent()) GetParent()->Refresh(true);
+  }
+  AnnounceFirstRow();
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+bool SuperListBox::RowStyleHolds(const ConditionalListStyle& style, int row) const {
+  return container_->MatchesStyle(style, row, 0);
+}
+
+void SuperListBox::OnDrawBackground(wxDC&, const wxRect&, size_t) const {}
+
+void SuperListBox::OnDrawSeparator(wxDC& dc, wxRect& rect, size_t row) const {
+  if (!(style_ & kListHRules) || static_cast<int>(row) >= GetSourceRowCount()) return;
+  dc.SetPen(RulePen());
+  const int bottom = rect.y + rect.height - 1;
+  dc.DrawLine(rect.x + GetGutterWidth(), bottom, rect.x + rect.width, bottom);
+}
+
+void SuperListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t item) const {
+  const int row = static_cast<int>(item);
+  if (row >= GetSourceRowCount()) return;
+  auto* self = const_cast<SuperListBox*>(this);
+  ThinContainerListBox* cells = container_;
+  top_row_ = row;
+  top_y_ = rect.y;
+  top_first_ = GetVisibleRowsBegin();
+
+  const int scrollX = GetScrollPos(wxHORIZONTAL);
+  int x = GetGutterWidth() - scrollX;
+  bool rules = (style_ & kListVRules) != 0;
+  for (const ConditionalListStyle& style : row_styles_) {
+    if ((style.style.flags & kStyleNoRules) && RowStyleHolds(style, row)) {
+      rules = false;
+      break;
+    }
+  }
+  // The widths hold for every cell of the row.
+  row_widths_ = GetColumnWidths();
+  row_widths_known_ = true;
+  const std::vector<int>& widths = row_widths_;
+  for (size_t c = 0; c < self->columns_.size(); ++c) {
+    SuperListColumn& column = self->columns_[c];
+    const int w = (column.flags & kColumnHidden) ? 0 : widths[c];
+    if (w == 0) continue;
+    for (size_t f = 0; f < column.fields.size(); ++f) {
+      SuperListField& field = column.fields[f];
+      const wxString key = field.GetKey();
+      int records = 1;
+      if (field.source && field.source != main_.source) records = cells->ChildLineCount(key, row);
+      if (records == 0) {
+        ThinControlRecord* record = cells->GetRecord(key);
+        if (field.width > 0 && record) {
+          ThinControl* control = cells->GetControl(key, row, 0);
+          cells->ApplyCellStyle(control, row, -1, nullptr);
+          wxRect cell;
+          cells->GetControlRect(cell, control, row, 0, nullptr);
+          dc.SetPen(wxPen(control->background_colour));
+          dc.SetBrush(wxBrush(control->background_colour));
+          dc.DrawRectangle(cell.x, rect.y, cell.width, rect.height - 1);
+        }
+        continue;
+      }
+      for (int i = 0; i < records; ++i) {
+        ThinContainerCookie* cookie = nullptr;
+        ThinControl* control = cells->PrepareControl(key, row, i, &cookie);
+        if (!control) {
+          delete cookie;
+          continue;
+        }
+        bool draw = f == 0;
+        if (!draw) {
+          util::Variant value;
+          cells->GetControlValue(value, control, row, i, cookie);
+          draw = value.GetType() != 0 && (value.GetSize() > 0 || !value.ToString(0, 2).empty());
+        }
+        delete cookie;
+        if (!draw) continue;
+        if (i == 0 && field.width > 0) {
+          dc.SetPen(wxPen(control->background_colour));
+          dc.SetBrush(wxBrush(control->background_colour));
+          dc.DrawRectangle(control->rect.x, rect.y, control->rect.width, rect.height - 1);
+        }
+        ThinContainer::DrawControl(dc, control);
+      }
+    }
+    if (rules) {
+      dc.SetPen(RulePen());
+      dc.DrawLine(x, rect.y, x, rect.y + rect.height);
+    }
+    x += w;
+    if (column.flags & kColumnFrozen) {
+      dc.DestroyClippingRegion();
+      dc.SetPen(RulePen());
+      dc.DrawLine(x + scrollX, rect.y, x + scrollX, rect.y + rect.height);
+      dc.SetClippingRegion(x + scrollX + 1, rect.y, rect.width, rect.height);
+    }
+  }
+  row_widths_known_ = false;
+  DrawRowImage(dc, rect, row);
+}
+
+void SuperListBox::DrawRowImage(wxDC& dc, const wxRect& rect, int row) const {
+  if (!row_image_.normal.IsOk()) return;
+  dc.DestroyClippingRegion();
+  const int gutter = GetGutterWidth();
+  const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  dc.SetPen(wxPen(window));
+  dc.SetBrush(wxBrush(window));
+  dc.DrawRectangle(rect.x, rect.y, gutter, rect.height);
+  bool skip = false;
+  for (const ConditionalListStyle& style : row_styles_) {
+    if ((style.style.flags & kStyleNoImage) && RowStyleHolds(style, row)) {
+      skip = true;
+      break;
+    }
+  }
+  if (!skip) {
+    const int m = ImageSide();
+    int t = rect.height;
+    while (t > 2 * row_height_) t -= row_height_;
+    const wxRect box(rect.x + 2, rect.y + ((t - m - 6) >> 1), m + 6, m + 6);
+    int state = row == hot_row_ ? kButtonHover : 0;
+    if (row == left_pressed_row_ || row == right_pressed_row_) state |= kButtonPressed;
+    DrawFlatButton(dc, box, row_image_, state, wxString(), wxNullFont);
+  }
+  if (style_ & kListVRules) {
+    dc.SetPen(RulePen());
+    dc.DrawLine(rect.x + gutter, rect.y, rect.x + gutter, rect.y + rect.height - 1);
+  }
+}
+
+wxCoord SuperListBox::OnMeasureItem(size_t item) const {
+  const int row = static_cast<int>(item);
+  double lines = 1.0;
+  int extra = 0;
+  if (!main_.source || row >= main_.source->GetRowCount()) return row_height_ + 1;
+  auto* self = const_cast<SuperListBox*>(this);
+  const std::vector<int> widths = GetColumnWidths();
+  std::set<util::DataSource*> childSources;
+  for (size_t c = 0; c < self->columns_.size(); ++c) {
+    SuperListColumn& column = self->columns_[c];
+    if (column.flags & kColumnHidden) continue;
+    int used = 0;
+    for (size_t f = 0; f < column.fields.size(); ++f) {
+      SuperListField& field = column.fields[f];
+      const bool last = f + 1 == column.fields.size();
+      const int fw = last ? widths[c] - used : column.GetFieldWidth(field.width, widths[c]);
+      used += fw;
+      extra = std::max(extra, field.extra_height);
+      if (field.source && field.source != main_.source) {
+        childSources.insert(field.source);
+        continue;
+      }
+      if (field.editor == kThinRichText) {
+        lines = std::max(lines, static_cast<double>(field.min_lines));
+        continue;
+      }
+      const bool needsValue = field.editor == kThinImage || field.min_lines != field.max_lines ||
+                              (field.min_lines == 1 && (field.flags & kFieldLineBreaks));
+      if (!needsValue) {
+        lines = std::max(lines, static_cast<double>(field.min_lines));
+        continue;
+      }
+      const util::Variant value = field.GetValue(row, row);
+      if (field.editor == kThinImage) {
+        if (value.GetSize() > 50000) {
+          lines = 8;
+        } else if (value.GetSize() > 1024) {
+          lines = 5;
+        }
+        continue;
+      }
+      const wxString text = value.ToString(0, 2);
+      const int breaks = static_cast<int>(text.Freq('\n'));
+      if (field.min_lines == field.max_lines) {
+        lines = std::max(lines, static_cast<double>(breaks + 1));
+        continue;
+      }
+      lines = std::max(lines, static_cast<double>(field.min_lines));
+      if (text.empty()) continue;
+      if (field.flags & kFieldLineBreaks) {
+        lines = std::max(lines, static_cast<double>(std::min(breaks + 1, field.max_lines)));
+      } else if (fw - 8 > 10) {
+        wxClientDC dc(self);
+        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        const int wrapped = static_cast<int>(WordWrapperDC(dc).Wrap(text, fw - 8, false).size());
+        lines = std::max(lines, 1 + 0.8 * (std::min(wrapped, field.max_lines) - 1));
+      }
+    }
+  }
+  for (util::DataSource* source : childSources) {
+    const ListBinding* binding = GetChildBinding(source);
+    const std::vector<int>* rows = binding ? GetChildRows(*binding, row) : nullptr;
+    if (rows) lines = std::max(lines, static_cast<double>(rows->size()));
+  }
+  return static_cast<wxCoord>(row_height_ * lines + 1 + extra);
+}
+
+}  // namespace gui

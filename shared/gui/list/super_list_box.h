@@ -1,0 +1,142 @@
+// The drawn body of the list panel: a virtual list box with one row per visible row of the main
+// data source, child records hanging off the rows, columns of fields drawn by windowless cell
+// controls, and the binding, selection and notifications of its sources.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include <wx/vlbox.h>
+
+#include "gui/draw/button_bitmaps.h"
+#include "gui/list/list_columns.h"
+#include "gui/list/list_layout.h"
+#include "util/observer.h"
+
+namespace util {
+class DataSource;
+}
+
+namespace gui {
+
+class Form;
+class SuperList;
+class ThinContainerListBox;
+
+// The event id the body announces when its first visible row changes.
+constexpr int kEventFirstRowChanged = 5112;
+
+class SuperListBox : public wxVListBox, public util::Observer, public util::Observee {
+ public:
+  SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
+               bool readOnly);
+  ~SuperListBox() override;
+
+  void SetDataSource(util::DataSource* source, const wxString& keyField, bool owned, bool main,
+                     const wxString& linkField = wxString());
+  void SetColumns(const std::vector<SuperListColumn>& columns);
+  wxString GetSelectedKey() const;
+  wxString GetSelectedValue(const wxString& name) const;
+  void SelectByKey(const wxString& text);
+  void SetReadOnly(bool flag);
+  bool IsReadOnly() const { return read_only_; }
+  void AddRowStyle(const ConditionalListStyle& style) { row_styles_.push_back(style); }
+  void Clear();
+  void RefreshAll() override;
+  void OnNotify(util::ObserverEvent& event) override;
+
+  // ---- Geometry ----
+  int GetGutterWidth() const;
+  int GetColumnWidth(const SuperListColumn& column) const;
+  int GetColumnWidth(size_t column) const;
+  // Every column's drawn width, in order.
+  std::vector<int> GetColumnWidths() const;
+  int GetAvailableWidth() const;
+  int GetScrolledWidth() const { return sums_.proportional_count + GetGutterWidth(); }
+  void SetMinWidth(int width);
+  int GetMinWidth() const { return min_width_; }
+  int GetRowHeight() const { return row_height_; }
+  void SetRequestedHeight(int height) { requested_height_ = height; }
+  // The top of a row in client coordinates: negative above the first visible row.
+  int GetRowTop(int row) const;
+  int GetScrollX() const { return GetScrollPos(wxHORIZONTAL); }
+
+  // ---- Access ----
+  util::DataSource* GetDataSource() const { return main_.source; }
+  const ListBinding& GetMainBinding() const { return main_; }
+  // Null for a source without child binding.
+  const ListBinding* GetChildBinding(util::DataSource* source) const;
+  // The child records of a row for a binding: the public rows of the child source.
+  const std::vector<int>* GetChildRows(const ListBinding& binding, int row, util::Variant* link = nullptr) const;
+  std::vector<SuperListColumn>& GetColumns() { return columns_; }
+  const std::vector<SuperListColumn>& GetColumns() const { return columns_; }
+  const std::vector<ConditionalListStyle>& GetRowStyles() const { return row_styles_; }
+  ThinContainerListBox* GetCellContainer() const { return container_; }
+  const ListStyle& GetSelectionStyle() const { return selection_style_; }
+  SuperList* GetList() const;
+  int GetStyle() const { return style_; }
+  // The source's rows; the item count may say 1 for an empty source.
+  int GetSourceRowCount() const;
+  // The list box's current row, -1 for none.
+  int GetCurrentRow() const;
+  wxString GetLastKey() const { return last_key_; }
+  void SetLastKey(const wxString& key) { last_key_ = key; }
+  void SetRowImage(const ButtonBitmaps& image) { row_image_ = image; }
+  const ButtonBitmaps& GetRowImage() const { return row_image_; }
+  void SetSumsForLayout(const ColumnSums& sums) { sums_ = sums; }
+  const ColumnSums& GetSums() const { return sums_; }
+  // Announces event 5112 when the first visible row moved since the last announcement.
+  void AnnounceFirstRow();
+
+  // The wxVListBox operations.
+  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
+  wxCoord OnMeasureItem(size_t row) const override;
+  void OnDrawSeparator(wxDC& dc, wxRect& rect, size_t row) const override;
+  void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t row) const override;
+
+  // Set by the panel when it keeps its height (the column installation's size bound).
+  bool keep_height = false;
+  int max_auto_height = 200;
+  int header_lines = 1;
+
+ private:
+  void OnSize(wxSizeEvent& event);
+  void OnScrollWin(wxScrollWinEvent& event);
+  void MeasureRowHeight(bool translated);
+  int ImageSide() const;
+  bool RowStyleHolds(const ConditionalListStyle& style, int row) const;
+  void DrawRowImage(wxDC& dc, const wxRect& rect, int row) const;
+
+  ListBinding main_;
+  std::map<util::DataSource*, ListBinding> children_;
+  ThinContainerListBox* container_ = nullptr;
+  std::vector<SuperListColumn> columns_;
+  int row_height_ = 0;
+  ListStyle selection_style_;
+  bool select_on_focus_ = true;
+  std::vector<ConditionalListStyle> row_styles_;
+  ButtonBitmaps row_image_;
+  int hot_row_ = -1;
+  int left_pressed_row_ = -1;
+  int right_pressed_row_ = -1;
+  int style_ = 0;
+  int min_width_ = 0;
+  int requested_height_ = -1;
+  ColumnSums sums_;
+  bool read_only_ = false;
+  wxString last_key_;
+  int last_first_row_ = 0;
+  std::set<SuperList*> followed_lists_;
+  // The last row whose top was worked out, so the cells of one row are not summed again.
+  mutable int top_row_ = -1;
+  mutable int top_y_ = 0;
+  mutable size_t top_first_ = 0;
+  // The column widths while one row is drawn.
+  mutable std::vector<int> row_widths_;
+  mutable bool row_widths_known_ = false;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace gui
