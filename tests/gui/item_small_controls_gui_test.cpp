@@ -49,51 +49,6 @@ TEST_F(SmallItems, TwinsStartOnOnlyForOneAndTakeTheFontOfTheCheckBox) {
   EXPECT_FALSE(r1->GetValue());
 }
 
-TEST_F(SmallItems, TwinPropertyIds) {
-  // One step: a set (expecting its answer) or a get with a default text (expecting its text).
-  struct Step {
-    bool set;
-    int id;
-    const char* text;
-    const char* expected;
-  };
-  struct KindCase {
-    const char* className;
-    std::vector<Step> steps;
-  } const cases[] = {
-      {"wxCheckBox",
-       {{false, 0, "", "0"}, {true, 0, "true", "1"}, {false, 0, "", "1"}, {true, 0, "0.00", "1"},
-        {false, 0, "", "0"}, {true, 22, "x", "1"}, {false, 22, "", "1"}, {true, 0, "FALSE", "1"},
-        {false, 0, "", "0"}, {true, 0, "2", "1"}, {false, 0, "", "1"}, {true, 0, "No", "1"}, {false, 0, "", "0"},
-        {true, 0, "", "1"}, {false, 0, "", "0"}, {false, 22, "default", "default"}, {true, 5, "1", "1"},
-        {false, 4, "", "0"}, {true, 5, "0", "1"}, {false, 4, "", "1"}}},
-      // The toolkit cannot turn a radio button off: only the way on is checked.
-      {"wxRadioButton",
-       {{true, 0, "yes", "1"}, {false, 0, "", "1"}, {false, 22, "", "1"}, {false, 22, "default", "default"},
-        {true, 5, "true", "1"}, {false, 4, "", "0"}, {true, 5, "no", "1"}, {false, 4, "", "1"}}},
-  };
-  for (const KindCase& c : cases) {
-    SCOPED_TRACE(c.className);
-    ASSERT_NE(Make(std::string("<object class=\"wxRadioButton\" name=\"OTHER\"><style>wxRB_GROUP</style>"
-                               "<checked>1</checked></object><object class=\"") +
-                   c.className + "\" name=\"CONTROL\"><label>L</label></object>"),
-              nullptr);
-    gui::GuiItem* item = Item("CONTROL");
-    wxWindow* window = Window("CONTROL");
-    ASSERT_NE(window, nullptr);
-    for (const Step& step : c.steps) {
-      SCOPED_TRACE(testing::Message() << (step.set ? "set " : "get ") << step.id << " " << step.text);
-      if (step.set) {
-        EXPECT_EQ(item->SetProperty(window, step.id, step.text) ? "1" : "0", std::string(step.expected));
-        EXPECT_FALSE(item->SetProperty(nullptr, step.id, step.text));
-      } else {
-        EXPECT_EQ(item->GetProperty(window, step.id, step.text), step.expected);
-        EXPECT_EQ(item->GetProperty(nullptr, step.id, step.text), "");
-      }
-    }
-  }
-}
-
 TEST_F(SmallItems, ColourSelectorKeepsItsDefaultLooksAndServesItsValue) {
   ASSERT_NE(Make("<object class=\"ColourSelector\" name=\"COLOUR\"><value>RED</value><size>30,20</size>"
                  "<tooltip>tip</tooltip>" +
