@@ -409,9 +409,10 @@ TEST_F(FromResource, NullCases) {
   std::unique_ptr<wxWindow> dialog(gui::CreateControlFromResource(nullptr, file_, "DIALOG", nullptr));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetBackgroundStyle(), wxBG_STYLE_SYSTEM);
-  // An item whose window class comes later makes no window.
-  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"PopupWindow\" name=\"MAIN\"/>");
+  // An item that cannot make its window here (a wizard page outside a wizard) makes none.
+  const wxString shipped = WriteResource("shipped.xrc", "<object class=\"wxWizardPageSimple\" name=\"MAIN\"/>");
   EXPECT_EQ(gui::CreateControlFromResource(frame_, shipped, "MAIN", nullptr), nullptr);
+  EXPECT_NE(gui::GetResourceItem(shipped, "MAIN"), nullptr);
 }
 
 // ---- Deferred deletion ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 
+#include "gui/controls/popup_window.h"
 #include "gui/loader/items/window_helpers.h"
 
 namespace gui {
@@ -27,8 +28,14 @@ void CentreOnReference(wxWindow* dialog, wxWindow* parent) {
 
 wxObject* GuiContainerDialog::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
                                            CustomControlFactory factory) {
-  if (kind_ != kKindDialog) return nullptr;
-  auto* dialog = new wxDialog(parent, id_, GetTitle(), GetPosition(), GetSize(), GetStyle(), "dialog");
+  wxDialog* dialog = nullptr;
+  if (kind_ == kKindDialog) {
+    dialog = new wxDialog(parent, id_, GetTitle(), GetPosition(), GetSize(), GetStyle(), "dialog");
+  } else if (kind_ == kKindPopupWindow) {
+    dialog = new PopupWindow(parent, id_, GetTitle(), GetPosition(), GetSize(), GetStyle() | wxBORDER_NONE);
+  } else {
+    return nullptr;
+  }
   CreateChildWindows(dialog, nullptr, form, factory);
   FitToSizer(dialog);
   const wxSize size = GetSize();

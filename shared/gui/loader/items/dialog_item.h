@@ -8,8 +8,8 @@ namespace gui {
 class GuiContainerDialog : public GuiContainer {
  public:
   GuiContainerDialog(int kind, const wxString& name, GuiItem* parent) : GuiContainer(kind, name, parent) {}
-  // A wxDialog fitted to its sizer, at least the item's size, centred on the parent (or the
-  // application's top window); never shown here. The popup's window comes with its class.
+  // A wxDialog (or a borderless popup) fitted to its sizer, at least the item's size, centred on
+  // the parent (or the application's top window); never shown here.
   wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
                          CustomControlFactory factory) override;
 };

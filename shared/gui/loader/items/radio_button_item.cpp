@@ -1,5 +1,8 @@
 #include "gui/loader/items/radio_button_item.h"
 
+#include "gui/controls/check_box.h"
+#include "gui/loader/items/check_box_item.h"
+
 namespace gui {
 
 void GuiControlRadioButtonHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxRadioButton"); }
@@ -10,6 +13,24 @@ GuiItem* GuiControlRadioButtonHandler::CreateItem(const wxString&, const wxStrin
   ReadCommon(item, properties);
   item->SetValue(GetTextProperty(properties, "checked", "0"));
   return item;
+}
+
+wxObject* GuiControlRadioButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                              CustomControlFactory) {
+  auto* button = new RadioButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle());
+  ApplyCommonSettings(button);
+  button->SetValue(GetValue() == "1");
+  return button;
+}
+
+bool GuiControlRadioButton::SetProperty(wxWindow* window, int id, const wxString& text) {
+  return SetTwoStateProperty<wxRadioButton>(window, id, text) || GuiControl::SetProperty(window, id, text);
+}
+
+wxString GuiControlRadioButton::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  wxString value;
+  if (GetTwoStateProperty<wxRadioButton>(window, id, defaultText, &value)) return value;
+  return GuiControl::GetProperty(window, id, defaultText);
 }
 
 }  // namespace gui

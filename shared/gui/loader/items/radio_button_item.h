@@ -1,4 +1,4 @@
-// "wxRadioButton": one button of a group; the form values the group.
+// "wxRadioButton": one button each; the toolkit's group style groups them.
 #pragma once
 
 #include "gui/loader/item_handler.h"
@@ -8,6 +8,11 @@ namespace gui {
 class GuiControlRadioButton : public GuiControl {
  public:
   GuiControlRadioButton(const wxString& name, GuiItem* parent) : GuiControl(kKindRadioButton, name, parent) {}
+  // As the check box, without the item's font.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlRadioButtonHandler : public GuiControlHandler {

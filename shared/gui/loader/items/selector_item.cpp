@@ -1,5 +1,7 @@
 #include "gui/loader/items/selector_item.h"
 
+#include "gui/controls/colour_select.h"
+#include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -30,6 +32,29 @@ GuiItem* GuiControlSelectorHandler::CreateItem(const wxString& classText, const 
   ReadCommon(item, properties);
   item->SetValue(GetTextProperty(properties, "value"));
   return item;
+}
+
+wxObject* GuiControlSelector::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                           CustomControlFactory) {
+  if (kind_ != kKindColourSelector) return nullptr;
+  auto* swatch = new ColourSelect(parent, id_, GetPosition(), GetSize());
+  swatch->SetValue(GetValue());
+  return swatch;
+}
+
+bool GuiControlSelector::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* swatch = dynamic_cast<ColourSelect*>(window);
+  if (!swatch || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
+  swatch->SetValue(text);
+  return true;
+}
+
+wxString GuiControlSelector::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* swatch = dynamic_cast<ColourSelect*>(window);
+  if (!swatch) return GuiControl::GetProperty(window, id, defaultText);
+  if (id == kPropValue) return swatch->GetValue();
+  if (id == kPropShownValue) return ShownValue(defaultText, swatch->GetValue());
+  return GuiControl::GetProperty(window, id, defaultText);
 }
 
 }  // namespace gui

@@ -1,5 +1,10 @@
 #include "gui/loader/items/wizard_item.h"
 
+#include <vector>
+
+#include <wx/app.h>
+
+#include "gui/controls/wizard.h"
 #include "util/image_database.h"
 
 namespace gui {
@@ -29,6 +34,34 @@ GuiItem* GuiContainerWizardPageHandler::CreateItem(const wxString&, const wxStri
   ReadCommon(item, properties);
   ReadChildren(item, children);
   return item;
+}
+
+wxObject* GuiContainerWizard::CreateWindow(wxWindow*, wxSizer*, wxObject*, OwningForm* form,
+                                           CustomControlFactory factory) {
+  wxPoint position = GetPosition();
+  if (position == wxDefaultPosition) position = wxPoint(0, 0);
+  auto* wizard = new Wizard(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, id_, GetTitle(), bitmap_, position,
+                            GetStyle());
+  std::vector<WizardPage*> pages;
+  for (GuiItem* child : children_) {
+    if (auto* page = dynamic_cast<WizardPage*>(child->CreateWindow(wizard, nullptr, nullptr, form, factory))) {
+      pages.push_back(page);
+    }
+  }
+  for (size_t i = 1; i < pages.size(); ++i) wxWizardPageSimple::Chain(pages[i - 1], pages[i]);
+  if (!pages.empty()) wizard->FitToPage(pages.front());
+  return wizard;
+}
+
+wxObject* GuiContainerWizardPage::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,
+                                               CustomControlFactory factory) {
+  // A page needs its wizard: without one there is no window to make it in.
+  auto* wizard = dynamic_cast<Wizard*>(parent);
+  if (!wizard) return nullptr;
+  auto* page = new WizardPage(wizard);
+  page->SetName(name_);
+  CreateChildWindows(page, nullptr, form, factory);
+  return page;
 }
 
 }  // namespace gui

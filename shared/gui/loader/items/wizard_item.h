@@ -10,6 +10,10 @@ namespace gui {
 class GuiContainerWizard : public GuiContainer {
  public:
   GuiContainerWizard(const wxString& name, GuiItem* parent) : GuiContainer(kKindWizard, name, parent) {}
+  // The wizard under the application's top window (the parent handed in is not used), its pages
+  // chained in resource order and the wizard fitted to them.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 
   const wxBitmap& GetBitmap() const { return bitmap_; }
   void SetBitmap(const wxBitmap& bitmap) { bitmap_ = bitmap; }
@@ -21,6 +25,9 @@ class GuiContainerWizard : public GuiContainer {
 class GuiContainerWizardPage : public GuiContainer {
  public:
   GuiContainerWizardPage(const wxString& name, GuiItem* parent) : GuiContainer(kKindWizardPage, name, parent) {}
+  // A page named after the item; null when the parent is not a wizard.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
 };
 
 class GuiContainerWizardHandler : public GuiContainerHandler {
