@@ -60,7 +60,8 @@ struct DataSourceRowView {
 
   // The stored row behind the view; -1 when none. A stored view's row is taken as it is.
   inline int GetStoredRow() const;
-  inline Variant GetValue(int column) const;
+  // The cell as the source keeps it, or a copy held by the view until its next read.
+  inline const Variant& GetValue(int column) const;
   std::wstring GetString(int column) const;
   // A name that no column has is logged and reads 0.
   int GetIntByName(const std::wstring& name) const;
@@ -74,6 +75,9 @@ struct DataSourceRowView {
   DataSource* second;  // the same source when built by a row search, null from the expression engine
   int row;
   bool stored;
+
+ private:
+  mutable Variant held_;
 };
 
 // One key of a sort order.
@@ -252,6 +256,9 @@ class DataSource : public Observee {
   virtual double GetStoredDouble(int column, int row) const;
   virtual Decimal GetStoredDecimal(int column, int row) const;
   virtual Variant GetStoredValue(int column, int row) const = 0;
+  // The stored cell itself when the source keeps its cells, so that it can be read without a
+  // copy; null otherwise. Fails as GetStoredValue does.
+  virtual const Variant* GetStoredCell(int, int) const { return nullptr; }
   // First -1 means row 0, last -1 the last visible row: the rows aggregates cover.
   virtual Variant EvaluateExpression(const comp::Expression& expression, int row = -1, int first = -1, int last = -1);
   // True only when the cell changed. The base stores nothing.
@@ -422,9 +429,15 @@ int DataSourceRowView::GetStoredRow() const {
   return row >= 0 ? row : -1;
 }
 
-Variant DataSourceRowView::GetValue(int column) const {
+const Variant& DataSourceRowView::GetValue(int column) const {
   const int at = GetStoredRow();
-  return at < 0 ? Variant() : source->GetStoredValue(column, at);
+  if (at >= 0) {
+    if (const Variant* cell = source->GetStoredCell(column, at)) return *cell;
+    held_ = source->GetStoredValue(column, at);
+  } else {
+    held_.Clear();
+  }
+  return held_;
 }
 
 }  // namespace util

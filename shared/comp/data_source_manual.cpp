@@ -99,9 +99,9 @@ std::wstring DataSourceManual::GetStoredString(int column, int row) const {
   return cells_[CellAt(column, row)].ToString(0, fields_[static_cast<size_t>(column)].places);
 }
 
-Variant DataSourceManual::GetStoredValue(int column, int row) const {
-  return cells_[CellAt(column, row)];
-}
+Variant DataSourceManual::GetStoredValue(int column, int row) const { return *GetStoredCell(column, row); }
+
+const Variant* DataSourceManual::GetStoredCell(int column, int row) const { return &cells_[CellAt(column, row)]; }
 
 bool DataSourceManual::SetStoredValue(int column, int row, const Variant& value) {
   Variant& cell = cells_[CellAt(column, row)];

@@ -90,10 +90,18 @@ util::Variant FunctionFind(const FunctionCall& call) {
   return util::Variant(at == std::wstring::npos ? -1 : static_cast<int>(at));
 }
 
+// A result longer than this is a typing mistake that would exhaust memory: it gives "".
+constexpr size_t kMaxRepeatedLength = size_t{1} << 20;
+
 util::Variant FunctionRepeat(const FunctionCall& call) {
   const std::wstring text = call.Text(0);
+  const int n = call.Arg(1).ToInt();
+  if (n < 1 || text.empty() || text.size() > kMaxRepeatedLength / static_cast<size_t>(n)) {
+    return util::Variant(L"");
+  }
   std::wstring out;
-  for (int n = call.Arg(1).ToInt(); n > 0; --n) out += text;
+  out.reserve(text.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += text;
   return util::Variant(out);
 }
 

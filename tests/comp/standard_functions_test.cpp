@@ -222,6 +222,10 @@ TEST_F(StandardFunctions, Texts) {
       {L"find('banana', 'a', 99)", L"1:-1"},
       {L"repeat('ab', 3)", L"4:ababab"},
       {L"repeat('ab', 0)", L"4:"},
+      {L"repeat('', 2000000000)", L"4:"},
+      {L"repeat('x', 2000000000)", L"4:"},  // a result beyond 1 Mi characters gives ""
+      {L"repeat('ab', 524289)", L"4:"},
+      {L"len(repeat('ab', 524288))", L"1:1048576"},
       {L"replace('a-b_c', '-', ' ', '_', ' ')", L"4:a b c"},
       {L"replace('abc', 'a')", L"4:"},
       {L"replace('abc', '', 'x', 'b', 'B')", L"4:aBc"},  // an empty find text is passed over

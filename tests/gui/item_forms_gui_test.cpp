@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
@@ -24,6 +25,37 @@ std::string Column(const std::string& cells) {
 std::string Button(const std::string& name) {
   return "<object class=\"wxButton\" name=\"" + name + "\"><label>" + name + "</label></object>";
 }
+
+// A panel item that records the windows it is told to forget.
+class ForgetfulPanel : public gui::GuiContainerPanel {
+ public:
+  ForgetfulPanel(const wxString& name, std::vector<wxWindow*>* forgotten)
+      : GuiContainerPanel(name, nullptr), forgotten_(forgotten) {}
+  void ForgetChild(wxWindow* window) override {
+    forgotten_->push_back(window);
+    GuiContainerPanel::ForgetChild(window);
+  }
+
+ private:
+  std::vector<wxWindow*>* forgotten_;
+};
+
+class ForgetfulPanelHandler : public gui::GuiContainerHandler {
+ public:
+  explicit ForgetfulPanelHandler(std::vector<wxWindow*>* forgotten) : forgotten_(forgotten) {}
+  void GetClassNames(wxArrayString& names) const override { names.push_back("ForgetfulPanel"); }
+  gui::GuiItem* CreateItem(const wxString& classText, const wxString& name, gui::GuiItem*,
+                           const gui::PropertyMap& properties, const gui::ChildNodes& children) override {
+    auto* item = new ForgetfulPanel(name, forgotten_);
+    SplitClassText(classText, item);
+    ReadCommon(item, properties);
+    ReadChildren(item, children);
+    return item;
+  }
+
+ private:
+  std::vector<wxWindow*>* forgotten_;
+};
 
 class ItemForms : public FormTest {
  protected:
@@ -222,14 +254,19 @@ TEST_F(ItemForms, DeferredChildrenComeWhenTheCallerAsksAndTheFormForgetsItsWindo
   EXPECT_NE(form->FindWindowByName("INSIDE"), nullptr);
   EXPECT_FALSE(item->IsDeferred(window));
 
-  RecordingForm* again = MakeForm("<object class=\"wxPanel\" name=\"LATER\"><style>DEFER_LOAD</style></object>",
-                                  "LATER", frame_);
+  // The form tells its root item to forget the window when the window goes, before the form does.
+  std::vector<wxWindow*> forgotten;
+  ASSERT_TRUE(gui::RegisterItemHandler(new ForgetfulPanelHandler(&forgotten)));
+  RecordingForm* again = MakeForm(
+      "<object class=\"ForgetfulPanel\" name=\"LATER\"><style>DEFER_LOAD</style></object>", "LATER", frame_);
   again->Show();
   wxWindow* second = again->GetWindow();
   auto* secondItem = dynamic_cast<gui::GuiContainerPanel*>(again->GetRootItem());
   ASSERT_NE(secondItem, nullptr);
   EXPECT_TRUE(secondItem->IsDeferred(second));
   second->Destroy();
+  EXPECT_EQ(log_.deleted, 1);
+  EXPECT_EQ(forgotten, std::vector<wxWindow*>{second});
   EXPECT_FALSE(secondItem->IsDeferred(second));
 }
 

@@ -25,13 +25,17 @@ Form::Form(wxWindow* parent, const wxString& fileName, const wxString& objectNam
 
 Form::~Form() {
   if (window_) {
-    if (ItemsAlive() && root_) root_->ForgetChild(window_);
+    ForgetWindow();
     if (IsInHandlerChain(window_, this)) window_->RemoveEventHandler(this);
   }
   UnbindDataNotify();
 }
 
 bool Form::ItemsAlive() const { return created_ && IsLoaderRunning() && GetLoaderRun() == loaderRun_; }
+
+void Form::ForgetWindow() {
+  if (window_ && ItemsAlive() && root_) root_->ForgetChild(window_);
+}
 
 void Form::UnbindDataNotify() {
   if (!dataNotifyId_) return;

@@ -124,6 +124,8 @@ class Form : public wxEvtHandler, public OwningForm {
  private:
   // False once the loader that built the items has been shut down.
   bool ItemsAlive() const;
+  // Tells the root item to drop what it keeps for the window (its deferred children).
+  void ForgetWindow();
   // False when the change was refused.
   bool ValidateCommandChange(wxCommandEvent& event, const wxString& control);
   void OnWindowDestroy(wxWindowDestroyEvent& event);

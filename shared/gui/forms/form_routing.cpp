@@ -266,6 +266,8 @@ void Form::OnWindowDestroy(wxWindowDestroyEvent& event) {
   event.Skip();
   if (!own) return;
   PassOnAndDetach(this, window_, event);
+  // The destructor no longer sees the window, so the items let go of it here.
+  ForgetWindow();
   window_ = nullptr;
   delete this;
 }
