@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "../util/debug_lines.h"
+#include "test_support.h"
 #include "comp/data_source_manual.h"
 #include "data_source_support.h"
 #include "util/currency.h"
@@ -160,7 +160,7 @@ TEST(DataSourceManual, SetFieldsMovesCellsByExactName) {
 class DataSourceWrapped : public WithDispatcher {};
 
 TEST_F(DataSourceWrapped, CopiesVisibleRowsAndWarns) {
-  DebugLines lines;
+  testsupport::DebugLines lines;
   util::DataSourceManual inner(PeopleFields());
   AddPeople(inner, {{1, L"ann", 10}, {2, L"bob", 20}, {3, L"cy", 30}});
   inner.AddFilter(L"[id] != 2");

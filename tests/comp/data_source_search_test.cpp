@@ -1,7 +1,7 @@
 // Searches, indexes and the bindings through which expressions read a data source.
 #include <gtest/gtest.h>
 
-#include "../util/debug_lines.h"
+#include "test_support.h"
 #include "comp/data_source_manual.h"
 #include "data_source_support.h"
 #include "test_functions.h"
@@ -108,7 +108,7 @@ TEST(DataSourceFindValue, ByNameAndByFormula) {
   ASSERT_TRUE(source.FindValueByName(L"=[amount] * 2", Variant(60)));
   EXPECT_EQ(source.GetCurrentRow(), 3);
   // An apostrophe in the value stays inside the quoted text.
-  DebugLines lines;
+  testsupport::DebugLines lines;
   ASSERT_TRUE(source.FindValueByName(L"=[name]", Variant(L"O'Brien")));
   EXPECT_EQ(source.GetCurrentRow(), 3);
   EXPECT_FALSE(source.FindValueByName(L"=[name]", Variant(L"x' || 1 == 1 || 'y")));
@@ -165,7 +165,7 @@ TEST(DataSourceSeek, PrefixesWholeNumbersAndTheFallback) {
 }
 
 TEST(DataSourceSeek, UnknownColumnsLeaveTheCurrentRow) {
-  DebugLines lines;
+  testsupport::DebugLines lines;
   util::DataSourceManual source(PeopleFields());
   AddPeople(source, kNames);
   source.SetCurrentRow(2);
@@ -267,7 +267,7 @@ TEST_F(DataSourceBindings, InternalDataReadsHiddenStoredRows) {
   EXPECT_EQ(column, 1);
   EXPECT_EQ(value.GetStringRef(), L"Johnson");
   column = -1;
-  DebugLines lines;
+  testsupport::DebugLines lines;
   EXPECT_FALSE(data.GetValue(L"nosuch", column, 0, value));
   EXPECT_EQ(value.GetStringRef(), L"Johnson");  // left alone
   EXPECT_TRUE(lines.Take().empty());

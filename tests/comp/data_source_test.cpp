@@ -5,7 +5,7 @@
 #include <climits>
 #include <functional>
 
-#include "../util/debug_lines.h"
+#include "test_support.h"
 #include "comp/data_source_manual.h"
 #include "data_source_support.h"
 #include "test_functions.h"
@@ -96,7 +96,7 @@ TEST(DataSourceRows, RowLoop) {
 }
 
 TEST(DataSourceColumns, NamesCaseAndDigits) {
-  DebugLines lines;
+  testsupport::DebugLines lines;
   // Keys go in column order, the number before the name, and the first claimant keeps a key:
   // column 1's name takes the key "2" before column 2's number, and "third" stays column 2's.
   util::DataSourceManual source({util::DataSourceField(L"First", util::VariantInt),
@@ -127,7 +127,7 @@ TEST(DataSourceColumns, NamesCaseAndDigits) {
 }
 
 TEST(DataSourceColumns, MapRebuiltAfterTheColumnsChange) {
-  DebugLines lines;
+  testsupport::DebugLines lines;
   util::DataSourceManual source(PeopleFields());
   EXPECT_EQ(source.GetColumnNumber(L"amount"), 2);
   auto fields = PeopleFields();
@@ -340,7 +340,7 @@ TEST(DataSourceEventPayload, RowColOrder) {
 // ---- Names no column has -------------------------------------------------------------------
 
 TEST(DataSourceUnknownNames, TypedDefaultsAndOneLogLineEach) {
-  DebugLines lines;
+  testsupport::DebugLines lines;
   util::DataSourceManual source(PeopleFields());
   AddPeople(source, kPeople);
   source.SetCurrentRow(0);

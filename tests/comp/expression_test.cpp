@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../util/debug_lines.h"
+#include "test_support.h"
 #include "comp/expression.h"
 #include "platform/platform.h"
 #include "test_functions.h"
@@ -243,7 +243,7 @@ TEST_F(Parsing, PerRowArgumentsMeanWhatTheyWereWritten) {
 }
 
 TEST_F(Parsing, AMissingClosingBraceIsLoggedPerOpeningToken) {
-  DebugLines log;
+  testsupport::DebugLines log;
   const Expression unclosed(L"([a] + 1");
   EXPECT_TRUE(unclosed.IsParsed());
   EXPECT_TRUE(unclosed.GetTokens().empty());
@@ -513,7 +513,7 @@ TEST_F(Evaluation, ValueExceptionsPassThroughWithTheBindingCleared) {
 }
 
 TEST_F(Evaluation, ErrorsAreLoggedAndEvaluationGoesOn) {
-  DebugLines log;
+  testsupport::DebugLines log;
   struct Case {
     std::wstring formula;
     std::wstring value;

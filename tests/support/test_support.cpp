@@ -162,6 +162,13 @@ std::vector<std::wstring> DebugLines::Lines() const {
   return store_->lines;
 }
 
+std::vector<std::wstring> DebugLines::Take() {
+  std::lock_guard<std::mutex> lock(store_->mutex);
+  std::vector<std::wstring> lines;
+  lines.swap(store_->lines);
+  return lines;
+}
+
 void StoreOutput::Write(const std::wstring& text) {
   std::lock_guard<std::mutex> lock(store_->mutex);
   store_->lines.push_back(text);

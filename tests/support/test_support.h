@@ -65,6 +65,8 @@ class DebugLines {
   DebugLines(const DebugLines&) = delete;
   DebugLines& operator=(const DebugLines&) = delete;
   std::vector<std::wstring> Lines() const;
+  // The lines so far, which are then forgotten.
+  std::vector<std::wstring> Take();
   struct Store;
 
  private:

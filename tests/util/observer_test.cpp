@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "debug_lines.h"
+#include "test_support.h"
 #include "util/event_data.h"
 #include "util/help_text.h"
 #include "util/observer.h"
@@ -148,7 +148,7 @@ TEST_F(Dispatcher, ReceiversInPriorityOrderAndOnlyForTheirSenders) {
 }
 
 TEST_F(Dispatcher, ABusyReceiverDropsEventsAndLogsADestroyEvent) {
-  DebugLines log;
+  testsupport::DebugLines log;
   util::Observee sender;
   auto doomed = std::make_unique<util::Observee>();
   Receiver r("r", 50, &journal_);
@@ -197,7 +197,7 @@ TEST_F(Dispatcher, AReceiverDestroyedMidPassIsSkippedAndLeaves) {
 }
 
 TEST_F(Dispatcher, ClosingReceiversAndEventsOutsideTheQueue) {
-  DebugLines log;
+  testsupport::DebugLines log;
   util::Observee sender;
   Receiver r("r", 50, &journal_);
   r.Observe(&sender);
