@@ -82,6 +82,8 @@ class SuperList : public wxPanel {
   // Works out the footer's sums; a change of currency ids lays the panel out again.
   void UpdateFooterSums();
   std::vector<FooterCell>& GetFooterCells() { return footer_cells_; }
+  // The header strip drawn at the DC's origin: the paint handler's seam.
+  void PaintHeader(wxDC& dc);
 
  private:
   void OnPaint(wxPaintEvent& event);
@@ -99,7 +101,6 @@ class SuperList : public wxPanel {
   void MeasureHeader();
   // A bitmap as wide as the rows plus a scroll bar, cleared, selected into dc.
   wxBitmap NewStrip(wxMemoryDC& dc, int height) const;
-  void PaintHeader(wxDC& dc);
   void PaintFooter(wxDC& dc);
 
   SuperListBox* body_ = nullptr;
