@@ -587,6 +587,37 @@ TEST_F(HeaderTest, ClicksCycleTheSortAndItsImageAndKeepTheSelectedKey) {
   util::CloseDataFiles();
 }
 
+// The third click on a child record's title drops the order as a main field's third click does:
+// the stored order without a filter, the last order with one.
+TEST_F(HeaderTest, TheThirdClickOnAChildFieldUnsortsAsAMainFieldDoes) {
+  for (bool filtered : {false, true}) {
+    std::vector<std::vector<std::wstring>> orders[2];
+    for (int childField = 0; childField < 2; ++childField) {
+      source_ = Rows({L"b", L"c", L"a"});
+      if (filtered) source_->AddFilter(L"[id] > 0");
+      // Each row's one child record carries the same letter as its name.
+      util::DataSourceManual letters({{L"app", util::VariantInt}, {L"letter", util::VariantString}});
+      letters.AddRow({Variant(1), Variant(L"b")});
+      letters.AddRow({Variant(2), Variant(L"c")});
+      letters.AddRow({Variant(3), Variant(L"a")});
+      SuperList* list = MakeList(gui::kListColumnHeaders);
+      list->SetDataSource(source_, "id", true);
+      list->SetDataSource(&letters, "app", false, false);
+      list->SetColumns({SuperListColumn("Letter", childField ? Field(&letters, L"letter") : Field(source_, L"name"),
+                                        0, 1.0)});
+      for (int click = 0; click < 3; ++click) {
+        Click(list, wxPoint(TitleX(list, 0), 10));
+        orders[childField].push_back(Names());
+      }
+      list->Destroy();
+      wxTheApp->ProcessIdle();
+    }
+    EXPECT_EQ(orders[1], orders[0]) << (filtered ? "filtered" : "unfiltered");
+    EXPECT_EQ(orders[1][2], filtered ? orders[1][1] : std::vector<std::wstring>({L"b", L"c", L"a"}))
+        << (filtered ? "the last order stays" : "the stored order comes back");
+  }
+}
+
 TEST_F(HeaderTest, NoSortStyleAndNoSortColumnsIgnoreClicks) {
   const struct {
     long style;

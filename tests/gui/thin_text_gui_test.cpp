@@ -8,6 +8,7 @@
 
 #include <wx/clntdata.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
@@ -301,6 +302,29 @@ TEST(ThinTextClipboard, MenuCommandsByName) {
   undo.OnMenuCommand(click);
   EXPECT_EQ(undo.value.ToString(0, 2), L"kept");
   EXPECT_EQ(undo.state.text, "kept");
+}
+
+TEST(ThinTextMenus, LabelsAndHelpTexts) {
+  ThinControlText text;
+  const struct {
+    int id;
+    const char* label;
+    const char* help;
+  } items[] = {{7110, "&Undo", "Undo changes"},
+               {7111, "Cu&t", "Move this selection to the clipboard"},
+               {7112, "&Copy", "Copy this selection to the clipboard"},
+               {7113, "&Paste", "Paste the content of the clipboard here"},
+               {7114, "&Select &All", "Select all text"},
+               {7115, "&Spell Check", "Perform a spell check"}};
+  for (const auto& item : items) {
+    const wxMenuItem* entry = text.edit_menu->FindItem(item.id);
+    ASSERT_NE(entry, nullptr) << item.id;
+    EXPECT_EQ(entry->GetItemLabel(), " " + wxString(item.label)) << item.id << ": menu labels start with a space";
+    EXPECT_EQ(entry->GetHelp(), item.help) << item.id;
+  }
+  EXPECT_EQ(text.edit_menu->GetMenuItemCount(), 8u) << "with two separators";
+  ASSERT_EQ(text.read_only_menu->GetMenuItemCount(), 1u);
+  EXPECT_NE(text.read_only_menu->FindItem(7112), nullptr);
 }
 
 // ---- In a list -------------------------------------------------------------------------------
