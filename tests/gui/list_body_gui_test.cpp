@@ -663,6 +663,22 @@ class UpdaterListTest : public ListFormTest {
     return source;
   }
 
+  // "LST_UPDATES" of a shown form, bound to the source as the main window binds it.
+  SuperList* ShowUpdates(util::DataSourceManual* source) {
+    RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
+                                        "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
+                                        "ML_VRULES</style><size>500,200</size></object>"),
+                                   "MAIN", frame_);
+    auto* list = form->Show() ? Window<SuperList>(form, "LST_UPDATES") : nullptr;
+    if (!list) {
+      delete source;
+      return nullptr;
+    }
+    list->SetDataSource(source, "id", true);
+    list->SetColumns(Columns(source));
+    return list;
+  }
+
   static std::vector<SuperListColumn> Columns(util::DataSource* source) {
     SuperListField checked(source, L"checked", 0x10, L"", gui::kThinCheck, true, 1.0);
     const ListStyle grey(wxBrush(wxTheColourDatabase->Find("LIGHT GREY"), wxBRUSHSTYLE_SOLID), 0x200);
@@ -678,16 +694,9 @@ class UpdaterListTest : public ListFormTest {
 
 TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
   testsupport::ScopedEnv overlay("GTK_OVERLAY_SCROLLING", "0");
-  RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
-                                      "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
-                                      "ML_VRULES</style><size>500,200</size></object>"),
-                                 "MAIN", frame_);
-  ASSERT_TRUE(form->Show());
-  auto* list = Window<SuperList>(form, "LST_UPDATES");
-  ASSERT_NE(list, nullptr);
   util::DataSourceManual* source = Updates();
-  list->SetDataSource(source, "id", true);
-  list->SetColumns(Columns(source));
+  SuperList* list = ShowUpdates(source);
+  ASSERT_NE(list, nullptr);
   list->SetSize(500, 200);
   SuperListBox* body = list->GetListBox();
   gui::ThinContainerListBox* cells = body->GetCellContainer();
@@ -778,16 +787,9 @@ TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
 TEST_F(UpdaterListTest, ATickAClickAndHomeAndEndReachTheForm) {
   // The list grabs the mouse while a button is down: its window must be on the screen.
   frame_->Show();
-  RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
-                                      "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
-                                      "ML_VRULES</style><size>500,200</size></object>"),
-                                 "MAIN", frame_);
-  ASSERT_TRUE(form->Show());
-  auto* list = Window<SuperList>(form, "LST_UPDATES");
-  ASSERT_NE(list, nullptr);
   util::DataSourceManual* source = Updates();
-  list->SetDataSource(source, "id", true);
-  list->SetColumns(Columns(source));
+  SuperList* list = ShowUpdates(source);
+  ASSERT_NE(list, nullptr);
   SuperListBox* body = list->GetListBox();
   gui::ThinContainerListBox* cells = body->GetCellContainer();
   ASSERT_TRUE(YieldUntil([&] { return body->IsShownOnScreen(); }));
@@ -822,6 +824,8 @@ TEST_F(UpdaterListTest, ATickAClickAndHomeAndEndReachTheForm) {
   EXPECT_EQ(tick.old_value, Variant(true).ToString(0, 2));
   EXPECT_EQ(tick.new_value, Variant(false).ToString(0, 2));
   EXPECT_NE(log_.Take().find("Changed LST_UPDATES"), std::string::npos);
+  ASSERT_FALSE(log_.clicks.empty()) << "the ticked row is reported, so the details follow it";
+  EXPECT_EQ(log_.clicks.back().row, 0);
 
   // A click on a row's name.
   const wxPoint name(cells->PrepareControl("0002", 1, 0, nullptr)->rect.GetTopLeft() + wxPoint(5, 4));

@@ -355,6 +355,9 @@ class ThinCellsTest : public ::testing::Test {
       event.Skip();
     });
   }
+  void Watch() {
+    frame_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) { reported_ = reported_ || event.GetExtraLong() == 16; });
+  }
   ~ThinCellsTest() override {
     frame_->Destroy();
     wxTheApp->ProcessIdle();
@@ -385,9 +388,11 @@ class ThinCellsTest : public ::testing::Test {
   util::DataSourceManual* source_;
   std::vector<Write> writes_;
   bool refuse_ = false;
+  bool reported_ = false;
 };
 
 TEST_F(ThinCellsTest, AClickOnTheBoxTogglesAndWritesBackWithItsEvent) {
+  Watch();
   const wxPoint centre = BoxCentre(0);
   Mouse(wxEVT_LEFT_DOWN, centre);
   EXPECT_TRUE(body_->HasCapture()) << "the box holds the mouse while pressed";
@@ -399,6 +404,8 @@ TEST_F(ThinCellsTest, AClickOnTheBoxTogglesAndWritesBackWithItsEvent) {
   EXPECT_EQ(writes_[0].column, 2);
   EXPECT_EQ(writes_[0].text, Variant(true).ToString(0, 2));
   EXPECT_EQ(writes_[0].old, Variant(false).ToString(0, 2));
+  EXPECT_EQ(body_->GetSelection(), 0);
+  EXPECT_TRUE(reported_) << "the release reports the row as any click does";
 }
 
 TEST_F(ThinCellsTest, ARefusedWriteTogglesBack) {

@@ -53,6 +53,7 @@ void SuperListBox::RepaintRow(int row) {
 }
 
 bool SuperListBox::AnyRowStyleHolds(int flag, int row) {
+  if (row < 0) return false;
   for (const ConditionalListStyle& style : row_styles_) {
     if ((style.style.flags & flag) && container_->MatchesStyle(style, row, 0)) return true;
   }
@@ -60,6 +61,7 @@ bool SuperListBox::AnyRowStyleHolds(int flag, int row) {
 }
 
 bool SuperListBox::LastRowStyleHolds(int flag, int row) {
+  if (row < 0) return false;
   for (auto it = row_styles_.rbegin(); it != row_styles_.rend(); ++it) {
     if (it->style.flags & flag) return container_->MatchesStyle(*it, row, 0);
   }
@@ -107,7 +109,10 @@ wxRect SuperListBox::GetRowImageBox(int row) const {
 
 // ---- Mouse -----------------------------------------------------------------------------------
 
-void SuperListBox::OnCaptureLost(wxMouseCaptureLostEvent&) { left_pressed_row_ = right_pressed_row_ = -1; }
+void SuperListBox::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  left_pressed_row_ = right_pressed_row_ = -1;
+  cell_press_ = false;
+}
 
 void SuperListBox::OnMouseEvent(wxMouseEvent& event) {
   event.Skip();
@@ -224,8 +229,13 @@ void SuperListBox::OnCellAreaMouse(wxMouseEvent& event) {
   } else if (type == wxEVT_LEFT_DOWN && !HasCapture()) {
     drag_row_ = RowAt(event.GetY());
     CaptureMouse();
-  } else if (type == wxEVT_LEFT_UP && HasCapture()) {
-    ReleaseMouse();
+  } else if (type == wxEVT_LEFT_DOWN) {
+    cell_press_ = !container_->GetCaptureKey().empty();
+  } else if (type == wxEVT_LEFT_UP && (HasCapture() || cell_press_)) {
+    // A cell control that held the mouse has let it go by now; its row is reported all the same,
+    // so the form follows a click on a check box as it follows any other.
+    cell_press_ = false;
+    if (HasCapture()) ReleaseMouse();
     int row = RowAt(event.GetY());
     if (row >= 0 && !container_->GetCaptureKey().empty()) {
       container_->SetFocusCell(row, -1);

@@ -170,6 +170,8 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   int left_pressed_row_ = -1;
   int right_pressed_row_ = -1;
   int drag_row_ = -1;
+  // A cell control took the mouse at the last press (a check box holds it until the release).
+  bool cell_press_ = false;
   wxString drag_format_;
   Form* drop_handler_ = nullptr;
   int style_ = 0;
