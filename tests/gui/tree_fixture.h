@@ -24,17 +24,22 @@ struct TreeRow {
 // Refuses to delete the rows of the ids in `refused`.
 class RecordingSource : public util::DataSourceManual {
  public:
-  RecordingSource()
+  // The fourth column is the filter column, by default an integer column "hide".
+  explicit RecordingSource(const std::wstring& filterName = L"hide", int filterType = util::VariantInt)
       : DataSourceManual({{L"id", util::VariantInt},
                           {L"name", util::VariantString},
                           {L"parent", util::VariantInt},
-                          {L"hide", util::VariantInt}}) {}
+                          {filterName, filterType}}) {}
   explicit RecordingSource(const std::vector<TreeRow>& rows) : RecordingSource() { Add(rows); }
 
   void Add(const std::vector<TreeRow>& rows) {
     for (const TreeRow& row : rows) {
-      AddRow({util::Variant(row.id), util::Variant(row.name), util::Variant(row.parent), util::Variant(row.hide)});
+      util::Variant filter = GetColumnType(3) == util::VariantBool ? util::Variant(row.hide != 0) : util::Variant(row.hide);
+      AddRow({util::Variant(row.id), util::Variant(row.name), util::Variant(row.parent), filter});
     }
+  }
+  ~RecordingSource() override {
+    if (deleted) ++*deleted;
   }
   bool RemoveStoredRow(int row) override {
     const int id = GetStoredInt(0, row);
@@ -72,6 +77,7 @@ class RecordingSource : public util::DataSourceManual {
   std::set<int> refused;
   std::vector<std::string> journal;
   int commits = 0;
+  int* deleted = nullptr;
 };
 
 // "Root[A[B],C]": each label followed by its children in brackets.
