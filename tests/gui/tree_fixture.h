@@ -14,6 +14,14 @@
 #include "forms_fixture.h"
 #include "gui/controls/tree_ctrl.h"
 
+// The entries joined by "|"; the list is emptied.
+inline std::string TakeJoined(std::vector<std::string>& entries) {
+  std::string joined;
+  for (const auto& entry : entries) joined += (joined.empty() ? "" : "|") + entry;
+  entries.clear();
+  return joined;
+}
+
 struct TreeRow {
   int id;
   std::wstring name;
@@ -67,12 +75,7 @@ class RecordingSource : public util::DataSourceManual {
     }
     return text;
   }
-  std::string TakeJournal() {
-    std::string joined;
-    for (const auto& entry : journal) joined += (joined.empty() ? "" : "|") + entry;
-    journal.clear();
-    return joined;
-  }
+  std::string TakeJournal() { return TakeJoined(journal); }
 
   std::set<int> refused;
   std::vector<std::string> journal;

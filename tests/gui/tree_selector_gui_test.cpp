@@ -57,12 +57,7 @@ class TreeSelector : public ::testing::Test {
     if (widget_) widget_->ExpandAll();
     return widget_;
   }
-  std::string Take() {
-    std::string joined;
-    for (const auto& call : calls_) joined += (joined.empty() ? "" : "|") + call;
-    calls_.clear();
-    return joined;
-  }
+  std::string Take() { return TakeJoined(calls_); }
   wxTreeItemId ItemOf(int id) const {
     auto found = widget_->GetIdToItem().find(id);
     return found == widget_->GetIdToItem().end() ? wxTreeItemId() : found->second;
