@@ -400,6 +400,18 @@ TEST_F(TreeNotify, CellChangesRenameMoveHideAndShow) {
   EXPECT_EQ(Rows(), "A=0,Bee=1,D=3");
 }
 
+TEST_F(Tree, ARowThatIsItsOwnParentIsRenamedInPlace) {
+  RecordingSource& source = Bind({{7, L"S", 7}});
+  const wxTreeItemId item = ItemOf(7);
+  source.SetValueByName(L"name", 0, Variant(L"Sun"));
+  util::ObserverEvent changed(util::EventCellChanged, &source, L"", std::make_shared<util::RowColEventData>(0, 1));
+  tree_->OnNotify(changed);
+  EXPECT_EQ(Outline(*tree_), "Root[Sun]");
+  // Renamed, not moved: the rename also keys the item by its new label.
+  EXPECT_EQ(tree_->GetKeyToItem().count(L"Sun"), 1u);
+  EXPECT_EQ(ItemOf(7), item);
+}
+
 TEST_F(TreeNotify, ACellChangeAtNoRowHidesTheFirstMissingId) {
   source_->DeleteRow(1);
   source_->TakeJournal();

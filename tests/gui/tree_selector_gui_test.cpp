@@ -128,6 +128,13 @@ TEST_F(TreeSelector, FilteringKeepsMatchesAndTheirAncestors) {
   EXPECT_EQ(Take(), "") << "clearing the selection commits nothing";
 }
 
+TEST_F(TreeSelector, AnExpressionDisplayFieldFiltersByItsText) {
+  Make(kAnimals, {2, 3}, L"'x'+[name]");
+  Open();
+  widget_->FilterByText(L"xab", false);
+  EXPECT_EQ(source_->TakeJournal(), "hide 3=1");
+}
+
 TEST_F(TreeSelector, WalksEndAtSelfParentsAndLoops) {
   Make({{5, L"Sun", 5}, {6, L"Ant", 7}, {7, L"Bee", 6}, {8, L"Orphan", 9}}, {5, 6, 8});
   Open();
