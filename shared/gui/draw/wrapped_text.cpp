@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "gui/draw/word_wrapper.h"
 
@@ -31,12 +32,30 @@ int HitCharacter(wxDC& dc, const wxString& text, int from, int x) {
   return length;
 }
 
+// wxDC::DrawText lays the text out a second time to grow the DC's bounding box, which nothing here
+// reads: where the DC draws through a graphics context in its plain mode, the context draws the
+// same glyphs once.
+void DrawRun(wxDC& dc, const wxString& text, int x, int y) {
+  if (text.empty()) return;
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY &&
+      context->GetCompositionMode() == wxCOMPOSITION_OVER && text.find('\n') == wxString::npos) {
+    context->DrawText(text, x, y);
+  } else {
+    dc.DrawText(text, x, y);
+  }
+}
+
 // Leading tabs are not drawn: each moves the text 20 pixels right.
 void DrawLine(wxDC& dc, const wxString& line, int left, int top) {
   size_t tabs = 0;
   while (tabs < line.length() && line[tabs] == '\t') ++tabs;
+  if (tabs == 0) {
+    if (!line.empty()) DrawRun(dc, line, left, top);
+    return;
+  }
   const wxString rest = line.Mid(tabs);
-  if (!rest.empty()) dc.DrawText(rest, left + kTabWidth * static_cast<int>(tabs), top);
+  if (!rest.empty()) DrawRun(dc, rest, left + kTabWidth * static_cast<int>(tabs), top);
 }
 
 // Each line drawn by itself: the selection shows per line from the overall anchor and caret, and
@@ -147,14 +166,14 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   }
 
   dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2);
-  if (!state.multi_line) shown.Replace("\n", " ");
+  if (!state.multi_line && shown.find('\n') != wxString::npos) shown.Replace("\n", " ");
 
   if (!state.editing && state.alignment != 0) {
     const int width = Extent(dc, shown);
     int offset = 0;
     if (state.alignment == wxALIGN_RIGHT) offset = available - width;
     if (state.alignment == wxALIGN_CENTRE) offset = (available - width) / 2;
-    dc.DrawText(shown, left + offset, top);
+    DrawRun(dc, shown, left + offset, top);
     state.clipped = width > available;
     dc.DestroyClippingRegion();
     return;
@@ -163,7 +182,7 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   if (!shown.empty()) {
     if (!state.multi_line) {
       DrawLine(dc, shown, left, top);
-      state.clipped = Extent(dc, shown) > available;
+      if (state.measure_clipped) state.clipped = Extent(dc, shown) > available;
     } else {
       const int length = static_cast<int>(shown.length());
       int textHeight = 0;
@@ -178,7 +197,7 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
         // A line that begins with a second line feed shows without it.
         if (line.StartsWith("\n")) line.Remove(0, 1);
         DrawLine(dc, line, left, top + i * (textHeight + 4));
-        if (Extent(dc, shown.Mid(start)) > available) state.clipped = true;
+        if (state.measure_clipped && Extent(dc, shown.Mid(start)) > available) state.clipped = true;
         start = found + 1;
       }
     }
