@@ -46,6 +46,17 @@ void DrawRun(wxDC& dc, const wxString& text, int x, int y) {
   }
 }
 
+// The background's pen and brush, the font and the text colour. A DC over a graphics context
+// makes a new context object at each selection, even of what it holds already: those are kept.
+void SelectTools(wxDC& dc, const TextDrawState& state) {
+  const wxPen pen(state.background, 1, wxPENSTYLE_SOLID);
+  if (!(dc.GetPen() == pen)) dc.SetPen(pen);
+  const wxBrush brush(state.background, wxBRUSHSTYLE_SOLID);
+  if (!(dc.GetBrush() == brush)) dc.SetBrush(brush);
+  if (state.font.IsOk() && !dc.GetFont().IsSameAs(state.font)) dc.SetFont(state.font);
+  if (!(dc.GetTextForeground() == state.foreground)) dc.SetTextForeground(state.foreground);
+}
+
 // Leading tabs are not drawn: each moves the text 20 pixels right.
 void DrawLine(wxDC& dc, const wxString& line, int left, int top) {
   size_t tabs = 0;
@@ -108,10 +119,7 @@ void DrawWrappedLines(wxDC& dc, const wxRect& rect, TextDrawState& state, const 
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   dc.SetClippingRegion(rect);
   state.clipped = false;
-  dc.SetPen(wxPen(state.background, 1, wxPENSTYLE_SOLID));
-  dc.SetBrush(wxBrush(state.background, wxBRUSHSTYLE_SOLID));
-  if (state.font.IsOk()) dc.SetFont(state.font);
-  dc.SetTextForeground(state.foreground);
+  SelectTools(dc, state);
   const int left = rect.x + 4, top = rect.y + 2, available = rect.width - 8;
 
   if (state.wrap) {
