@@ -265,6 +265,7 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
   const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   const wxFont bold = gui.Bold();
   const wxFont underlined = gui.Underlined();
+  const wxString wide = "Wide text that does not fit at all";
   struct Case {
     const char* what;
     wxString text;
@@ -274,15 +275,17 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
     wxString drawn;  // what the reference draws
     int offset;      // and how far right of the text area's corner; -1: right-aligned
     wxPoint origin;  // the DC's device origin
+    wxRect outer;    // a clipping region the DC has before, when not empty
   };
   const Case cases[] = {
-      {"plain", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0)},
-      {"bold", "Wide text that does not fit at all", bold, wxColour(255, 255, 255), 0,
-       "Wide text that does not fit at all", 0, wxPoint(0, 0)},
-      {"underlined, moved origin", "link", underlined, wxColour(240, 245, 255), 0, "link", 0, wxPoint(-30, -7)},
-      {"leading tabs", "\t\tx = 1", gui, kBack, 0, "x = 1", 40, wxPoint(0, 0)},
-      {"right-aligned", "12.50", gui, kBack, wxALIGN_RIGHT, "12.50", -1, wxPoint(0, 0)},
-      {"translucent background", "glass", gui, wxColour(200, 100, 50, 128), 0, "glass", 0, wxPoint(0, 0)},
+      {"plain", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0), wxRect()},
+      {"inside an earlier clip", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0),
+       wxRect(0, 0, 90, 30)},
+      {"bold", wide, bold, wxColour(255, 255, 255), 0, wide, 0, wxPoint(0, 0), wxRect()},
+      {"underlined, moved origin", "link", underlined, wxColour(240, 245, 255), 0, "link", 0, wxPoint(-30, -7), wxRect()},
+      {"leading tabs", "\t\tx = 1", gui, kBack, 0, "x = 1", 40, wxPoint(0, 0), wxRect()},
+      {"right-aligned", "12.50", gui, kBack, wxALIGN_RIGHT, "12.50", -1, wxPoint(0, 0), wxRect()},
+      {"translucent background", "glass", gui, wxColour(200, 100, 50, 128), 0, "glass", 0, wxPoint(0, 0), wxRect()},
   };
   const wxRect cell(37, 11, 150, 24);
   for (const Case& c : cases) {
@@ -298,6 +301,7 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
     }
     Clear();
     dc_.SetDeviceOrigin(c.origin.x, c.origin.y);
+    if (!c.outer.IsEmpty()) dc_.SetClippingRegion(c.outer);
     DrawReference(dc_, cell, state, c.drawn, offset);
     dc_.SetDeviceOrigin(0, 0);
     const wxImage reference = Image();
@@ -306,7 +310,12 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
       TextDrawState drawn = state;
       drawn.measure_clipped = measure;
       dc_.SetDeviceOrigin(c.origin.x, c.origin.y);
+      if (!c.outer.IsEmpty()) dc_.SetClippingRegion(c.outer);
       Draw(drawn, cell);
+      wxRect box;
+      dc_.GetClippingBox(box);
+      EXPECT_EQ(box, wxRect(-c.origin.x, -c.origin.y, bitmap_.GetWidth(), bitmap_.GetHeight()))
+          << "the DC clips nothing afterwards";
       dc_.SetDeviceOrigin(0, 0);
       const wxImage image = Image();
       int differing = 0;
@@ -325,10 +334,10 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
     }
   }
   // Only the measured wide text reports the cut.
-  TextDrawState wide = State(cases[1].text, false);
-  wide.font = bold;
-  Draw(wide, cell);
-  EXPECT_TRUE(wide.clipped);
+  TextDrawState cut = State(wide, false);
+  cut.font = bold;
+  Draw(cut, cell);
+  EXPECT_TRUE(cut.clipped);
 }
 
 }  // namespace

@@ -46,6 +46,44 @@ void DrawRun(wxDC& dc, const wxString& text, int x, int y) {
   }
 }
 
+// Whether the DC's clipping leaves out part of it. A DC over a graphics context always reports a
+// clipping box: without a region it is the whole DC.
+bool ClipsPart(const wxDC& dc) {
+  wxRect box;
+  if (!dc.GetClippingBox(box)) return false;
+  const wxSize size = dc.GetSize();
+  return box != wxRect(dc.DeviceToLogicalX(0), dc.DeviceToLogicalY(0), dc.DeviceToLogicalXRel(size.x),
+                       dc.DeviceToLogicalYRel(size.y));
+}
+
+// Clips the DC to a cell while it lives; afterwards the DC has no clipping region. wxDC's own
+// clipping resets the whole graphics context at its end and selects the pen and brush again, which
+// costs about as much as the cell's text: the context's saved state clips the cell instead, and
+// only a region the DC had before is ended through the DC.
+class CellClip {
+ public:
+  CellClip(wxDC& dc, const wxRect& rect) : dc_(dc), context_(dc.GetGraphicsContext()) {
+    if (!context_) {
+      dc.SetClippingRegion(rect);
+      return;
+    }
+    had_region_ = ClipsPart(dc);
+    context_->PushState();
+    context_->Clip(rect.x, rect.y, rect.width, rect.height);
+  }
+  ~CellClip() {
+    if (context_) context_->PopState();
+    if (!context_ || had_region_) dc_.DestroyClippingRegion();
+  }
+  CellClip(const CellClip&) = delete;
+  CellClip& operator=(const CellClip&) = delete;
+
+ private:
+  wxDC& dc_;
+  wxGraphicsContext* context_;
+  bool had_region_ = false;
+};
+
 // The background's pen and brush, the font and the text colour. A DC over a graphics context
 // makes a new context object at each selection, even of what it holds already: those are kept.
 void SelectTools(wxDC& dc, const TextDrawState& state) {
@@ -117,7 +155,7 @@ void DrawWrappedLines(wxDC& dc, const wxRect& rect, TextDrawState& state, const 
 }  // namespace
 
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
-  dc.SetClippingRegion(rect);
+  CellClip clip(dc, rect);
   state.clipped = false;
   SelectTools(dc, state);
   const int left = rect.x + 4, top = rect.y + 2, available = rect.width - 8;
@@ -128,7 +166,6 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
     const std::vector<WrapLine> lines = wrapper.Wrap(state.text, available, true);
     if (lines.size() > 1) {
       DrawWrappedLines(dc, rect, state, lines);
-      dc.DestroyClippingRegion();
       return;
     }
   }
@@ -183,7 +220,6 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
     if (state.alignment == wxALIGN_CENTRE) offset = (available - width) / 2;
     DrawRun(dc, shown, left + offset, top);
     state.clipped = width > available;
-    dc.DestroyClippingRegion();
     return;
   }
 
@@ -247,7 +283,6 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
       }
     }
   }
-  dc.DestroyClippingRegion();
 }
 
 }  // namespace gui
