@@ -13,6 +13,7 @@
 #include "gui/controls/list_selector.h"
 #include "gui/controls/super_combo.h"
 #include "item_window_fixture.h"
+#include "selector_rows.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ std::string Object(const std::string& className, const std::string& name, const 
 }
 
 // Rows 1 Abbey, 2 Able, 3 Baker.
-util::DataSourceManual* Names() {
-  auto* source = new util::DataSourceManual({util::DataSourceField(L"id", util::VariantInt),
-                                             util::DataSourceField(L"name", util::VariantString)});
-  int id = 0;
-  for (const wchar_t* name : {L"Abbey", L"Able", L"Baker"})
-    source->AddRow({util::Variant(++id), util::Variant(std::wstring(name))});
-  return source;
-}
+util::DataSourceManual* Names() { return Rows({{L"1", L"Abbey"}, {L"2", L"Able"}, {L"3", L"Baker"}}); }
 
 // Shows a value as it is and parses nothing: no list selector.
 class PlainSelector : public ComboSelector {
@@ -41,30 +35,7 @@ class PlainSelector : public ComboSelector {
   bool ParseText(const wxString&, wxString&, int*) override { return false; }
 };
 
-struct Step {
-  bool set;
-  int id;
-  const char* text;
-  const char* expected;
-};
-
-class ComboItems : public ItemWindowTest {
- protected:
-  void Run(const char* name, std::initializer_list<Step> steps) {
-    SCOPED_TRACE(name);
-    GuiItem* item = Item(name);
-    wxWindow* window = Window(name);
-    ASSERT_NE(item, nullptr);
-    ASSERT_NE(window, nullptr);
-    for (const Step& step : steps) {
-      SCOPED_TRACE(testing::Message() << (step.set ? "set " : "get ") << step.id << " " << step.text);
-      if (step.set)
-        EXPECT_EQ(item->SetProperty(window, step.id, step.text) ? "1" : "0", std::string(step.expected));
-      else
-        EXPECT_EQ(item->GetProperty(window, step.id, step.text), step.expected);
-    }
-  }
-};
+class ComboItems : public ItemWindowTest {};
 
 TEST_F(ComboItems, ASuperComboServesItsValueReadOnlyFlagAndLookups) {
   ASSERT_NE(Make(InBox(Object("SuperCombo", "CMB_FIXED", "<style>wxMC_DROP|wxTE_READONLY</style><value>7</value>") +

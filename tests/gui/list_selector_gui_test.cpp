@@ -2,6 +2,7 @@
 // selector: its value, its ticks and its popup with search box and buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,19 +16,11 @@
 #include "gui/controls/list_selector.h"
 #include "gui/controls/super_combo.h"
 #include "gui/list/super_list_box.h"
+#include "selector_rows.h"
 
 namespace {
 
 using namespace gui;
-
-util::DataSourceManual* Rows(const std::vector<std::pair<std::wstring, std::wstring>>& rows, bool textKeys = false) {
-  auto* source = new util::DataSourceManual(
-      {util::DataSourceField(L"id", textKeys ? util::VariantString : util::VariantInt),
-       util::DataSourceField(L"name", util::VariantString)});
-  for (const auto& [key, name] : rows)
-    source->AddRow({textKeys ? util::Variant(key) : util::Variant(std::stoi(key)), util::Variant(name)});
-  return source;
-}
 
 // What reaches the host.
 class RecordingGlue : public ComboSelectorGlue {
@@ -149,6 +142,15 @@ TEST_F(SelectorWidgetTest, AMissingKeyIsAskedOfTheComboOnce) {
 // Text keys 'a,b', 'it''s' and 'c'; integer keys 3 and 7 among others.
 class MultiTest : public SelectorWidgetTest {
  protected:
+  // A selector owning a source of the rows, wrapped for its ticks, answering to the recorded host.
+  std::unique_ptr<SuperListMultiSelector> Make(const std::vector<std::pair<std::wstring, std::wstring>>& rows,
+                                               bool textKeys = false) {
+    auto selector = std::make_unique<SuperListMultiSelector>(nullptr, L"id", L"name", 0, 1.0);
+    selector->SetOwnsSource(true);
+    selector->SetDataSource(Rows(rows, textKeys));
+    selector->SetGlue(new RecordingGlue(&calls_, parent_));
+    return selector;
+  }
   std::vector<std::wstring> Ticked(SuperListMultiSelector& selector) {
     std::vector<std::wstring> keys;
     util::DataSource* source = selector.GetSource();
@@ -160,12 +162,9 @@ class MultiTest : public SelectorWidgetTest {
 };
 
 TEST_F(MultiTest, IntegerKeysRoundTripThroughTheTicks) {
-  util::DataSourceManual* numbers = Rows({{L"1", L"A"}, {L"3", L"C"}, {L"5", L"E"}, {L"7", L"G"}});
-  SuperListMultiSelector selector(nullptr, L"id", L"name", 0, 1.0);
-  selector.SetOwnsSource(true);
-  selector.SetDataSource(numbers);
+  auto made = Make({{L"1", L"A"}, {L"3", L"C"}, {L"5", L"E"}, {L"7", L"G"}});
+  SuperListMultiSelector& selector = *made;
   EXPECT_TRUE(selector.WrapsSource());
-  selector.SetGlue(new RecordingGlue(&calls_, parent_));
   EXPECT_EQ(selector.GetDisplayText("3,7"), "C, G");
   EXPECT_EQ(Ticked(selector), (std::vector<std::wstring>{L"3", L"7"}));
   // Another value rewrites the ticks; an empty one leaves them.
@@ -185,11 +184,8 @@ TEST_F(MultiTest, IntegerKeysRoundTripThroughTheTicks) {
 }
 
 TEST_F(MultiTest, TextKeysWithCommasAndQuotesRoundTrip) {
-  util::DataSourceManual* words = Rows({{L"a,b", L"Both"}, {L"it's", L"Its"}, {L"c", L"See"}}, true);
-  SuperListMultiSelector selector(nullptr, L"id", L"name", 0, 1.0);
-  selector.SetOwnsSource(true);
-  selector.SetDataSource(words);
-  selector.SetGlue(new RecordingGlue(&calls_, parent_));
+  auto made = Make({{L"a,b", L"Both"}, {L"it's", L"Its"}, {L"c", L"See"}}, true);
+  SuperListMultiSelector& selector = *made;
   for (int row : {0, 1}) selector.GetSource()->SetValueByName(L"selected", row, util::Variant(true));
   selector.Commit("", false, 0);
   const std::vector<std::string> committed = Take();
@@ -199,11 +195,8 @@ TEST_F(MultiTest, TextKeysWithCommasAndQuotesRoundTrip) {
 }
 
 TEST_F(MultiTest, ThePopupTicksAllNoneInvertAndByItsSearchBox) {
-  util::DataSourceManual* numbers = Rows({{L"1", L"Apple"}, {L"2", L"Banana"}, {L"3", L"Cherry"}});
-  SuperListMultiSelector selector(nullptr, L"id", L"name", 0, 1.0);
-  selector.SetOwnsSource(true);
-  selector.SetDataSource(numbers);
-  selector.SetGlue(new RecordingGlue(&calls_, parent_));
+  auto made = Make({{L"1", L"Apple"}, {L"2", L"Banana"}, {L"3", L"Cherry"}});
+  SuperListMultiSelector& selector = *made;
   selector.GetDisplayText("2");
   auto* popup = dynamic_cast<SuperListAdvancedMultiSelectorWidget*>(selector.CreateWidget(parent_, EmptyWidgetParams()));
   ASSERT_NE(popup, nullptr);
@@ -237,8 +230,9 @@ TEST_F(MultiTest, ThePopupTicksAllNoneInvertAndByItsSearchBox) {
   EXPECT_EQ(Take(), std::vector<std::string>{"SetValue 3"});
 
   // A configured check column is not doubled.
-  SuperListMultiSelector configured(numbers, L"id", L"name", 0, 1.0);
-  configured.SetColumns({SuperListColumn("X", SuperListField(1.0, numbers, L"name"), 0, 25.0)});
+  util::DataSource* rows = selector.GetSource();
+  SuperListMultiSelector configured(rows, L"id", L"name", 0, 1.0);
+  configured.SetColumns({SuperListColumn("X", SuperListField(1.0, rows, L"name"), 0, 25.0)});
   auto* other = dynamic_cast<SuperListAdvancedMultiSelectorWidget*>(configured.CreateWidget(parent_, EmptyWidgetParams()));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->GetList()->GetColumns()->size(), 1u);
@@ -247,11 +241,8 @@ TEST_F(MultiTest, ThePopupTicksAllNoneInvertAndByItsSearchBox) {
 }
 
 TEST_F(MultiTest, ReturnWithATextKeyTicksNothing) {
-  util::DataSourceManual* words = Rows({{L"a", L"Apple"}, {L"b", L"Banana"}}, true);
-  SuperListMultiSelector selector(nullptr, L"id", L"name", 0, 1.0);
-  selector.SetOwnsSource(true);
-  selector.SetDataSource(words);
-  selector.SetGlue(new RecordingGlue(&calls_, parent_));
+  auto made = Make({{L"a", L"Apple"}, {L"b", L"Banana"}}, true);
+  SuperListMultiSelector& selector = *made;
   auto* popup = dynamic_cast<SuperListAdvancedMultiSelectorWidget*>(selector.CreateWidget(parent_, EmptyWidgetParams()));
   ASSERT_NE(popup, nullptr);
   popup->GetSearchBox()->ChangeValue("ba");
@@ -269,11 +260,8 @@ TEST_F(MultiTest, ReturnWithATextKeyTicksNothing) {
 }
 
 TEST_F(MultiTest, FocusMovingInsideThePopupKeepsItOpenLeavingCommitsAndCloses) {
-  util::DataSourceManual* numbers = Rows({{L"1", L"Apple"}, {L"2", L"Banana"}});
-  SuperListMultiSelector selector(nullptr, L"id", L"name", 0, 1.0);
-  selector.SetOwnsSource(true);
-  selector.SetDataSource(numbers);
-  selector.SetGlue(new RecordingGlue(&calls_, parent_));
+  auto made = Make({{L"1", L"Apple"}, {L"2", L"Banana"}});
+  SuperListMultiSelector& selector = *made;
   selector.GetDisplayText("2");
   auto* popup = dynamic_cast<SuperListAdvancedMultiSelectorWidget*>(selector.CreateWidget(parent_, EmptyWidgetParams()));
   ASSERT_NE(popup, nullptr);

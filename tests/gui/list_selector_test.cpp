@@ -7,23 +7,12 @@
 #include "comp/data_source_manual.h"
 #include "comp/data_source_view.h"
 #include "gui/controls/list_selector.h"
+#include "selector_rows.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace gui;
-
-// A manual source of (id, name) rows; integer or text keys.
-util::DataSourceManual* Rows(const std::vector<std::pair<std::wstring, std::wstring>>& rows, bool textKeys = false) {
-  auto* source = new util::DataSourceManual(
-      {util::DataSourceField(L"id", textKeys ? util::VariantString : util::VariantInt),
-       util::DataSourceField(L"name", util::VariantString)});
-  for (const auto& [key, name] : rows) {
-    util::Variant id = textKeys ? util::Variant(key) : util::Variant(std::stoi(key));
-    source->AddRow({id, util::Variant(name)});
-  }
-  return source;
-}
 
 struct Parsed {
   std::string value;

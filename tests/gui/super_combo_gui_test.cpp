@@ -19,6 +19,7 @@
 #include "gui/forms/event_handlers.h"
 #include "gui/list/super_list_box.h"
 #include "loader_fixture.h"
+#include "selector_rows.h"
 #include "util/string_helpers.h"
 
 namespace {
@@ -72,16 +73,6 @@ class WordSelector : public ComboSelector {
   std::map<std::string, std::string> words_ = {{"1", "Abbey"}, {"2", "Able"}, {"3", "Baker"}};
   int* deleted_;
 };
-
-// Rows 1 Abbey, 2 Able, 3 Baker, 4 Abacus.
-util::DataSourceManual* Names() {
-  auto* source = new util::DataSourceManual({util::DataSourceField(L"id", util::VariantInt),
-                                             util::DataSourceField(L"name", util::VariantString)});
-  int id = 0;
-  for (const wchar_t* name : {L"Abbey", L"Able", L"Baker", L"Abacus"})
-    source->AddRow({util::Variant(++id), util::Variant(std::wstring(name))});
-  return source;
-}
 
 // Names beginning with the typed text, in any case.
 bool BeginsWithTyped(util::DataSourceRowView& row, const std::wstring& text) {
@@ -308,7 +299,7 @@ TEST_F(ComboTest, BackspaceOnACompletionTakesTheLetterBeforeIt) {
 }
 
 TEST_F(ComboTest, AFilteringListNarrowsToWhatPrecedesTheCaret) {
-  util::DataSourceManual* names = Names();
+  util::DataSourceManual* names = Rows({{L"1", L"Abbey"}, {L"2", L"Able"}, {L"3", L"Baker"}, {L"4", L"Abacus"}});
   auto* selector = new SuperListSelector(names, L"id", L"name", 0, 1.0);
   selector->SetOwnsSource(true);
   selector->SetFilterFunction(BeginsWithTyped);
@@ -401,7 +392,15 @@ TEST_F(ComboTest, KeysWithThePopupOpen) {
   EXPECT_TRUE(navigations.empty());
   Pump();
   EXPECT_EQ(navigations, std::vector<std::string>{"backward"});
-  EXPECT_EQ(words->keys, (std::vector<int>{WXK_DOWN, WXK_PAGEUP, WXK_END, WXK_TAB}));
+  navigations.clear();
+  SendKey(text_, wxEVT_CHAR, WXK_F9);
+  Pump();
+  ASSERT_NE(combo_->GetPopup(), nullptr);
+  SendKey(text_, wxEVT_CHAR, WXK_RETURN);
+  EXPECT_EQ(combo_->GetPopup(), nullptr);
+  Pump();
+  EXPECT_EQ(navigations, std::vector<std::string>{"forward"});
+  EXPECT_EQ(words->keys, (std::vector<int>{WXK_DOWN, WXK_PAGEUP, WXK_END, WXK_TAB, WXK_RETURN}));
   // F10 closes the open popup first, then posts one event.
   SendKey(text_, wxEVT_CHAR, WXK_F9);
   Pump();

@@ -246,15 +246,18 @@ void SuperListSelector::BindList(SuperList* list) {
   for (const ConditionalListStyle& style : rowStyles_) list->AddRowStyle(style);
 }
 
-void SuperListSelector::SetDataSource(util::DataSource* source) {
-  util::DataSource* old = source_;
+void SuperListSelector::RebuildRestrictingView() {
   delete restricting_;
   restricting_ = nullptr;
+  if (filters_.empty()) return;
+  restricting_ = new util::DataSourceView(source_, false, keyField_);
+  for (const std::wstring& filter : filters_) restricting_->AddFilter(filter);
+}
+
+void SuperListSelector::SetDataSource(util::DataSource* source) {
+  util::DataSource* old = source_;
   source_ = source;
-  if (!filters_.empty()) {
-    restricting_ = new util::DataSourceView(source_, false, keyField_);
-    for (const std::wstring& filter : filters_) restricting_->AddFilter(filter);
-  }
+  RebuildRestrictingView();
   display_->SetSource(source_, false, keyField_);
   if (ownsSource_ && old != source) delete old;
 }
@@ -456,8 +459,6 @@ void SuperListMultiSelector::BindList(SuperList* list) {
 void SuperListMultiSelector::SetDataSource(util::DataSource* source) {
   util::DataSource* old = source_;
   const bool deleteOld = (wraps_ || ownsSource_) && old != source;
-  delete restricting_;
-  restricting_ = nullptr;
   int selected = source ? source->GetColumnNumber(L"selected", true) : -1;
   if (source && selected < 0) {
     source->BuildColumnMap();
@@ -472,10 +473,7 @@ void SuperListMultiSelector::SetDataSource(util::DataSource* source) {
     source_ = source;
     wraps_ = false;
   }
-  if (!filters_.empty()) {
-    restricting_ = new util::DataSourceView(source_, false, keyField_);
-    for (const std::wstring& filter : filters_) restricting_->AddFilter(filter);
-  }
+  RebuildRestrictingView();
   display_->SetSource(source_, false, keyField_);
   if (deleteOld) delete old;
 }

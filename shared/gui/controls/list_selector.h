@@ -76,6 +76,9 @@ class SuperListSelector : public ComboSelector {
   std::wstring DisplayOfCurrentRow(util::DataSource* source);
   // Parses as the list selector does, also for a subclass that answers otherwise.
   bool ParseTypedText(const wxString& text, wxString& value, int* caret);
+  // A new restricting view over the current source with the stored filter expressions; none
+  // without them.
+  void RebuildRestrictingView();
   // The columns the popup list shows: the configured ones, else one on the display field.
   std::vector<SuperListColumn> ListColumns() const;
 
