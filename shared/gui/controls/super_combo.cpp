@@ -471,7 +471,8 @@ void SuperCombo::TogglePopup() {
   if (!selector_->CanFilter()) {
     long from = 0, to = 0;
     text_->GetSelection(&from, &to);
-    selector_->ParseText(text_->GetValue(), value_, nullptr);
+    int caret = 0;
+    selector_->ParseText(text_->GetValue(), value_, &caret);
     text_->SetVariant(selector_->GetDisplayText(value_));
     if (from != to)
       text_->SetSelection(from, to);
