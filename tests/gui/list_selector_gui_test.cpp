@@ -80,18 +80,31 @@ TEST_F(SelectorWidgetTest, TheListCommitsOnSelectionAndOnItsKeys) {
   selector.ShowValue(list, "2");
   EXPECT_EQ(list->GetSelectedKey(), "2");
 
-  wxCommandEvent chosen(wxEVT_LISTBOX, list->GetListBox()->GetId());
-  Send(list->GetListBox(), chosen);
-  chosen.SetExtraLong(0x4);
-  Send(list->GetListBox(), chosen);
-  chosen.SetExtraLong(16);
-  Send(list->GetListBox(), chosen);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"SetValue 2 close", "SetValue 2", "SetValue 2 close"}));
+  // Selections as the body reports them to the list: bit 0x4 commits without closing.
+  wxCommandEvent chosen(wxEVT_LISTBOX, list->GetId());
+  for (long extra : {0x10L, 0x4L, 0x14L, 0L}) {
+    chosen.SetExtraLong(extra);
+    Send(list, chosen);
+  }
+  EXPECT_EQ(Take(), (std::vector<std::string>{"SetValue 2 close", "SetValue 2", "SetValue 2", "SetValue 2 close"}));
   for (int key : {WXK_TAB, WXK_RETURN, WXK_F4, WXK_F9, WXK_NUMPAD_ENTER}) {
     SendKey(list, wxEVT_CHAR, key);
     EXPECT_EQ(Take(), std::vector<std::string>{"SetValue 2 close"}) << key;
   }
   SendKey(list, wxEVT_CHAR, 'x');
+  EXPECT_TRUE(Take().empty());
+  // Keys of the list's body: its characters reach the widget, and a moved selection is reported
+  // when the key comes up.
+  for (int i = 0; i < 3; ++i) wxTheApp->ProcessPendingEvents();
+  Take();
+  selector.ShowValue(list, "2");
+  SendKey(list->GetListBox(), wxEVT_CHAR, WXK_F4);
+  for (int i = 0; i < 3; ++i) wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(Take(), std::vector<std::string>{"SetValue 2 close"});
+  selector.ShowValue(list, "2");
+  SendKey(list->GetListBox(), wxEVT_KEY_UP, WXK_DOWN);
+  for (int i = 0; i < 3; ++i) wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(Take(), std::vector<std::string>{"SetValue 2 close"});
   // No selection: the keys commit nothing.
   selector.ShowValue(list, "9");
   SendKey(list, wxEVT_KEY_DOWN, WXK_RETURN);
@@ -102,7 +115,9 @@ TEST_F(SelectorWidgetTest, TheListCommitsOnSelectionAndOnItsKeys) {
   Send(list->GetListBox(), lost);
   lost.SetWindow(list->GetListBox());
   Send(list, lost);
-  EXPECT_EQ(Take(), std::vector<std::string>{"KillFocus"});
+  lost.SetWindow(nullptr);
+  Send(list->GetListBox(), lost);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"KillFocus", "KillFocus"}));
   // The widget goes before its selector.
   list->Destroy();
 }

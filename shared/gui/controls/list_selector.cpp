@@ -65,6 +65,20 @@ void PassFocus(wxWindow* child, wxWindow* to) {
   if (child) child->PushEventHandler(new PassingEventHandler(to, false));
 }
 
+// The list body hands its focus events to the list, but for a kill focus that names no window
+// (GTK's, when the focus goes to another top-level window): that one is handed on here.
+void PassUnnamedKillFocus(wxWindow* body, wxWindow* list) {
+  if (!body) return;
+  body->Bind(wxEVT_KILL_FOCUS, [list](wxFocusEvent& event) {
+    event.Skip();
+    if (event.GetWindow()) return;
+    wxFocusEvent copy(event);
+    copy.SetId(list->GetId());
+    copy.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(copy);
+  });
+}
+
 }  // namespace
 
 // ---- SuperListSelector ------------------------------------------------------------------------
@@ -325,8 +339,7 @@ wxEND_EVENT_TABLE()
 
 SuperListSelectorWidget::SuperListSelectorWidget(SuperListSelector* selector, wxWindow* parent, long style)
     : SuperList(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style), selector_(selector) {
-  // Focus events do not climb: the body's reach the widget through a passing handler.
-  PassFocus(GetListBox(), this);
+  PassUnnamedKillFocus(GetListBox(), this);
 }
 
 void SuperListSelectorWidget::OnListBox(wxCommandEvent& event) {
@@ -509,7 +522,7 @@ wxEND_EVENT_TABLE()
 SuperListMultiSelectorWidget::SuperListMultiSelectorWidget(SuperListMultiSelector* selector, wxWindow* parent,
                                                            long style)
     : SuperList(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style), selector_(selector) {
-  PassFocus(GetListBox(), this);
+  PassUnnamedKillFocus(GetListBox(), this);
 }
 
 void SuperListMultiSelectorWidget::OnCellChanged(wxCommandEvent& event) {
