@@ -30,6 +30,9 @@ class Data {
   // implementation may store the resolved column there. False when the name is unknown.
   virtual bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const = 0;
   virtual int GetCurrentRow() const = 0;
+  // The name's value where the binding keeps it, read in place; null when the binding keeps no
+  // such value or the name is unknown (GetValue is then asked). Changes nothing and logs nothing.
+  virtual const util::Variant* PeekValue(const std::wstring& /*name*/, int /*row*/) const { return nullptr; }
 };
 
 // Named values that the owner fills; names match exactly. One row, which is the current one.
@@ -38,6 +41,7 @@ class ParameterData : public Data {
   int GetRowCount() const override { return 1; }
   bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const override;
   int GetCurrentRow() const override { return 0; }
+  const util::Variant* PeekValue(const std::wstring& name, int /*row*/) const override { return Find(name); }
 
   ParameterData() = default;
   ParameterData(const ParameterData& other);

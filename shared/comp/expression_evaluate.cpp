@@ -185,22 +185,14 @@ util::Variant Negate(const util::Variant& x) {
   return util::Variant(util::Decimal()) - x;
 }
 
-}  // namespace
+// Runs the tokens from `start` on, over values of any type, with the stack as the tokens before
+// left it.
+void EvaluateFrom(const std::vector<Token>& tokens, size_t start, const std::wstring& text, const Data* binding,
+                  int row, int first, int last, Stack& stack) {
+  auto underflow = [&text] { util::DebugOutput(L"Stack underflow for expr " + text); };
 
-void Expression::Evaluate(util::Variant& value, const Data* binding, int row, int first, int last) const {
-  value = Evaluate(binding, row, first, last);
-}
-
-util::Variant Expression::Evaluate(const Data* binding, int row, int first, int last) const {
-  if (!parsed_) return util::Variant();
-  if (native_) {
-    const auto* data = dynamic_cast<const DataSourceData*>(binding);
-    return native_(util::DataSourceRowView(data ? data->GetSource() : nullptr, nullptr, row));
-  }
-  auto underflow = [this] { util::DebugOutput(L"Stack underflow for expr " + text_); };
-
-  Stack stack;
-  for (const Token& token : tokens_) {
+  for (size_t at = start; at < tokens.size(); ++at) {
+    const Token& token = tokens[at];
     const int kind = token.GetKind();
     // The common case first and without a jump table: an operator of two operands, in place.
     // The left operand is on top, the right one beneath it; the result takes the right one's
@@ -244,7 +236,7 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
       case TokenFunction: {
         const size_t count = static_cast<size_t>(std::max(0, token.GetArgCount()));
         if (stack.size() < count) {
-          util::DebugOutput(L"Expression::Evaluate() Error: " + text_ + L": insufficient arguments for " +
+          util::DebugOutput(L"Expression::Evaluate() Error: " + text + L": insufficient arguments for " +
                             token.GetText());
           break;
         }
@@ -299,6 +291,81 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
         break;
     }
   }
+}
+
+// Stack room of the scalar pass; a formula that needs more goes on with the general one.
+constexpr size_t kScalarDepth = 32;
+
+// Runs the tokens from the start while every value met is an Int or a Bool, on a stack of plain
+// scalars: names are read in place, and nothing gets a payload. Stops before the first token it
+// cannot take without side effects of its own (a function, a name the binding does not show in
+// place, a value of another type, an underflow) and returns that token's index; the general pass
+// then goes on from there, asking for that token what it always asks.
+size_t EvaluateScalars(const std::vector<Token>& tokens, const Data* binding, int row, util::VariantScalar* stack,
+                       size_t& depth) {
+  const size_t count = tokens.size();
+  size_t at = 0;
+  for (; at < count; ++at) {
+    const Token& token = tokens[at];
+    const TokenOperation operation = token.GetOperation();
+    switch (token.GetKind()) {
+      case TokenBinary:
+        if (depth < 2 || operation < OpNotEqual || operation > OpEqual || operation == OpDivide) return at;
+        // The left operand is on top, the right one beneath it.
+        stack[depth - 2] = ScalarResult(operation, stack[depth - 1], stack[depth - 2]);
+        --depth;
+        break;
+      case TokenLiteral:
+        if (depth == kScalarDepth || !util::ScalarOf(token.GetValue(), &stack[depth])) return at;
+        ++depth;
+        break;
+      case TokenName:
+        if (depth == kScalarDepth || !binding) return at;
+        if (operation == OpRow) {
+          stack[depth++] = {util::VariantInt, row >= 0 ? row : binding->GetCurrentRow()};
+        } else {
+          const util::Variant* value = binding->PeekValue(token.GetText(), row);
+          if (!value || !util::ScalarOf(*value, &stack[depth])) return at;
+          ++depth;
+        }
+        break;
+      case TokenUnary:
+        if (depth == 0 || operation != OpNot) return at;
+        stack[depth - 1] = {util::VariantBool, stack[depth - 1].ToBool() ? 0 : 1};
+        break;
+      case TokenSubExpression:
+      case TokenFunction:
+        return at;
+      default:  // "(" markers, braced names: nothing
+        break;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+void Expression::Evaluate(util::Variant& value, const Data* binding, int row, int first, int last) const {
+  value = Evaluate(binding, row, first, last);
+}
+
+util::Variant Expression::Evaluate(const Data* binding, int row, int first, int last) const {
+  if (!parsed_) return util::Variant();
+  if (native_) {
+    const auto* data = dynamic_cast<const DataSourceData*>(binding);
+    return native_(util::DataSourceRowView(data ? data->GetSource() : nullptr, nullptr, row));
+  }
+  // Integer and truth formulas run whole in the scalar pass; others go on where it stops.
+  util::VariantScalar scalars[kScalarDepth];
+  size_t depth = 0;
+  const size_t stop = EvaluateScalars(tokens_, binding, row, scalars, depth);
+  if (stop == tokens_.size() && depth > 0) return scalars[depth - 1].Box();
+  Stack stack;
+  for (size_t i = 0; i < depth; ++i) {
+    stack.emplace_back();
+    stack.back().SetScalar(scalars[i]);
+  }
+  EvaluateFrom(tokens_, stop, text_, binding, row, first, last, stack);
   if (stack.empty()) {
     util::DebugOutput(L"Expression::Evaluate() Error: Stack underflow for expr " + text_);
     return util::Variant();
