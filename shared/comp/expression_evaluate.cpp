@@ -122,26 +122,35 @@ bool Truth(TokenOperation operation, const util::Variant& a, const util::Variant
 // The same operators on Int and Bool operands; not division, whose zero test reads doubles.
 static_assert(OpEqual - OpNotEqual == 11, "the binary operators in their order");
 
+// The outcomes a comparison accepts, by bit: less, equal, greater; those of "&" and "|" by the
+// truths of both sides: neither, only b, only a, both.
+unsigned Accepts(TokenOperation operation) {
+  switch (operation) {
+    case OpNotEqual: return 0b101;
+    case OpAnd: return 0b1000;
+    case OpOr: return 0b1110;
+    case OpLess: return 0b001;
+    case OpLessEqual: return 0b011;
+    case OpGreater: return 0b100;
+    case OpGreaterEqual: return 0b110;
+    case OpEqual: return 0b010;
+    default: return 0;
+  }
+}
+
+bool IsLogic(TokenOperation operation) { return operation == OpAnd || operation == OpOr; }
+
+// The outcome of a comparison or a logical operator, as a bit number of its accepted outcomes.
+inline int Outcome(bool logic, util::VariantScalar a, util::VariantScalar b) {
+  return logic ? 2 * a.ToBool() + b.ToBool() : util::ScalarOrder(a, b) + 1;
+}
+
 util::VariantScalar ScalarResult(TokenOperation operation, util::VariantScalar a, util::VariantScalar b) {
   if (operation == OpMultiply) return util::ScalarMultiply(a, b);
   if (operation == OpAdd) return util::ScalarAdd(a, b);
   if (operation == OpSubtract) return util::ScalarSubtract(a, b);
-  // The outcomes each comparison accepts, by bit: less, equal, greater; "&" and "|" by the
-  // truths of both sides: neither, only b, only a, both.
-  static constexpr unsigned char kAccepts[] = {
-      0b101,   // OpNotEqual
-      0b1000,  // OpAnd
-      0b1110,  // OpOr
-      0, 0, 0, 0,
-      0b001,   // OpLess
-      0b011,   // OpLessEqual
-      0b100,   // OpGreater
-      0b110,   // OpGreaterEqual
-      0b010,   // OpEqual
-  };
-  const unsigned accepts = kAccepts[operation - OpNotEqual];
-  const int outcome = operation == OpAnd || operation == OpOr ? 2 * a.ToBool() + b.ToBool() : util::ScalarOrder(a, b) + 1;
-  return {util::VariantBool, static_cast<int>((accepts >> outcome) & 1)};
+  const int outcome = Outcome(IsLogic(operation), a, b);
+  return {util::VariantBool, static_cast<int>((Accepts(operation) >> outcome) & 1)};
 }
 
 // a becomes the result of a and b. Intermediate results are held by the stack alone, so their
@@ -296,54 +305,160 @@ void EvaluateFrom(const std::vector<Token>& tokens, size_t start, const std::wst
 // Stack room of the scalar pass; a formula that needs more goes on with the general one.
 constexpr size_t kScalarDepth = 32;
 
-// Runs the tokens from the start while every value met is an Int or a Bool, on a stack of plain
-// scalars: names are read in place, and nothing gets a payload. Stops before the first token it
+// A step of the scalar pass: a value pushed, an operator of two operands applied, or both at once
+// (a value and the operator right after it, which takes the value as its left operand), so that a
+// formula costs fewer steps than tokens. Its code is value * kBinaries + operator.
+enum StepValue : int { ValueNone, ValueLiteral, ValueName };
+enum StepBinary : int { BinNone, BinMultiply, BinAdd, BinSubtract, BinCompare, BinLogic, kBinaries };
+constexpr int StepCode(StepValue value, StepBinary binary) {
+  return static_cast<int>(value) * kBinaries + static_cast<int>(binary);
+}
+enum StepOther : int {
+  StepRow = 3 * kBinaries,  // "dsrow"
+  StepNot,
+  StepGeneral,  // anything else: only the general pass takes it
+};
+
+StepBinary BinaryOf(TokenOperation operation) {
+  switch (operation) {
+    case OpMultiply: return BinMultiply;
+    case OpAdd: return BinAdd;
+    case OpSubtract: return BinSubtract;
+    default: break;
+  }
+  if (Accepts(operation) == 0) return BinNone;
+  return IsLogic(operation) ? BinLogic : BinCompare;
+}
+
+template <int Binary>
+util::VariantScalar Combine(int accepts, util::VariantScalar a, util::VariantScalar b) {
+  if constexpr (Binary == BinMultiply) return util::ScalarMultiply(a, b);
+  if constexpr (Binary == BinAdd) return util::ScalarAdd(a, b);
+  if constexpr (Binary == BinSubtract) return util::ScalarSubtract(a, b);
+  const int outcome = Outcome(Binary == BinLogic, a, b);
+  return {util::VariantBool, (accepts >> outcome) & 1};
+}
+
+// One step of a value and/or an operator; false, with nothing done, when the step is not for the
+// scalar pass after all.
+template <int Code, class Step>
+inline bool RunStep(const Step& step, const std::vector<Token>& tokens, const Data* binding, int row,
+                    util::VariantScalar* stack, size_t& depth) {
+  constexpr int value = Code / kBinaries;
+  constexpr int binary = Code % kBinaries;
+  if constexpr (binary == BinNone) {
+    if (depth == kScalarDepth) return false;
+  } else {
+    if (depth < (value == ValueNone ? 2u : 1u)) return false;
+  }
+  util::VariantScalar x;
+  if constexpr (value == ValueLiteral) {
+    x = {step.type, step.raw};
+  } else if constexpr (value == ValueName) {
+    if (!binding) return false;
+    const util::Variant* found = binding->PeekValue(tokens[step.token].GetText(), row);
+    if (!found || !util::ScalarOf(*found, &x)) return false;
+  } else {
+    x = stack[--depth];  // the left operand is on top
+  }
+  if constexpr (binary == BinNone)
+    stack[depth++] = x;
+  else
+    stack[depth - 1] = Combine<binary>(step.accepts, x, stack[depth - 1]);  // the right one beneath
+  return true;
+}
+
+// Runs the steps from the start while every value met is an Int or a Bool, on a stack of plain
+// scalars: names are read in place, and nothing gets a payload. Stops before the first step it
 // cannot take without side effects of its own (a function, a name the binding does not show in
-// place, a value of another type, an underflow) and returns that token's index; the general pass
-// then goes on from there, asking for that token what it always asks.
-size_t EvaluateScalars(const std::vector<Token>& tokens, const Data* binding, int row, util::VariantScalar* stack,
-                       size_t& depth) {
-  const size_t count = tokens.size();
-  size_t at = 0;
-  for (; at < count; ++at) {
-    const Token& token = tokens[at];
-    const TokenOperation operation = token.GetOperation();
-    switch (token.GetKind()) {
-      case TokenBinary:
-        if (depth < 2 || operation < OpNotEqual || operation > OpEqual || operation == OpDivide) return at;
-        // The left operand is on top, the right one beneath it.
-        stack[depth - 2] = ScalarResult(operation, stack[depth - 1], stack[depth - 2]);
-        --depth;
+// place, a value of another type, an underflow) and returns that step's index; the general pass
+// then goes on from its first token, asking for it what it always asks.
+template <class Step>
+size_t EvaluateScalars(const std::vector<Step>& steps, const std::vector<Token>& tokens, const Data* binding, int row,
+                       util::VariantScalar* stack, size_t& depth) {
+  const size_t count = steps.size();
+  for (size_t at = 0; at < count; ++at) {
+    const Step& step = steps[at];
+    bool done = false;
+    switch (step.code) {
+#define VOSTREL_SCALAR_STEP(value, binary)                                                   \
+  case StepCode(value, binary):                                                              \
+    done = RunStep<StepCode(value, binary)>(step, tokens, binding, row, stack, depth);       \
+    break;
+#define VOSTREL_SCALAR_STEPS(value)         \
+  VOSTREL_SCALAR_STEP(value, BinMultiply)   \
+  VOSTREL_SCALAR_STEP(value, BinAdd)        \
+  VOSTREL_SCALAR_STEP(value, BinSubtract)   \
+  VOSTREL_SCALAR_STEP(value, BinCompare)    \
+  VOSTREL_SCALAR_STEP(value, BinLogic)
+      VOSTREL_SCALAR_STEP(ValueLiteral, BinNone)
+      VOSTREL_SCALAR_STEP(ValueName, BinNone)
+      VOSTREL_SCALAR_STEPS(ValueNone)
+      VOSTREL_SCALAR_STEPS(ValueLiteral)
+      VOSTREL_SCALAR_STEPS(ValueName)
+#undef VOSTREL_SCALAR_STEPS
+#undef VOSTREL_SCALAR_STEP
+      case StepRow:
+        done = depth < kScalarDepth && binding;
+        if (done) stack[depth++] = {util::VariantInt, row >= 0 ? row : binding->GetCurrentRow()};
         break;
-      case TokenLiteral:
-        if (depth == kScalarDepth || !util::ScalarOf(token.GetValue(), &stack[depth])) return at;
-        ++depth;
+      case StepNot:
+        done = depth > 0;
+        if (done) stack[depth - 1] = {util::VariantBool, stack[depth - 1].ToBool() ? 0 : 1};
         break;
-      case TokenName:
-        if (depth == kScalarDepth || !binding) return at;
-        if (operation == OpRow) {
-          stack[depth++] = {util::VariantInt, row >= 0 ? row : binding->GetCurrentRow()};
-        } else {
-          const util::Variant* value = binding->PeekValue(token.GetText(), row);
-          if (!value || !util::ScalarOf(*value, &stack[depth])) return at;
-          ++depth;
-        }
-        break;
-      case TokenUnary:
-        if (depth == 0 || operation != OpNot) return at;
-        stack[depth - 1] = {util::VariantBool, stack[depth - 1].ToBool() ? 0 : 1};
-        break;
-      case TokenSubExpression:
-      case TokenFunction:
-        return at;
-      default:  // "(" markers, braced names: nothing
+      default:
         break;
     }
+    if (!done) return at;
   }
-  return at;
+  return count;
 }
 
 }  // namespace
+
+void Expression::PrepareSteps() {
+  steps_.clear();
+  bool joinable = false;  // the last step pushes a value and applies nothing
+  for (size_t at = 0; at < tokens_.size(); ++at) {
+    const Token& token = tokens_[at];
+    const TokenOperation operation = token.GetOperation();
+    ScalarStep step{StepGeneral, 0, 0, 0, at};
+    switch (token.GetKind()) {
+      case TokenLiteral: {
+        util::VariantScalar scalar;
+        if (util::ScalarOf(token.GetValue(), &scalar))
+          step = {StepCode(ValueLiteral, BinNone), scalar.type, scalar.raw, 0, at};
+        break;
+      }
+      case TokenName:
+        step.code = operation == OpRow ? StepRow : StepCode(ValueName, BinNone);
+        break;
+      case TokenBinary: {
+        const StepBinary binary = BinaryOf(operation);
+        if (binary == BinNone) break;
+        const int accepts = static_cast<int>(Accepts(operation));
+        if (joinable) {
+          steps_.back().code += binary;
+          steps_.back().accepts = accepts;
+          joinable = false;
+          continue;
+        }
+        step = {StepCode(ValueNone, binary), 0, 0, accepts, at};
+        break;
+      }
+      case TokenUnary:
+        if (operation == OpNot) step.code = StepNot;
+        break;
+      case TokenSubExpression:
+      case TokenFunction:
+        break;
+      default:  // "(" markers, braced names: evaluation does nothing with them
+        continue;
+    }
+    joinable = step.code == StepCode(ValueLiteral, BinNone) || step.code == StepCode(ValueName, BinNone);
+    steps_.push_back(step);
+  }
+}
 
 void Expression::Evaluate(util::Variant& value, const Data* binding, int row, int first, int last) const {
   value = Evaluate(binding, row, first, last);
@@ -358,14 +473,15 @@ util::Variant Expression::Evaluate(const Data* binding, int row, int first, int 
   // Integer and truth formulas run whole in the scalar pass; others go on where it stops.
   util::VariantScalar scalars[kScalarDepth];
   size_t depth = 0;
-  const size_t stop = EvaluateScalars(tokens_, binding, row, scalars, depth);
-  if (stop == tokens_.size() && depth > 0) return scalars[depth - 1].Box();
+  const size_t stop = EvaluateScalars(steps_, tokens_, binding, row, scalars, depth);
+  if (stop == steps_.size() && depth > 0) return scalars[depth - 1].Box();
   Stack stack;
   for (size_t i = 0; i < depth; ++i) {
     stack.emplace_back();
     stack.back().SetScalar(scalars[i]);
   }
-  EvaluateFrom(tokens_, stop, text_, binding, row, first, last, stack);
+  EvaluateFrom(tokens_, stop < steps_.size() ? steps_[stop].token : tokens_.size(), text_, binding, row, first, last,
+               stack);
   if (stack.empty()) {
     util::DebugOutput(L"Expression::Evaluate() Error: Stack underflow for expr " + text_);
     return util::Variant();
