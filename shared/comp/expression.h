@@ -208,7 +208,8 @@ class Expression {
     int type;     // a literal's type and value
     int raw;
     int accepts;  // the outcomes a comparison or logical operator accepts
-    size_t token;  // the index of the (first) token taken
+    size_t token;  // the index of the first token taken
+    size_t name;   // the index of the name's token
   };
   // Makes the steps from the tokens; called whenever the token list is set.
   void PrepareSteps();

@@ -307,14 +307,16 @@ constexpr size_t kScalarDepth = 32;
 
 // A step of the scalar pass: a value pushed, an operator of two operands applied, or both at once
 // (a value and the operator right after it, which takes the value as its left operand), so that a
-// formula costs fewer steps than tokens. Its code is value * kBinaries + operator.
-enum StepValue : int { ValueNone, ValueLiteral, ValueName };
+// formula costs fewer steps than tokens. A name and its operator that come right after a literal
+// take the literal as the right operand («[a] * 3», «[d] < 100»). Its code is value * kBinaries +
+// operator.
+enum StepValue : int { ValueNone, ValueLiteral, ValueName, ValueNameLiteral };
 enum StepBinary : int { BinNone, BinMultiply, BinAdd, BinSubtract, BinCompare, BinLogic, kBinaries };
 constexpr int StepCode(StepValue value, StepBinary binary) {
   return static_cast<int>(value) * kBinaries + static_cast<int>(binary);
 }
 enum StepOther : int {
-  StepRow = 3 * kBinaries,  // "dsrow"
+  StepRow = 4 * kBinaries,  // "dsrow"
   StepNot,
   StepGeneral,  // anything else: only the general pass takes it
 };
@@ -346,7 +348,7 @@ inline bool RunStep(const Step& step, const std::vector<Token>& tokens, const Da
                     util::VariantScalar* stack, size_t& depth) {
   constexpr int value = Code / kBinaries;
   constexpr int binary = Code % kBinaries;
-  if constexpr (binary == BinNone) {
+  if constexpr (binary == BinNone || value == ValueNameLiteral) {
     if (depth == kScalarDepth) return false;
   } else {
     if (depth < (value == ValueNone ? 2u : 1u)) return false;
@@ -354,15 +356,17 @@ inline bool RunStep(const Step& step, const std::vector<Token>& tokens, const Da
   util::VariantScalar x;
   if constexpr (value == ValueLiteral) {
     x = {step.type, step.raw};
-  } else if constexpr (value == ValueName) {
+  } else if constexpr (value == ValueName || value == ValueNameLiteral) {
     if (!binding) return false;
-    const util::Variant* found = binding->PeekValue(tokens[step.token].GetText(), row);
+    const util::Variant* found = binding->PeekValue(tokens[step.name].GetText(), row);
     if (!found || !util::ScalarOf(*found, &x)) return false;
   } else {
     x = stack[--depth];  // the left operand is on top
   }
   if constexpr (binary == BinNone)
     stack[depth++] = x;
+  else if constexpr (value == ValueNameLiteral)
+    stack[depth++] = Combine<binary>(step.accepts, x, {step.type, step.raw});
   else
     stack[depth - 1] = Combine<binary>(step.accepts, x, stack[depth - 1]);  // the right one beneath
   return true;
@@ -396,6 +400,7 @@ size_t EvaluateScalars(const std::vector<Step>& steps, const std::vector<Token>&
       VOSTREL_SCALAR_STEPS(ValueNone)
       VOSTREL_SCALAR_STEPS(ValueLiteral)
       VOSTREL_SCALAR_STEPS(ValueName)
+      VOSTREL_SCALAR_STEPS(ValueNameLiteral)
 #undef VOSTREL_SCALAR_STEPS
 #undef VOSTREL_SCALAR_STEP
       case StepRow:
@@ -422,12 +427,12 @@ void Expression::PrepareSteps() {
   for (size_t at = 0; at < tokens_.size(); ++at) {
     const Token& token = tokens_[at];
     const TokenOperation operation = token.GetOperation();
-    ScalarStep step{StepGeneral, 0, 0, 0, at};
+    ScalarStep step{StepGeneral, 0, 0, 0, at, at};
     switch (token.GetKind()) {
       case TokenLiteral: {
         util::VariantScalar scalar;
         if (util::ScalarOf(token.GetValue(), &scalar))
-          step = {StepCode(ValueLiteral, BinNone), scalar.type, scalar.raw, 0, at};
+          step = {StepCode(ValueLiteral, BinNone), scalar.type, scalar.raw, 0, at, at};
         break;
       }
       case TokenName:
@@ -438,12 +443,22 @@ void Expression::PrepareSteps() {
         if (binary == BinNone) break;
         const int accepts = static_cast<int>(Accepts(operation));
         if (joinable) {
-          steps_.back().code += binary;
-          steps_.back().accepts = accepts;
+          ScalarStep& last = steps_.back();
+          const size_t count = steps_.size();
+          if (last.code == StepCode(ValueName, BinNone) && count > 1 &&
+              steps_[count - 2].code == StepCode(ValueLiteral, BinNone)) {
+            // The literal before the name becomes the operator's right operand.
+            ScalarStep& literal = steps_[count - 2];
+            literal = {StepCode(ValueNameLiteral, binary), literal.type, literal.raw, accepts, literal.token, last.name};
+            steps_.pop_back();
+          } else {
+            last.code += binary;
+            last.accepts = accepts;
+          }
           joinable = false;
           continue;
         }
-        step = {StepCode(ValueNone, binary), 0, 0, accepts, at};
+        step = {StepCode(ValueNone, binary), 0, 0, accepts, at, at};
         break;
       }
       case TokenUnary:
