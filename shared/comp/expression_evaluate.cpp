@@ -381,42 +381,59 @@ template <class Step>
 size_t EvaluateScalars(const std::vector<Step>& steps, const std::vector<Token>& tokens, const Data* binding, int row,
                        util::VariantScalar* stack, size_t& depth) {
   const size_t count = steps.size();
-  for (size_t at = 0; at < count; ++at) {
-    const Step& step = steps[at];
-    bool done = false;
-    switch (step.code) {
-#define VOSTREL_SCALAR_STEP(value, binary)                                                   \
-  case StepCode(value, binary):                                                              \
-    done = RunStep<StepCode(value, binary)>(step, tokens, binding, row, stack, depth);       \
-    break;
-#define VOSTREL_SCALAR_STEPS(value)         \
-  VOSTREL_SCALAR_STEP(value, BinMultiply)   \
-  VOSTREL_SCALAR_STEP(value, BinAdd)        \
-  VOSTREL_SCALAR_STEP(value, BinSubtract)   \
-  VOSTREL_SCALAR_STEP(value, BinCompare)    \
-  VOSTREL_SCALAR_STEP(value, BinLogic)
-      VOSTREL_SCALAR_STEP(ValueLiteral, BinNone)
-      VOSTREL_SCALAR_STEP(ValueName, BinNone)
-      VOSTREL_SCALAR_STEPS(ValueNone)
-      VOSTREL_SCALAR_STEPS(ValueLiteral)
-      VOSTREL_SCALAR_STEPS(ValueName)
-      VOSTREL_SCALAR_STEPS(ValueNameLiteral)
-#undef VOSTREL_SCALAR_STEPS
-#undef VOSTREL_SCALAR_STEP
-      case StepRow:
-        done = depth < kScalarDepth && binding;
-        if (done) stack[depth++] = {util::VariantInt, row >= 0 ? row : binding->GetCurrentRow()};
-        break;
-      case StepNot:
-        done = depth > 0;
-        if (done) stack[depth - 1] = {util::VariantBool, stack[depth - 1].ToBool() ? 0 : 1};
-        break;
-      default:
-        break;
-    }
-    if (!done) return at;
-  }
-  return count;
+  if (count == 0) return 0;
+  // Every step jumps to the next one itself: a jump per kind of step, each predicted on its own,
+  // where one shared dispatch jump would be mispredicted at almost every step.
+#define VOSTREL_LABEL(value, binary) &&value##_##binary
+#define VOSTREL_LABELS(value)                                                                        \
+  VOSTREL_LABEL(value, BinMultiply), VOSTREL_LABEL(value, BinAdd), VOSTREL_LABEL(value, BinSubtract), \
+      VOSTREL_LABEL(value, BinCompare), VOSTREL_LABEL(value, BinLogic)
+  static const void* const kCodes[] = {
+      &&stop,                                  VOSTREL_LABELS(ValueNone),
+      VOSTREL_LABEL(ValueLiteral, BinNone),    VOSTREL_LABELS(ValueLiteral),
+      VOSTREL_LABEL(ValueName, BinNone),       VOSTREL_LABELS(ValueName),
+      &&stop,                                  VOSTREL_LABELS(ValueNameLiteral),
+      &&row_step,                              &&not_step,
+      &&stop,
+  };
+#undef VOSTREL_LABELS
+#undef VOSTREL_LABEL
+  static_assert(sizeof(kCodes) / sizeof(kCodes[0]) == StepGeneral + 1, "a label per step code, in order");
+  size_t at = 0;
+  const Step* step = &steps[0];
+  goto* kCodes[step->code];
+#define VOSTREL_NEXT                \
+  if (++at == count) return count; \
+  step = &steps[at];                \
+  goto* kCodes[step->code]
+#define VOSTREL_STEP(value, binary)                                                             \
+  value##_##binary : if (!RunStep<StepCode(value, binary)>(*step, tokens, binding, row, stack, depth)) return at; \
+  VOSTREL_NEXT;
+#define VOSTREL_STEPS(value)          \
+  VOSTREL_STEP(value, BinMultiply)    \
+  VOSTREL_STEP(value, BinAdd)         \
+  VOSTREL_STEP(value, BinSubtract)    \
+  VOSTREL_STEP(value, BinCompare)     \
+  VOSTREL_STEP(value, BinLogic)
+  VOSTREL_STEP(ValueLiteral, BinNone)
+  VOSTREL_STEP(ValueName, BinNone)
+  VOSTREL_STEPS(ValueNone)
+  VOSTREL_STEPS(ValueLiteral)
+  VOSTREL_STEPS(ValueName)
+  VOSTREL_STEPS(ValueNameLiteral)
+#undef VOSTREL_STEPS
+#undef VOSTREL_STEP
+row_step:
+  if (depth == kScalarDepth || !binding) return at;
+  stack[depth++] = {util::VariantInt, row >= 0 ? row : binding->GetCurrentRow()};
+  VOSTREL_NEXT;
+not_step:
+  if (depth == 0) return at;
+  stack[depth - 1] = {util::VariantBool, stack[depth - 1].ToBool() ? 0 : 1};
+  VOSTREL_NEXT;
+#undef VOSTREL_NEXT
+stop:
+  return at;
 }
 
 }  // namespace
