@@ -271,6 +271,14 @@ class Evaluation : public RegistryTest {
     data_.SetValue(L"m", util::Variant(util::Currency(util::Decimal(L"2.50"), 1)));
     data_.SetValue(L"none", util::Variant());
   }
+  // An Int one below the null marker, a null Int and a Bool.
+  void AddEdgeValues() {
+    data_.SetValue(L"big", util::Variant(2147483646));
+    util::Variant null(0);
+    null.SetNull();
+    data_.SetValue(L"null", null);
+    data_.SetValue(L"yes", util::Variant(true));
+  }
   comp::ParameterData data_;
 };
 
@@ -347,13 +355,7 @@ TEST_F(Evaluation, EveryOperator) {
 TEST_F(Evaluation, IntAndBoolResultsFollowTheValueRules) {
   // Intermediate Int and Bool results are kept without payloads: each must still give what the
   // operators of util::Variant give, the null marker and the left side's type included.
-  data_.SetValue(L"big", util::Variant(2147483646));
-  data_.SetValue(L"null", [] {
-    util::Variant v(0);
-    v.SetNull();
-    return v;
-  }());
-  data_.SetValue(L"yes", util::Variant(true));
+  AddEdgeValues();
   struct Case {
     std::wstring formula;
     util::Variant expected;
@@ -548,13 +550,7 @@ TEST_F(Evaluation, ValuesReadInPlaceGiveWhatValuesAskedForGive) {
   // Integer and truth formulas are worked out on plain numbers while every value read in place is
   // an Int or a Bool, and go on over full values from the first one that is not: a binding that
   // shows every value in place, one that shows some, and one that shows none must agree.
-  data_.SetValue(L"big", util::Variant(2147483646));
-  data_.SetValue(L"null", [] {
-    util::Variant v(0);
-    v.SetNull();
-    return v;
-  }());
-  data_.SetValue(L"yes", util::Variant(true));
+  AddEdgeValues();
   data_.SetValue(L"d", util::Variant(util::Decimal(L"1.25")));
   std::wstring deep = L"1";  // more values waiting at once than the plain pass holds
   for (int i = 2; i <= 40; ++i) deep += L" + " + std::to_wstring(i);
