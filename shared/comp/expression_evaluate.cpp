@@ -402,18 +402,19 @@ size_t EvaluateScalars(const std::vector<Step>& steps, const std::vector<Token>&
   size_t at = 0;
   const Step* step = &steps[0];
   goto* kCodes[step->code];
-#define VOSTREL_NEXT                \
+#define VOSTREL_NEXT               \
   if (++at == count) return count; \
-  step = &steps[at];                \
+  step = &steps[at];               \
   goto* kCodes[step->code]
-#define VOSTREL_STEP(value, binary)                                                             \
-  value##_##binary : if (!RunStep<StepCode(value, binary)>(*step, tokens, binding, row, stack, depth)) return at; \
+#define VOSTREL_STEP(value, binary)                                                              \
+  value##_##binary:                                                                              \
+  if (!RunStep<StepCode(value, binary)>(*step, tokens, binding, row, stack, depth)) return at; \
   VOSTREL_NEXT;
-#define VOSTREL_STEPS(value)          \
-  VOSTREL_STEP(value, BinMultiply)    \
-  VOSTREL_STEP(value, BinAdd)         \
-  VOSTREL_STEP(value, BinSubtract)    \
-  VOSTREL_STEP(value, BinCompare)     \
+#define VOSTREL_STEPS(value)       \
+  VOSTREL_STEP(value, BinMultiply) \
+  VOSTREL_STEP(value, BinAdd)      \
+  VOSTREL_STEP(value, BinSubtract) \
+  VOSTREL_STEP(value, BinCompare)  \
   VOSTREL_STEP(value, BinLogic)
   VOSTREL_STEP(ValueLiteral, BinNone)
   VOSTREL_STEP(ValueName, BinNone)
