@@ -139,7 +139,9 @@ class ImageSelectTest : public ::testing::Test {
 TEST_F(ImageSelectTest, AScrollingViewThatNeverTakesTheFocus) {
   Picker* picker = MakePicker(true);
   EXPECT_EQ(picker->GetName(), "panel");
-  for (long flag : {long(wxHSCROLL), long(wxVSCROLL), long(wxBORDER_SUNKEN), long(wxWANTS_CHARS)}) EXPECT_TRUE(picker->HasFlag(flag)) << flag;
+  for (long flag : {long(wxHSCROLL), long(wxVSCROLL), long(wxBORDER_SUNKEN), long(wxWANTS_CHARS)}) {
+    EXPECT_TRUE(picker->HasFlag(flag)) << flag;
+  }
   EXPECT_EQ(picker->GetSize(), wxSize(64, 48));
   EXPECT_EQ((new Picker(panel_, wxID_ANY))->GetBestSize(), wxSize(20, 20));
   EXPECT_FALSE(picker->AcceptsFocus());

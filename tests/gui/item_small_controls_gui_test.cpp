@@ -24,6 +24,14 @@ const std::string kLooks = "<font><weight>bold</weight></font><fg>#102030</fg><b
 
 using SmallItems = ItemWindowTest;
 
+// Neither the font, the colours of `kLooks` nor the tooltip were applied.
+void ExpectNoLooks(wxWindow* window) {
+  EXPECT_EQ(window->GetToolTipText(), "");
+  EXPECT_EQ(window->GetFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  EXPECT_NE(window->GetForegroundColour(), wxColour(0x10, 0x20, 0x30));
+  EXPECT_NE(window->GetBackgroundColour(), wxColour(0x40, 0x50, 0x60));
+}
+
 TEST_F(SmallItems, TwinsStartOnOnlyForOneAndTakeTheFontOfTheCheckBox) {
   ASSERT_NE(Make("<object class=\"wxCheckBox\" name=\"ON\"><label>On</label><checked>1</checked>" + kLooks +
                  "</object><object class=\"wxCheckBox\" name=\"TRUE\"><checked>true</checked></object>"
@@ -59,10 +67,7 @@ TEST_F(SmallItems, ColourSelectorKeepsItsDefaultLooksAndServesItsValue) {
   ASSERT_NE(swatch, nullptr);
   EXPECT_EQ(swatch->GetName(), "panel");
   EXPECT_EQ(swatch->GetSize(), wxSize(30, 20));
-  EXPECT_EQ(swatch->GetToolTipText(), "");
-  EXPECT_EQ(swatch->GetFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  EXPECT_NE(swatch->GetForegroundColour(), wxColour(0x10, 0x20, 0x30));
-  EXPECT_NE(swatch->GetBackgroundColour(), wxColour(0x40, 0x50, 0x60));
+  ExpectNoLooks(swatch);
   gui::GuiItem* item = Item("COLOUR");
   EXPECT_EQ(item->GetProperty(swatch, gui::kPropValue, ""), "0xff0000");
   EXPECT_EQ(item->GetProperty(swatch, gui::kPropShownValue, "d"), "d");
@@ -85,10 +90,7 @@ TEST_F(SmallItems, ImageSelectorTakesDropsAndKeepsItsDefaultLooks) {
   EXPECT_EQ(picker->GetName(), "panel");
   EXPECT_EQ(picker->GetSize(), wxSize(60, 40));
   EXPECT_NE(dynamic_cast<gui::ImageDropTarget*>(picker->GetDropTarget()), nullptr);
-  EXPECT_EQ(picker->GetToolTipText(), "");
-  EXPECT_EQ(picker->GetFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  EXPECT_NE(picker->GetForegroundColour(), wxColour(0x10, 0x20, 0x30));
-  EXPECT_NE(picker->GetBackgroundColour(), wxColour(0x40, 0x50, 0x60));
+  ExpectNoLooks(picker);
   // The value is not served; the control base answers the rest.
   gui::GuiItem* item = Item("IMAGE");
   EXPECT_EQ(item->GetProperty(picker, gui::kPropValue, "d"), "");

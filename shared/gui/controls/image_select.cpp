@@ -40,7 +40,7 @@ wxEND_EVENT_TABLE()
 
 ImageSelect::ImageSelect(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, void*,
                          bool editable)
-    : wxScrolledWindow(parent, id, position, size, wxHSCROLL | wxVSCROLL | wxBORDER_SUNKEN | wxWANTS_CHARS, "panel"),
+    : SmallPicker(parent, id, position, size, wxHSCROLL | wxVSCROLL | wxBORDER_SUNKEN | wxWANTS_CHARS, "panel"),
       editable_(editable) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (editable_) SetDropTarget(new ImageDropTarget(this));
@@ -81,12 +81,6 @@ void ImageSelect::ChooseImageFile() {
                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
   SetImage(ReadImageFile(dialog.GetPath()));
-}
-
-bool ImageSelect::Enable(bool enable) {
-  const bool changed = wxScrolledWindow::Enable(enable);
-  Refresh();
-  return changed;
 }
 
 void ImageSelect::OnDoubleClick(wxMouseEvent& event) {

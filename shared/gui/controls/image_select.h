@@ -9,9 +9,11 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
+#include "gui/controls/small_picker.h"
+
 namespace gui {
 
-class ImageSelect : public wxScrolledWindow {
+class ImageSelect : public SmallPicker<wxScrolledWindow> {
  public:
   // `reserved` is not used. An editable picker takes file drops.
   ImageSelect(wxWindow* parent, int id, const wxPoint& position = wxDefaultPosition,
@@ -24,14 +26,7 @@ class ImageSelect : public wxScrolledWindow {
   // Asks for an image file; Cancel keeps the image.
   void ChooseImageFile();
 
-  bool Enable(bool enable = true) override;
-  bool AcceptsFocus() const override { return false; }
-  // A panel otherwise answers by its children, and the view has none.
-  bool AcceptsFocusFromKeyboard() const override { return false; }
-
  protected:
-  wxSize DoGetBestSize() const override { return CalcBestSize(); }
-  virtual wxSize CalcBestSize() const { return wxSize(20, 20); }
   virtual void OnDoubleClick(wxMouseEvent& event);
   virtual void OnPaint(wxPaintEvent& event);
   // The image from the view start on, over the background where it does not reach.
