@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -30,6 +31,10 @@ int& Answer() {
   static int answer = wxID_OK;
   return answer;
 }
+std::vector<std::wstring>& RunningTitles() {
+  static std::vector<std::wstring> titles;
+  return titles;
+}
 
 class RecordingHook : public wxModalDialogHook {
  protected:
@@ -37,8 +42,11 @@ class RecordingHook : public wxModalDialogHook {
     ShownDialog d;
     d.caption = dialog->GetTitle().ToStdWstring();
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
+    const bool messageBox = dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr;
     std::lock_guard<std::mutex> lock(DialogMutex());
     Shown().push_back(d);
+    const auto& running = RunningTitles();
+    if (!messageBox && std::find(running.begin(), running.end(), d.caption) != running.end()) return wxID_NONE;
     return Answer();
   }
   void Exit(wxDialog*) override {}
@@ -59,6 +67,18 @@ std::vector<ShownDialog> TakeShownDialogs() {
 }
 
 void SetDialogAnswer(int id) { Answer() = id; }
+
+LetDialogRun::LetDialogRun(const std::wstring& title) : title_(title) {
+  std::lock_guard<std::mutex> lock(DialogMutex());
+  RunningTitles().push_back(title);
+}
+
+LetDialogRun::~LetDialogRun() {
+  std::lock_guard<std::mutex> lock(DialogMutex());
+  auto& running = RunningTitles();
+  const auto found = std::find(running.begin(), running.end(), title_);
+  if (found != running.end()) running.erase(found);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-test-XXXXXX").string();

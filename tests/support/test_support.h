@@ -18,6 +18,20 @@ std::vector<ShownDialog> TakeShownDialogs();
 // The id the hook answers modal dialogs with (wxID_OK by default).
 void SetDialogAnswer(int id);
 
+// While it lives, a modal dialog with this title that is not a message box runs its own loop
+// instead of being answered, so that the test can drive it (from CallAfter); it is recorded
+// all the same, and message boxes shown from inside it are still answered.
+class LetDialogRun {
+ public:
+  explicit LetDialogRun(const std::wstring& title);
+  ~LetDialogRun();
+  LetDialogRun(const LetDialogRun&) = delete;
+  LetDialogRun& operator=(const LetDialogRun&) = delete;
+
+ private:
+  std::wstring title_;
+};
+
 // A fresh folder of its own, removed with everything in it at the end of the scope.
 class TempDir {
  public:
