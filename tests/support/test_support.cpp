@@ -31,9 +31,13 @@ int& Answer() {
   static int answer = wxID_OK;
   return answer;
 }
-std::vector<std::wstring>& RunningTitles() {
-  static std::vector<std::wstring> titles;
-  return titles;
+struct RunningDialog {
+  std::wstring title;
+  std::function<void(wxDialog&)> entered;
+};
+std::vector<RunningDialog>& RunningDialogs() {
+  static std::vector<RunningDialog> running;
+  return running;
 }
 
 class RecordingHook : public wxModalDialogHook {
@@ -43,11 +47,18 @@ class RecordingHook : public wxModalDialogHook {
     d.caption = dialog->GetTitle().ToStdWstring();
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
     const bool messageBox = dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr;
-    std::lock_guard<std::mutex> lock(DialogMutex());
-    Shown().push_back(d);
-    const auto& running = RunningTitles();
-    if (!messageBox && std::find(running.begin(), running.end(), d.caption) != running.end()) return wxID_NONE;
-    return Answer();
+    std::function<void(wxDialog&)> entered;
+    {
+      std::lock_guard<std::mutex> lock(DialogMutex());
+      Shown().push_back(d);
+      const auto& running = RunningDialogs();
+      const auto found = std::find_if(running.begin(), running.end(),
+                                      [&d](const RunningDialog& r) { return r.title == d.caption; });
+      if (messageBox || found == running.end()) return Answer();
+      entered = found->entered;
+    }
+    if (entered) entered(*dialog);
+    return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
 };
@@ -68,15 +79,16 @@ std::vector<ShownDialog> TakeShownDialogs() {
 
 void SetDialogAnswer(int id) { Answer() = id; }
 
-LetDialogRun::LetDialogRun(const std::wstring& title) : title_(title) {
+LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered) : title_(title) {
   std::lock_guard<std::mutex> lock(DialogMutex());
-  RunningTitles().push_back(title);
+  RunningDialogs().push_back({title, std::move(entered)});
 }
 
 LetDialogRun::~LetDialogRun() {
   std::lock_guard<std::mutex> lock(DialogMutex());
-  auto& running = RunningTitles();
-  const auto found = std::find(running.begin(), running.end(), title_);
+  auto& running = RunningDialogs();
+  const auto found =
+      std::find_if(running.begin(), running.end(), [this](const RunningDialog& r) { return r.title == title_; });
   if (found != running.end()) running.erase(found);
 }
 

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+class wxDialog;
 
 namespace testsupport {
 
@@ -19,11 +22,12 @@ std::vector<ShownDialog> TakeShownDialogs();
 void SetDialogAnswer(int id);
 
 // While it lives, a modal dialog with this title that is not a message box runs its own loop
-// instead of being answered, so that the test can drive it (from CallAfter); it is recorded
-// all the same, and message boxes shown from inside it are still answered.
+// instead of being answered; it is recorded all the same, and message boxes shown from inside it
+// are still answered. entered runs as the loop is about to start: the test drives the dialog
+// from there (through the dialog's CallAfter, which runs inside the loop).
 class LetDialogRun {
  public:
-  explicit LetDialogRun(const std::wstring& title);
+  explicit LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered = {});
   ~LetDialogRun();
   LetDialogRun(const LetDialogRun&) = delete;
   LetDialogRun& operator=(const LetDialogRun&) = delete;

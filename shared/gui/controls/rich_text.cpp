@@ -120,10 +120,11 @@ RichText::RichText(wxWindow* parent, wxWindowID id, const wxString& value, const
 
 RichText::RichText() : windowless_(true) {
   InstallXmlHandler();
-  // Only the window base keeps the font: the control's own SetFont would reach for the widget.
-  if (!GetFont().IsOk()) wxWindowBase::SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  // The font is read and kept by the window base alone: GetFont of a window without a font and
+  // the control's own SetFont would both reach for the widget.
+  if (!m_font.IsOk()) wxWindowBase::SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
   wxRichTextAttr basic;
-  basic.SetFont(GetFont(), wxTEXT_ATTR_FONT & ~wxTEXT_ATTR_FONT_PIXEL_SIZE);
+  basic.SetFont(m_font, wxTEXT_ATTR_FONT & ~wxTEXT_ATTR_FONT_PIXEL_SIZE);
   basic.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
   basic.SetParagraphSpacingAfter(10);
