@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/regex.h>
@@ -148,10 +149,14 @@ void RichText::ClearContent() {
 }
 
 void RichText::LoadXml(const wxString& xml) {
-  wxStringInputStream in(xml);
+  // XML may stand anywhere in the value: what comes before it is no part of it.
+  wxStringInputStream in(xml.Mid(static_cast<size_t>(xml.Find("<?xml"))));
   RichTextXMLHandler handler;
-  // What the handler cannot read stays as it left it.
-  handler.LoadFile(&GetBuffer(), in);
+  {
+    // What the handler cannot read stays as it left it, and leaves no log box behind.
+    wxLogNull quiet;
+    handler.LoadFile(&GetBuffer(), in);
+  }
   if (windowless_) return;
   SetInsertionPoint(0);
   LayoutContent();
@@ -216,6 +221,8 @@ wxString RichText::GetXml() {
 }
 
 int RichText::GetContentHeight() const {
+  // The empty paragraph every buffer keeps has a line, but no content worth room.
+  if (GetBuffer().GetOwnRange().GetEnd() <= 0) return 0;
   const auto last = GetBuffer().GetChildren().GetLast();
   if (!last) return 0;
   auto* paragraph = wxDynamicCast(last->GetData(), wxRichTextParagraph);
@@ -258,7 +265,8 @@ void RichText::CheckSpelling() {
   fragment.SetPartialParagraph(partial || range.GetEnd() >= GetLastPosition());
 
   BeginBatchUndo("SpellCheck");
-  SetSelectionRange(range);
+  // The selection's end is exclusive, the range's inclusive.
+  SetSelectionRange(wxRichTextRange(range.GetStart(), range.GetEnd() + 1));
   long position = range.GetStart();
   DeleteSelectedContent(&position);
   GetFocusObject()->InsertParagraphsWithUndo(&GetBuffer(), range.GetStart(), fragment, this, 0);
@@ -272,7 +280,7 @@ void RichText::SetReadOnly(bool readOnly) {
   SetEditable(!readOnly);
   if (windowless_) return;
   // Only a box without a colour of its own takes the read-only look; switching off keeps it.
-  if (readOnly && !UseBgCol()) wxWindow::SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
+  if (readOnly && !ownBackground_) wxWindow::SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
   Refresh();
 }
 
@@ -285,6 +293,7 @@ int RichText::SaveToStore(int id) {
 bool RichText::SetBackgroundColour(const wxColour& colour) {
   if (readOnly_) return true;
   normalBackground_ = colour;
+  ownBackground_ = colour.IsOk();
   wxRichTextCtrl::SetBackgroundColour(colour);
   Refresh();
   return true;
@@ -337,10 +346,13 @@ void RichText::OnKey(wxKeyEvent& event) {
 bool RichText::ActOnKey(const wxKeyEvent& event) {
   switch (event.GetKeyCode()) {
     case WXK_F2:
-      if (GetStringSelection() == GetValue())
-        SetSelection(GetLastPosition(), GetLastPosition());
-      else
+      if (GetStringSelection() == GetValue()) {
+        // The caret goes to the end (a collapsed SetSelection would put it one beyond).
+        SelectNone();
+        SetInsertionPoint(GetLastPosition());
+      } else {
         SetSelection(-1, -1);
+      }
       return true;
     case WXK_RIGHT:
       if (GetInsertionPoint() == GetLastPosition()) Navigate(wxNavigationKeyEvent::IsForward);

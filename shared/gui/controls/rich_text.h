@@ -115,6 +115,8 @@ class RichText : public wxRichTextCtrl {
   bool ActOnKey(const wxKeyEvent& event);
 
   wxColour normalBackground_;
+  // Set once a colour was given through SetBackgroundColour: the read-only look leaves it.
+  bool ownBackground_ = false;
   bool spellCheck_ = true;
   bool readOnly_ = false;
   int contentId_ = -1;
