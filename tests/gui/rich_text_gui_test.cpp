@@ -202,7 +202,7 @@ TEST_F(RichTextTest, TheWindowlessBoxLoadsAndMeasures) {
   three.SetValue(util::Variant(XmlOf({"one", "two", "three"}).ToStdWstring()));
   LayOut(three, 200);
   EXPECT_GT(three.GetContentHeight(), 2 * single);
-  auto* last = wxDynamicCast(three.GetBuffer().GetChildren().GetLast()->GetData(), wxRichTextParagraph);
+  auto* last = dynamic_cast<wxRichTextParagraph*>(three.GetBuffer().GetChildren().GetLast()->GetData());
   ASSERT_NE(last, nullptr);
   const wxRichTextLine* line = last->GetLines().back();
   EXPECT_EQ(three.GetContentHeight(), last->GetPosition().y + line->GetPosition().y + line->GetSize().y);
@@ -220,7 +220,7 @@ TEST_F(RichTextTest, ImagesCarryTheirResolutionThroughXml) {
   drawn.SetValue(util::Variant(plain.ToStdWstring()));
   LayOut(drawn, 200);
   gui::RichTextImage* shown = nullptr;
-  auto* paragraph = wxDynamicCast(drawn.GetBuffer().GetChildren().GetFirst()->GetData(), wxRichTextParagraph);
+  auto* paragraph = dynamic_cast<wxRichTextParagraph*>(drawn.GetBuffer().GetChildren().GetFirst()->GetData());
   for (auto node = paragraph->GetChildren().GetFirst(); node; node = node->GetNext())
     if (auto* found = dynamic_cast<gui::RichTextImage*>(node->GetData())) shown = found;
   ASSERT_NE(shown, nullptr) << "images load as RichTextImage";
@@ -232,7 +232,7 @@ TEST_F(RichTextTest, ImagesCarryTheirResolutionThroughXml) {
   imported.SetValue(util::Variant(exported.ToStdWstring()));
   ASSERT_TRUE(imported.GetBuffer().GetProperties().HasProperty("DPI"));
   EXPECT_EQ(imported.GetBuffer().GetProperties().GetPropertyLong("DPI"), shown->GetDpi());
-  auto* again = wxDynamicCast(imported.GetBuffer().GetChildren().GetFirst()->GetData(), wxRichTextParagraph);
+  auto* again = dynamic_cast<wxRichTextParagraph*>(imported.GetBuffer().GetChildren().GetFirst()->GetData());
   int dpi = 0;
   for (auto node = again->GetChildren().GetFirst(); node; node = node->GetNext())
     if (auto* found = dynamic_cast<gui::RichTextImage*>(node->GetData())) dpi = found->GetDpi();

@@ -225,7 +225,7 @@ int RichText::GetContentHeight() const {
   if (GetBuffer().GetOwnRange().GetEnd() <= 0) return 0;
   const auto last = GetBuffer().GetChildren().GetLast();
   if (!last) return 0;
-  auto* paragraph = wxDynamicCast(last->GetData(), wxRichTextParagraph);
+  auto* paragraph = dynamic_cast<wxRichTextParagraph*>(last->GetData());
   if (!paragraph || paragraph->GetLines().empty()) return 0;
   const wxRichTextLine* line = paragraph->GetLines().back();
   return paragraph->GetPosition().y + line->GetPosition().y + line->GetSize().y;

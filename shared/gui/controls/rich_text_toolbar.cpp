@@ -98,10 +98,10 @@ PositionedText CollectText(RichText& box) {
   PositionedText out;
   const wxRichTextObjectList& paragraphs = box.GetFocusObject()->GetChildren();
   for (auto p = paragraphs.GetFirst(); p; p = p->GetNext()) {
-    auto* paragraph = wxDynamicCast(p->GetData(), wxRichTextParagraph);
+    auto* paragraph = dynamic_cast<wxRichTextParagraph*>(p->GetData());
     if (!paragraph) continue;
     for (auto c = paragraph->GetChildren().GetFirst(); c; c = c->GetNext()) {
-      auto* plain = wxDynamicCast(c->GetData(), wxRichTextPlainText);
+      auto* plain = dynamic_cast<wxRichTextPlainText*>(c->GetData());
       if (!plain) continue;
       const wxString& text = plain->GetText();
       const long start = plain->GetRange().GetStart();
@@ -164,8 +164,10 @@ int RichTextToolbar::ToolCode(const wxString& name) {
 void RichTextToolbar::CreateTools(const wxString& flags) {
   // A second run replaces the first run's row.
   if (GetSizer()) SetSizer(nullptr, true);
+  std::vector<wxWindow*> old;
   for (wxWindow* child : GetChildren())
-    if (dynamic_cast<wxBitmapButton*>(child)) child->Destroy();
+    if (dynamic_cast<wxBitmapButton*>(child)) old.push_back(child);
+  for (wxWindow* button : old) button->Destroy();
   sizer_ = new wxBoxSizer(wxHORIZONTAL);
   util::StringTokeniser tokens(flags.ToStdWstring(), -1, 0, true);
   tokens.AddDelimiter(L"|");
