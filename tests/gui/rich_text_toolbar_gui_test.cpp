@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 
 #include "forms_fixture.h"
+#include "gui/controls/file_dialog.h"
 #include "gui/controls/rich_text.h"
 #include "gui/controls/rich_text_toolbar.h"
 
@@ -236,6 +237,26 @@ TEST_F(ToolbarTest, SaveAndOpenSetTheModifiedFlagOnlyWhenAFileWasUsed) {
   ASSERT_NE(toolbar_->filter, wxNOT_FOUND);
   Press(113);
   EXPECT_EQ(box_->GetValue(), "saved text");
+  EXPECT_TRUE(box_->IsContentModified());
+}
+
+TEST_F(ToolbarTest, SaveGoesThroughTheFrameworksFileDialog) {
+  auto* plain = new gui::RichTextToolbar(frame_, wxID_ANY);
+  plain->SetRichText(box_);
+  box_->WriteText("through the dialog");
+  wxString wildcard;
+  gui::SetFileDialogAnswer([this, &wildcard](const VslFileDialog& dialog) {
+    wildcard = dialog.GetWildcard();
+    return wxString((dir_.path() / "note.2024").string());
+  });
+  wxCommandEvent click(wxEVT_BUTTON, 112);
+  plain->GetEventHandler()->ProcessEvent(click);
+  gui::SetFileDialogAnswer(nullptr);
+  EXPECT_EQ(wildcard, wxRichTextBuffer::GetExtWildcard(false, true));
+  // The unknown extension gets the first filter's, which also picks the handler.
+  const wxString first = wildcard.AfterFirst('|').BeforeFirst('|').BeforeFirst(';').AfterFirst('.');
+  EXPECT_NE(testsupport::ReadFile(dir_.path() / ("note.2024." + first.ToStdString())).find("through the dialog"),
+            std::string::npos);
   EXPECT_TRUE(box_->IsContentModified());
 }
 

@@ -14,6 +14,7 @@
 #include <wx/richtext/richtextformatdlg.h>
 #include <wx/sizer.h>
 
+#include "gui/controls/file_dialog.h"
 #include "gui/controls/rich_text.h"
 #include "util/image_database.h"
 #include "util/string_helpers.h"
@@ -358,8 +359,9 @@ void RichTextToolbar::OnInsertImage(wxCommandEvent&) {
 
 void RichTextToolbar::OnSaveFile(wxCommandEvent&) {
   if (!richText_) return;
-  wxFileDialog dialog(this, "Choose a save location", wxString(), wxString(), wxRichTextBuffer::GetExtWildcard(false, true),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  // The framework's dialog: a typed name with an unknown extension gets the first filter's.
+  VslFileDialog dialog(this, "Choose a save location", wxString(), wxString(), wxRichTextBuffer::GetExtWildcard(false, true),
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
   wxString path;
   int filter = 0;
   // Saving clears the flag; the content still differs from the value the form holds.
