@@ -64,7 +64,8 @@ class DiaryTest : public ::testing::Test {
     gui::DiaryDay* cell = diary_->GetDayPanel(date);
     if (!cell) return "none";
     std::string text;
-    for (gui::DiaryEntry* bar : cell->GetEntries()) text += bar->IsFiller() ? "_" : std::string(bar->GetText().begin(), bar->GetText().end());
+    for (gui::DiaryEntry* bar : cell->GetEntries())
+      text += bar->IsFiller() ? "_" : wxString(bar->GetText()).ToStdString();
     return text;
   }
 

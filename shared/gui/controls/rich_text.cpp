@@ -180,9 +180,10 @@ void RichText::SetValue(const util::Variant& value) {
       }
     }
     if (!text.Contains("<?xml")) {
-      wxMessageDialog(windowless_ ? nullptr : this, "There was an error encountered while loading the Rich Text from XML.",
-                      "Error Loading Rich Text", wxOK | wxCENTRE)
-          .ShowModal();
+      wxMessageDialog box(windowless_ ? nullptr : this,
+                          "There was an error encountered while loading the Rich Text from XML.",
+                          "Error Loading Rich Text", wxOK | wxCENTRE);
+      box.ShowModal();
       ClearContent();
       contentId_ = 0;
     } else {

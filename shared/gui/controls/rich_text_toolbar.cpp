@@ -360,8 +360,9 @@ void RichTextToolbar::OnInsertImage(wxCommandEvent&) {
 void RichTextToolbar::OnSaveFile(wxCommandEvent&) {
   if (!richText_) return;
   // The framework's dialog: a typed name with an unknown extension gets the first filter's.
-  VslFileDialog dialog(this, "Choose a save location", wxString(), wxString(), wxRichTextBuffer::GetExtWildcard(false, true),
-                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  VslFileDialog dialog(this, "Choose a save location", wxString(), wxString(),
+                       wxRichTextBuffer::GetExtWildcard(false, true), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                       wxDefaultPosition, wxDefaultSize, "filedlg");
   wxString path;
   int filter = 0;
   // Saving clears the flag; the content still differs from the value the form holds.
