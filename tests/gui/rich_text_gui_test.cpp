@@ -45,6 +45,18 @@ void LayOut(gui::RichText& box, int width) {
   box.GetBuffer().Layout(dc, context, area, area, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
 }
 
+// Hands the key to the box's OnKey; whether the event was let through to the base control.
+bool KeyTo(gui::RichText* box, int code, int modifiers, wxEventType type) {
+  wxKeyEvent event(type);
+  event.m_keyCode = code;
+  event.SetControlDown(modifiers & wxMOD_CONTROL);
+  event.SetShiftDown(modifiers & wxMOD_SHIFT);
+  event.SetAltDown(modifiers & wxMOD_ALT);
+  event.SetEventObject(box);
+  box->OnKey(event);
+  return event.GetSkipped();
+}
+
 class RichTextTest : public ::testing::Test {
  protected:
   RichTextTest() : frame_(new wxFrame(nullptr, wxID_ANY, "rich")) {
@@ -71,16 +83,8 @@ class RichTextTest : public ::testing::Test {
     }
     return box.GetXml();
   }
-  // Sends the key to OnKey; whether the event was let through to the base control.
   bool Key(int code, int modifiers = wxMOD_NONE, wxEventType type = wxEVT_KEY_DOWN) {
-    wxKeyEvent event(type);
-    event.m_keyCode = code;
-    event.SetControlDown(modifiers & wxMOD_CONTROL);
-    event.SetShiftDown(modifiers & wxMOD_SHIFT);
-    event.SetAltDown(modifiers & wxMOD_ALT);
-    event.SetEventObject(box_);
-    box_->OnKey(event);
-    return event.GetSkipped();
+    return KeyTo(box_, code, modifiers, type);
   }
 
   wxFrame* frame_;
@@ -312,16 +316,7 @@ class RichTextKeysTest : public ::testing::Test {
     frame_->Destroy();
     Flush();
   }
-  bool Key(int code, int modifiers = wxMOD_NONE) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_keyCode = code;
-    event.SetControlDown(modifiers & wxMOD_CONTROL);
-    event.SetShiftDown(modifiers & wxMOD_SHIFT);
-    event.SetAltDown(modifiers & wxMOD_ALT);
-    event.SetEventObject(box_);
-    box_->OnKey(event);
-    return event.GetSkipped();
-  }
+  bool Key(int code, int modifiers = wxMOD_NONE) { return KeyTo(box_, code, modifiers, wxEVT_KEY_DOWN); }
 
   wxFrame* frame_;
   FocusWatch watch_;
