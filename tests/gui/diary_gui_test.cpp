@@ -164,6 +164,9 @@ TEST_F(DiaryTest, OverlappingEntriesKeepOneLineEach) {
   gui::DiaryEntry* bar = diary_->GetDayPanel(Day(3, wxDateTime::Feb, 2021))->GetEntries()[0];
   EXPECT_EQ(bar->GetBackgroundColour(), wxColour(90, 160, 220));
   EXPECT_GT(bar->GetMinSize().y, 4) << "the text and a margin";
+  gui::DiaryEntry* filler = diary_->GetDayPanel(Day(8, wxDateTime::Feb, 2021))->GetEntries()[0];
+  ASSERT_TRUE(filler->IsFiller());
+  EXPECT_EQ(filler->GetMinSize().y, bar->GetMinSize().y) << "a filler keeps the line below it in place";
 }
 
 TEST_F(DiaryTest, MonthsOutsideTheYearAreRefused) {

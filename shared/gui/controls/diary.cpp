@@ -61,11 +61,15 @@ wxEND_EVENT_TABLE()
 
 DiaryEntry::DiaryEntry(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel") {}
 
-void DiaryEntry::SetText(const std::wstring& text) {
-  text_ = text;
+wxSize DiaryEntry::TextExtent(const wxString& text) {
   wxClientDC dc(this);
   dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  const wxSize extent = dc.GetTextExtent(text_);
+  return dc.GetTextExtent(text);
+}
+
+void DiaryEntry::SetText(const std::wstring& text) {
+  text_ = text;
+  const wxSize extent = TextExtent(text_);
   SetMinSize(wxSize(extent.x + 4, extent.y + 4));
 }
 
@@ -73,6 +77,9 @@ void DiaryEntry::SetFiller() {
   filler_ = true;
   text_.clear();
   SetBackgroundColour(wxNullColour);
+  // As tall as a bar, so that the bars below it stay on their lines (an empty panel has no height
+  // here).
+  SetMinSize(wxSize(0, TextExtent("Ag").y + 4));
 }
 
 void DiaryEntry::OnPaint(wxPaintEvent&) {

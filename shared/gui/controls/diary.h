@@ -67,6 +67,8 @@ class DiaryEntry : public wxPanel {
 
  private:
   void OnPaint(wxPaintEvent& event);
+  // The text's size in the bars' font.
+  wxSize TextExtent(const wxString& text);
 
   std::wstring text_;
   bool filler_ = false;
