@@ -1,0 +1,223 @@
+// Notebooks, notebook tabs and calendars made from resource objects: their windows, their
+// property ids, the page rule of a page's content and the form's page-change route.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "date_fixture.h"
+#include "forms_fixture.h"
+#include "gui/controls/calendar.h"
+#include "gui/controls/notebook.h"
+#include "item_window_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using gui::kPropLabel;
+using gui::kPropShown;
+using gui::kPropShownValue;
+using gui::kPropValue;
+
+// A notebook "BOOK" of two page objects: "First" makes two pages, "Second" one page, and its
+// sizer and the child that gives no window make none.
+const std::string kBook =
+    "<object class=\"wxNotebook\" name=\"BOOK\">"
+    "<object class=\"notebookpage\" name=\"PG1\"><label>First</label>"
+    "<object class=\"wxPanel\" name=\"P1\"><object class=\"wxTextCtrl\" name=\"T1\"/></object>"
+    "<object class=\"wxTextCtrl\" name=\"P1B\"/>"
+    "</object>"
+    "<object class=\"notebookpage\" name=\"PG2\"><label>Second</label>"
+    "<object class=\"wxBoxSizer\"><orient>wxVERTICAL</orient></object>"
+    "<object class=\"unknown\" name=\"MISSING\"/>"
+    "<object class=\"wxPanel\" name=\"P2\"/>"
+    "</object>"
+    "</object>";
+
+const std::string kTabs =
+    "<object class=\"wxNotebookTab\" name=\"TABS\"><content><item>A</item><item>B</item><item>C</item></content>"
+    "</object>";
+
+using DateItems = ItemWindowTest;
+
+TEST_F(DateItems, NotebookPagesFromPageObjects) {
+  ASSERT_TRUE(Make(kBook));
+  auto* book = Window<gui::Notebook>("BOOK");
+  ASSERT_TRUE(book);
+  EXPECT_EQ("notebook", book->GetName());
+  ASSERT_EQ(3u, book->GetPageCount());
+  const char* names[] = {"P1", "P1B", "P2"};
+  const char* captions[] = {"First", "First", "Second"};
+  for (size_t page = 0; page < 3; ++page) {
+    EXPECT_EQ(names[page], book->GetPage(page)->GetName());
+    EXPECT_EQ(captions[page], book->GetPageText(page));
+    EXPECT_EQ(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT), book->GetPage(page)->GetFont());
+  }
+  // Pages added through the loader are in the page order, so they come back at their place.
+  EXPECT_EQ(3u, book->GetPageOrder().size());
+}
+
+TEST_F(DateItems, NotebookProperties) {
+  ASSERT_TRUE(Make(kBook));
+  gui::GuiItem* item = Item("BOOK");
+  auto* book = Window<gui::Notebook>("BOOK");
+  ASSERT_TRUE(item && book);
+  EXPECT_EQ("P1", item->GetProperty(book, kPropValue, ""));
+  EXPECT_EQ("Second", item->GetProperty(book, kPropValue, "P2"));
+  EXPECT_EQ("", item->GetProperty(book, kPropValue, "NOPE"));
+  EXPECT_EQ("P1", item->GetProperty(book, kPropShownValue, ""));
+  EXPECT_EQ("mine", item->GetProperty(book, kPropShownValue, "mine"));
+  testsupport::DebugLines lines;
+  struct Case {
+    const char* text;
+    int selection;
+    size_t debugLines;
+  } cases[] = {
+      {"2", 2, 0}, {"P1B", 1, 0}, {"7", 1, 1}, {"NOPE", 1, 0}, {"0", 0, 0}, {"P2", 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(item->SetProperty(book, kPropValue, c.text)) << c.text;
+    EXPECT_EQ(c.selection, book->GetSelection()) << c.text;
+    EXPECT_EQ(c.selection, book->GetCurrentPageIndex()) << c.text;
+    EXPECT_EQ(c.debugLines, lines.Take().size()) << c.text;
+  }
+  // A handler that refuses the change: the notebook records the page still selected.
+  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [](wxBookCtrlEvent& event) { event.Veto(); });
+  EXPECT_TRUE(item->SetProperty(book, kPropShownValue, "0"));
+  EXPECT_EQ(2, book->GetSelection());
+  EXPECT_EQ(2, book->GetCurrentPageIndex());
+  // Without a window.
+  EXPECT_EQ("", item->GetProperty(nullptr, kPropValue, ""));
+  EXPECT_FALSE(item->SetProperty(nullptr, kPropValue, "1"));
+}
+
+TEST_F(DateItems, NotebookTabs) {
+  ASSERT_TRUE(Make(kTabs));
+  gui::GuiItem* item = Item("TABS");
+  auto* tabs = Window<gui::Notebook>("TABS");
+  ASSERT_TRUE(item && tabs);
+  ASSERT_EQ(3u, tabs->GetPageCount());
+  EXPECT_EQ("panel", tabs->GetPage(0)->GetName());
+  EXPECT_EQ("0", item->GetProperty(tabs, kPropValue, ""));
+  EXPECT_EQ("A", item->GetProperty(tabs, kPropValue, "text"));
+  testsupport::DebugLines lines;
+  EXPECT_TRUE(item->SetProperty(tabs, kPropValue, "1"));
+  EXPECT_EQ("B", item->GetProperty(tabs, kPropValue, "text"));
+  EXPECT_EQ("1", item->GetProperty(tabs, kPropShownValue, ""));
+  EXPECT_EQ("text", item->GetProperty(tabs, kPropShownValue, "text"));
+  EXPECT_TRUE(lines.Take().empty());
+  // Past the last page: nothing changes, one debug line; a negative index is ignored.
+  EXPECT_TRUE(item->SetProperty(tabs, kPropValue, "3"));
+  EXPECT_EQ(1, tabs->GetSelection());
+  EXPECT_EQ(1u, lines.Take().size());
+  EXPECT_TRUE(item->SetProperty(tabs, kPropShownValue, "-1"));
+  EXPECT_EQ(1, tabs->GetSelection());
+  EXPECT_FALSE(item->AppendItem(tabs, "D"));
+  EXPECT_FALSE(item->ClearItems(tabs));
+}
+
+TEST_F(DateItems, CalendarDate) {
+  ScopedToday today(14, 12, 2026);
+  ASSERT_TRUE(Make("<object class=\"wxCalendarCtrl\" name=\"CAL\"><style>wxCAL_SHOW_HOLIDAYS</style>"
+                   "<font><weight>bold</weight></font></object>"));
+  gui::GuiItem* item = Item("CAL");
+  auto* calendar = Window<gui::Calendar>("CAL");
+  ASSERT_TRUE(item && calendar);
+  EXPECT_EQ("CAL", calendar->GetName());
+  EXPECT_EQ(wxFONTWEIGHT_BOLD, calendar->GetFont().GetWeight());
+  EXPECT_FALSE(calendar->AcceptsFocus());
+  EXPECT_EQ("20261214", item->GetProperty(calendar, kPropValue, ""));
+  EXPECT_TRUE(item->SetProperty(calendar, kPropValue, "5 March 2026"));
+  EXPECT_EQ("20260305", item->GetProperty(calendar, kPropValue, ""));
+  EXPECT_EQ("20260305", item->GetProperty(calendar, kPropShownValue, ""));
+  EXPECT_EQ("given", item->GetProperty(calendar, kPropShownValue, "given"));
+  // A text that reads as no date leaves the calendar where it was.
+  EXPECT_TRUE(item->SetProperty(calendar, kPropShownValue, "3112"));
+  EXPECT_EQ("20261231", item->GetProperty(calendar, kPropValue, ""));
+  EXPECT_TRUE(item->SetProperty(calendar, kPropShownValue, "9999"));
+  EXPECT_EQ("20261231", item->GetProperty(calendar, kPropValue, ""));
+}
+
+// ---- Through a form ---------------------------------------------------------------------------
+
+class DateForms : public FormTest {
+ protected:
+  RecordingForm* ShowPanel(const std::string& inner) {
+    RecordingForm* form = MakeForm("<object class=\"wxPanel\" name=\"MAIN\">" + inner + "</object>", "MAIN", frame_);
+    form->Show();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(form->GetWindow(), 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->SetSize(500, 400);
+    frame_->Show();
+    frame_->Layout();
+    log_.Take();
+    return form;
+  }
+};
+
+TEST_F(DateForms, PageChangesReachTheForm) {
+  RecordingForm* form = ShowPanel(kBook);
+  auto* book = Window<gui::Notebook>(form, "BOOK");
+  ASSERT_TRUE(book);
+  ASSERT_TRUE(form->SetValue("BOOK", "1"));
+  EXPECT_EQ("Validate BOOK|Click BOOK|Click P1B", log_.Take());
+  ASSERT_FALSE(log_.updates.empty());
+  // The page about to be selected, by its window name.
+  EXPECT_EQ("P1B", log_.updates.back().old_value);
+  EXPECT_EQ(1, book->GetCurrentPageIndex());
+  // A refused change leaves the old page.
+  log_.validate = false;
+  ASSERT_TRUE(form->SetValue("BOOK", "P2"));
+  EXPECT_EQ("Validate BOOK", log_.Take());
+  EXPECT_EQ(1, book->GetSelection());
+  EXPECT_EQ(1, book->GetCurrentPageIndex());
+  EXPECT_EQ("P1B", form->GetValue("BOOK", ""));
+}
+
+TEST_F(DateForms, APageContentAnswersByThePageRule) {
+  RecordingForm* form = ShowPanel(kBook);
+  auto* book = Window<gui::Notebook>(form, "BOOK");
+  ASSERT_TRUE(book);
+  // A text box as a page: its label is the tab text.
+  EXPECT_EQ("First", form->GetPropertyString("P1B", kPropLabel, ""));
+  EXPECT_TRUE(form->SetPropertyString("P1B", kPropLabel, "Notes & more"));
+  EXPECT_EQ("Notes & more", book->GetPageText(1));
+  EXPECT_EQ("1", form->GetPropertyString("P1B", kPropShown, ""));
+  // Taken away and shown again, the page returns to its place, not to the end.
+  EXPECT_TRUE(form->SetPropertyString("P1B", kPropShown, "0"));
+  EXPECT_EQ("0", form->GetPropertyString("P1B", kPropShown, ""));
+  EXPECT_EQ(2u, book->GetPageCount());
+  EXPECT_TRUE(form->SetPropertyString("P1B", kPropShown, "1"));
+  ASSERT_EQ(3u, book->GetPageCount());
+  EXPECT_EQ("P1B", book->GetPage(1)->GetName());
+  EXPECT_EQ("First", book->GetPageText(1));
+}
+
+TEST_F(DateForms, NotebookTabsClickWithoutFocusBindings) {
+  RecordingForm* form = ShowPanel(kTabs);
+  auto* tabs = Window<gui::Notebook>(form, "TABS");
+  ASSERT_TRUE(tabs);
+  ASSERT_TRUE(form->SetValue("TABS", "2"));
+  EXPECT_EQ("Click TABS", log_.Take());
+  EXPECT_EQ("2", form->GetValue("TABS", ""));
+  // No focus route: the tab control's focus events reach no form operation.
+  wxFocusEvent focus(wxEVT_SET_FOCUS, tabs->GetId());
+  focus.SetEventObject(tabs);
+  tabs->GetEventHandler()->ProcessEvent(focus);
+  EXPECT_EQ("", log_.Take());
+}
+
+TEST_F(DateForms, CalendarSelectionClicks) {
+  RecordingForm* form = ShowPanel("<object class=\"wxCalendarCtrl\" name=\"CAL\"/>");
+  auto* calendar = Window<gui::Calendar>(form, "CAL");
+  ASSERT_TRUE(calendar);
+  wxCalendarEvent event(calendar, LocalDate(9, 3, 2026), wxEVT_CALENDAR_SEL_CHANGED);
+  calendar->GetEventHandler()->ProcessEvent(event);
+  EXPECT_EQ("Click CAL", log_.Take());
+}
+
+}  // namespace
