@@ -25,7 +25,7 @@ void UseBoldMark() {
 
 // wx refuses both first-weekday bits at once: a given Monday start stays alone.
 long WithFirstWeekDay(long style) {
-  if (util::FirstWeekDay() == 1 || (style & wxCAL_MONDAY_FIRST)) return style | wxCAL_MONDAY_FIRST;
+  if (util::FirstWeekDay() == 1 || (style & wxCAL_MONDAY_FIRST)) return (style & ~wxCAL_SUNDAY_FIRST) | wxCAL_MONDAY_FIRST;
   return style | wxCAL_SUNDAY_FIRST;
 }
 
