@@ -11,17 +11,13 @@ namespace {
 
 bool TakesFocus(const wxWindow* window) { return !window->IsTopLevel() && window->IsFocusable(); }
 
-// The last leaf below the window that takes the focus, searching from the end.
-wxWindow* FindLastFocusable(wxWindow* window) {
+// The window itself when it is a leaf that takes the focus, else the last such leaf below it.
+wxWindow* LastFocusableIn(wxWindow* window) {
+  if (window->IsTopLevel() || !window->IsShown()) return nullptr;
+  if (window->GetChildren().empty()) return TakesFocus(window) ? window : nullptr;
   const wxWindowList children = window->GetChildren();
   for (auto node = children.GetLast(); node; node = node->GetPrevious()) {
-    wxWindow* child = node->GetData();
-    if (child->IsTopLevel() || !child->IsShown()) continue;
-    if (child->GetChildren().empty()) {
-      if (TakesFocus(child)) return child;
-    } else if (wxWindow* found = FindLastFocusable(child)) {
-      return found;
-    }
+    if (wxWindow* found = LastFocusableIn(node->GetData())) return found;
   }
   return nullptr;
 }
@@ -33,13 +29,7 @@ wxWindow* FindFocusableBefore(wxWindow* window) {
     const wxWindowList& siblings = child->GetParent()->GetChildren();
     auto node = siblings.Find(child);
     for (node = node ? node->GetPrevious() : nullptr; node; node = node->GetPrevious()) {
-      wxWindow* sibling = node->GetData();
-      if (sibling->IsTopLevel() || !sibling->IsShown()) continue;
-      if (sibling->GetChildren().empty()) {
-        if (TakesFocus(sibling)) return sibling;
-      } else if (wxWindow* found = FindLastFocusable(sibling)) {
-        return found;
-      }
+      if (wxWindow* found = LastFocusableIn(node->GetData())) return found;
     }
   }
   return nullptr;
