@@ -11,7 +11,14 @@
 #include "date_fixture.h"
 #include "forms_fixture.h"
 #include "gui/controls/calendar.h"
+#include "gui/controls/calendar_selector.h"
+#include "gui/controls/date_range_ctrl.h"
+#include "gui/controls/date_range_selector.h"
+#include "gui/controls/date_time_ctrl.h"
+#include "gui/controls/super_combo.h"
+#include "gui/controls/text_ctrl.h"
 #include "gui/controls/notebook.h"
+#include "gui/loader/items/super_combo_item.h"
 #include "item_window_fixture.h"
 #include "test_support.h"
 
@@ -141,6 +148,112 @@ TEST_F(DateItems, CalendarDate) {
   EXPECT_EQ("20261231", item->GetProperty(calendar, kPropValue, ""));
 }
 
+TEST_F(DateItems, DateRangeRangeText) {
+  ScopedToday today(14, 12, 2026);
+  ASSERT_TRUE(Make("<object class=\"DateRange\" name=\"RANGE\"><style>DATE_RANGE_FY_JULY|DATE_RANGE_NO_DAY</style>"
+                   "</object>"));
+  gui::GuiItem* item = Item("RANGE");
+  auto* range = Window<gui::DateRange>("RANGE");
+  ASSERT_TRUE(item && range);
+  EXPECT_EQ("RANGE", range->GetName());
+  EXPECT_TRUE(range->HasFlag(gui::DATE_RANGE_FY_JULY | gui::DATE_RANGE_NO_DAY));
+  EXPECT_FALSE(range->GetList(0));
+  // Not filtered until a range is picked: the range text of "-1" keeps its three numbers, and it
+  // is no default for Cancel.
+  EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropValue, ""));
+  EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropShownValue, ""));
+  EXPECT_TRUE(range->GetValue().IsNotFiltered());
+  EXPECT_EQ("given", item->GetProperty(range, kPropShownValue, "given"));
+  EXPECT_EQ(0, range->GetDefaultValue().kind);
+  EXPECT_TRUE(item->SetProperty(range, kPropValue, "2 4 4"));
+  EXPECT_EQ("2 4 4", item->GetProperty(range, kPropValue, ""));
+  EXPECT_EQ(L"May 2000", range->GetValue().displayText);
+  EXPECT_TRUE(item->SetProperty(range, kPropShownValue, "5 THIS"));
+  EXPECT_EQ("5 26 26", item->GetProperty(range, kPropValue, ""));
+  EXPECT_EQ(6, range->GetValue().financialYearMonth);
+  EXPECT_EQ("", item->GetProperty(nullptr, kPropValue, ""));
+  EXPECT_FALSE(item->SetProperty(nullptr, kPropValue, "2 4 4"));
+}
+
+TEST_F(DateItems, DateTimeValue) {
+  ScopedToday today(14, 12, 2026);
+  ASSERT_TRUE(Make("<object class=\"DateTime\" name=\"WHEN\"><size>200,-1</size>"
+                   "<style>DATE_TIME_USE_AUTO_PM</style></object>"));
+  gui::GuiItem* item = Item("WHEN");
+  auto* entry = Window<gui::DateTime>("WHEN");
+  ASSERT_TRUE(item && entry);
+  EXPECT_EQ("WHEN", entry->GetName());
+  EXPECT_TRUE(entry->GetAutoPm());
+  EXPECT_EQ(200, entry->GetMinSize().x);
+  EXPECT_EQ(-1, entry->GetMinSize().y);
+  EXPECT_EQ(3014, entry->GetDateBox()->GetId());
+  EXPECT_EQ(3015, entry->GetTimeBox()->GetId());
+  EXPECT_TRUE(item->SetProperty(entry, kPropValue, "5 March 2026 2:30 PM"));
+  EXPECT_EQ("2026-03-05 00:00:00", entry->GetDateBox()->GetValue());
+  EXPECT_EQ("05/03/2026 2:30 PM", item->GetProperty(entry, kPropValue, ""));
+  EXPECT_EQ("05/03/2026 2:30 PM", item->GetProperty(entry, kPropShownValue, ""));
+  EXPECT_EQ("given", item->GetProperty(entry, kPropShownValue, "given"));
+  // A null date clears both boxes and reads back as no date.
+  EXPECT_TRUE(item->SetProperty(entry, kPropValue, ""));
+  EXPECT_EQ("", entry->GetDateBox()->GetValue());
+  EXPECT_EQ("", entry->GetTimeBox()->GetValue());
+  EXPECT_EQ("", item->GetProperty(entry, kPropValue, ""));
+}
+
+TEST_F(DateItems, ComboSelectorNames) {
+  struct Case {
+    const char* selector;
+    const char* style;
+    const char* format;  // null: no calendar selector
+    int flags;
+    long rangeStyle;  // -1: no date-range selector
+  } cases[] = {
+      {"Calendar", "", "%sd/%sm/%Y", 0, -1},
+      {"calendar", "wxSC_SHORT_YEAR_ROLLOVER", "%sd/%sm/%Y", 1, -1},
+      {"CALTIME", "wxSC_SHORT_YEAR_ROLLOVER", "%sd/%sm/%Y %sI:%M%p", 0, -1},
+      {"daterange", "", nullptr, 0, 0},
+      {"DateRange", "wxSC_FY_JULY", nullptr, 0, 0x400},
+      {"daterangemonthbased", "", nullptr, 0, 0x30},
+      {"daterangemonthbased", "wxSC_FY_JULY", nullptr, 0, 0x430},
+      {"calendars", "", nullptr, 0, -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Make(std::string("<object class=\"SuperCombo\" name=\"COMBO\"><selector>") + c.selector +
+                     "</selector><style>" + c.style + "</style></object>"))
+        << c.selector;
+    auto* combo = Window<gui::SuperCombo>("COMBO");
+    ASSERT_TRUE(combo) << c.selector;
+    auto* calendar = dynamic_cast<gui::CalendarSelector*>(combo->GetSelector());
+    auto* range = dynamic_cast<gui::DateRangeSelector*>(combo->GetSelector());
+    EXPECT_EQ(c.format != nullptr, calendar != nullptr) << c.selector;
+    if (calendar) {
+      EXPECT_EQ(c.format, calendar->GetFormat()) << c.selector;
+      EXPECT_EQ(c.flags, calendar->GetFlags()) << c.selector;
+    }
+    EXPECT_EQ(c.rangeStyle != -1, range != nullptr) << c.selector;
+    if (range) {
+      EXPECT_EQ(c.rangeStyle, range->GetStyle()) << c.selector;
+      EXPECT_EQ("-1", combo->GetValue()) << c.selector;
+      EXPECT_EQ("Not filtered", Item("COMBO")->GetProperty(combo, kPropShownValue, ""));
+    }
+    root_->Destroy();
+    root_ = nullptr;
+  }
+}
+
+TEST_F(DateItems, CalendarComboWithTheDateTimeBit) {
+  gui::GuiControlSuperCombo item("COMBO", nullptr);
+  item.SetSelector("calendar");
+  item.SetStyle(0x100000);
+  auto* combo = dynamic_cast<gui::SuperCombo*>(item.CreateWindow(frame_, nullptr, nullptr, &form_, nullptr));
+  ASSERT_TRUE(combo);
+  auto* calendar = dynamic_cast<gui::CalendarSelector*>(combo->GetSelector());
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ("%sd/%sm/%Y %sI:%M%p", calendar->GetFormat());
+  EXPECT_EQ("5/3/2026 2:30PM", item.GetProperty(combo, kPropShownValue, "2026-03-05 14:30:00"));
+  combo->Destroy();
+}
+
 // ---- Through a form ---------------------------------------------------------------------------
 
 class DateForms : public FormTest {
@@ -218,6 +331,26 @@ TEST_F(DateForms, CalendarSelectionClicks) {
   wxCalendarEvent event(calendar, LocalDate(9, 3, 2026), wxEVT_CALENDAR_SEL_CHANGED);
   calendar->GetEventHandler()->ProcessEvent(event);
   EXPECT_EQ("Click CAL", log_.Take());
+}
+
+TEST_F(DateForms, ARangeChangeReachesTheForm) {
+  RecordingForm* form = ShowPanel("<object class=\"DateRange\" name=\"RANGE\"/>");
+  // The loader's first value has been announced by now.
+  wxYield();
+  log_.Take();
+  ASSERT_TRUE(form->SetValue("RANGE", "2 4 4"));
+  EXPECT_EQ("", log_.Take()) << "announced after the current event";
+  ASSERT_TRUE(YieldUntil([&] { return !log_.calls.empty(); }));
+  EXPECT_EQ("Validate RANGE|Changed RANGE", log_.Take());
+  EXPECT_EQ("2 4 4", form->GetValue("RANGE", ""));
+}
+
+TEST_F(DateForms, ANullDateThroughTheForm) {
+  RecordingForm* form = ShowPanel("<object class=\"DateTime\" name=\"WHEN\"/>");
+  ASSERT_TRUE(form->SetValue("WHEN", "05/03/2026 9:15 AM"));
+  EXPECT_EQ("05/03/2026 9:15 AM", form->GetValue("WHEN", ""));
+  ASSERT_TRUE(form->SetValue("WHEN", ""));
+  EXPECT_EQ("", form->GetValue("WHEN", ""));
 }
 
 }  // namespace
