@@ -312,32 +312,11 @@ TEST_F(DateRangeTest, ANewFinancialYearMonthRebuildsThatList) {
 
 // ---- The popup selector -----------------------------------------------------------------------
 
-struct Committed {
-  wxString value;
-  bool close;
-  int navigation;
-};
-
-class RecordingGlue : public gui::ComboSelectorGlue {
- public:
-  explicit RecordingGlue(std::vector<Committed>* log) : log_(log) {}
-  void SetValue(const wxString& value, bool close, int navigation) override {
-    log_->push_back({value, close, navigation});
-  }
-  void OnKillFocus(wxWindow*) override {}
-  void ClosePopup() override {}
-  wxWindow* GetHostWindow() override { return nullptr; }
-  wxString GetValue() override { return wxString(); }
-  bool IsValueRequired() override { return true; }
-
- private:
-  std::vector<Committed>* log_;
-};
-
 TEST_F(DateRangeTest, TheSelectorCommitsAndClosesByReason) {
   gui::DateRangeSelector selector(gui::DATE_RANGE_FY_JULY);
-  std::vector<Committed> commits;
-  selector.SetGlue(new RecordingGlue(&commits));
+  GlueLog log;
+  std::vector<GlueLog::Committed>& commits = log.commits;
+  selector.SetGlue(new RecordingGlue(&log));
   EXPECT_EQ("May 2000", selector.GetDisplayText("2 4 4"));
   EXPECT_EQ("Not filtered", selector.GetDisplayText("-1"));
   wxString value = "kept";
@@ -378,6 +357,8 @@ TEST_F(DateRangeTest, TheSelectorCommitsAndClosesByReason) {
   commits.clear();
   EXPECT_TRUE(SendKey(widget, wxEVT_KEY_DOWN, 'A'));
   EXPECT_TRUE(commits.empty());
+  // The popup's widget goes before its selector, as the popup window takes it.
+  delete widget;
 }
 
 // ---- Focus (real focus events; named in the keyboard-focus list) --------------------------------

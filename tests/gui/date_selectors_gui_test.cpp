@@ -15,39 +15,12 @@
 
 namespace {
 
-// What the selector handed its host.
-struct Committed {
-  wxString value;
-  bool close;
-  int navigation;
-};
-
-class RecordingGlue : public gui::ComboSelectorGlue {
- public:
-  explicit RecordingGlue(std::vector<Committed>* log, wxString* hostValue, std::vector<wxWindow*>* kills)
-      : log_(log), hostValue_(hostValue), kills_(kills) {}
-  void SetValue(const wxString& value, bool close, int navigation) override {
-    log_->push_back({value, close, navigation});
-    *hostValue_ = value;
-  }
-  void OnKillFocus(wxWindow* window) override { kills_->push_back(window); }
-  void ClosePopup() override {}
-  wxWindow* GetHostWindow() override { return nullptr; }
-  wxString GetValue() override { return *hostValue_; }
-  bool IsValueRequired() override { return true; }
-
- private:
-  std::vector<Committed>* log_;
-  wxString* hostValue_;
-  std::vector<wxWindow*>* kills_;
-};
-
 class CalendarSelectorTest : public ::testing::Test {
  protected:
   CalendarSelectorTest()
       : frame_(new wxFrame(nullptr, wxID_ANY, "selector", wxPoint(40, 30), wxSize(400, 300))),
         selector_(std::make_unique<gui::CalendarSelector>(wxString(), 0)) {
-    selector_->SetGlue(new RecordingGlue(&commits_, &host_, &kills_));
+    selector_->SetGlue(new RecordingGlue(&log_));
     frame_->Show();
   }
   ~CalendarSelectorTest() override { delete frame_; }
@@ -60,14 +33,15 @@ class CalendarSelectorTest : public ::testing::Test {
     wxCalendarEvent event(widget, date, wxEVT_CALENDAR_SEL_CHANGED);
     widget->GetEventHandler()->ProcessEvent(event);
   }
-  Committed Last() const { return commits_.empty() ? Committed{"<none>", false, -1} : commits_.back(); }
+  GlueLog::Committed Last() const { return log_.Last(); }
 
   ScopedToday today_{14, 12, 2026};
   wxFrame* frame_;
   std::unique_ptr<gui::CalendarSelector> selector_;
-  std::vector<Committed> commits_;
-  std::vector<wxWindow*> kills_;
-  wxString host_;
+  GlueLog log_;
+  std::vector<GlueLog::Committed>& commits_ = log_.commits;
+  std::vector<wxWindow*>& kills_ = log_.kills;
+  wxString& host_ = log_.host;
 };
 
 TEST_F(CalendarSelectorTest, TypedTextBecomesADateTimeValue) {

@@ -19,6 +19,13 @@ wxDateTime BoundOf(const wxDateTime& date) { return util::IsNullDate(date) ? wxD
 
 }  // namespace
 
+int CommitKeyNavigation(const wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_TAB) return event.ShiftDown() ? 2 : 1;
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_F4 || key == WXK_F9) return 0;
+  return -1;
+}
+
 // ---- CalendarSelector -------------------------------------------------------------------------
 
 CalendarSelector::CalendarSelector(const wxString& format, int flags)
@@ -110,13 +117,7 @@ void CalendarSelectorWidget::OnKillFocus(wxFocusEvent& event) {
 }
 
 void CalendarSelectorWidget::OnKey(wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
-  int navigation = -1;
-  if (key == WXK_TAB) {
-    navigation = event.ShiftDown() ? 2 : 1;
-  } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_F4 || key == WXK_F9) {
-    navigation = 0;
-  }
+  const int navigation = CommitKeyNavigation(event);
   if (navigation < 0) {
     event.Skip();
     return;

@@ -13,6 +13,10 @@ class FormatterDate;
 
 namespace gui {
 
+// The navigation a key that commits a date popup asks the host for: 1 after Tab, 2 after
+// Shift+Tab, 0 after Return, F4 or F9; -1 for any other key.
+int CommitKeyNavigation(const wxKeyEvent& event);
+
 class CalendarSelector : public ComboSelector {
  public:
   // An empty format shows "%sd/%sm/%Y". The flags go to the formatter and to the parser of typed

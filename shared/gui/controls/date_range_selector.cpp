@@ -1,5 +1,7 @@
 #include "gui/controls/date_range_selector.h"
 
+#include "gui/controls/calendar_selector.h"
+
 namespace gui {
 
 wxWindow* DateRangeSelector::CreateWidget(wxWindow* parent, const WidgetParams&) {
@@ -36,13 +38,7 @@ void DateRangeSelectorWidget::OnValueChosen(int reason) {
 }
 
 void DateRangeSelectorWidget::OnKey(wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
-  int navigation = -1;
-  if (key == WXK_TAB) {
-    navigation = event.ShiftDown() ? 2 : 1;
-  } else if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_F4 || key == WXK_F9) {
-    navigation = 0;
-  }
+  const int navigation = CommitKeyNavigation(event);
   if (navigation < 0) {
     event.Skip();
     return;
