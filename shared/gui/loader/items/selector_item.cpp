@@ -2,6 +2,7 @@
 
 #include "gui/controls/calendar.h"
 #include "gui/controls/colour_select.h"
+#include "gui/controls/image_select.h"
 #include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 #include "util/dates.h"
@@ -44,6 +45,7 @@ wxObject* GuiControlSelector::CreateWindow(wxWindow* parent, wxSizer*, wxObject*
     ApplyCommonSettings(calendar);
     return calendar;
   }
+  if (kind_ == kKindImageSelector) return new ImageSelect(parent, id_, GetPosition(), GetSize(), nullptr, true);
   if (kind_ != kKindColourSelector) return nullptr;
   auto* swatch = new ColourSelect(parent, id_, GetPosition(), GetSize());
   swatch->SetValue(GetValue());
