@@ -160,7 +160,7 @@ TEST_F(UpdaterWindowsTest, StartsBehindTheLoadingDialogAndListsTheCheck) {
   EXPECT_TRUE(Enabled("BTN_EXIT"));
   EXPECT_EQ(form_->GetProtectedTicked(), 1);
   EXPECT_TRUE(Shield());
-  EXPECT_EQ(form_->GetControl<wxStaticBitmap>("BMP_SIDEBAR")->GetBitmap().GetSize(), wxSize(140, 440));
+  EXPECT_EQ(form_->GetControl<wxStaticBitmap>("BMP_SIDEBAR")->GetBitmap().GetSize(), wxSize(140, 500));
   EXPECT_EQ(dynamic_cast<wxDialog*>(form_->GetWindow())->GetEscapeId(), form_->GetControlId("BTN_EXIT"));
 }
 
@@ -426,7 +426,7 @@ TEST_F(UpdaterWindowsTest, CtrlWithCheckShowsTheInstalledApplicationsWithoutChec
 
   EXPECT_EQ(Checks(), checksBefore);
   EXPECT_EQ(Rows(), kListed);
-  EXPECT_EQ(sidebar, wxSize(140, 360));
+  EXPECT_EQ(sidebar, wxSize(140, 420));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].texts, (std::vector<wxString>{"Vostrel Books", "2.000.0.0000", books_}));
   EXPECT_EQ(rows[1].texts, (std::vector<wxString>{"Vostrel Ledger", "1.000.0.0000", ledger_}));

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   if (!file.IsOk()) return 1;
   wxZipOutputStream zip(file);
   const std::pair<const char*, wxImage> images[] = {
-      {"sidebar_full", Sidebar(140, 440, 78)}, {"sidebar", Sidebar(140, 360, 70)},
+      {"sidebar_full", Sidebar(140, 500, 80)}, {"sidebar", Sidebar(140, 420, 74)},
       {"check", Check()},                      {"sort_asc", SortArrow(true)},
       {"sort_desc", SortArrow(false)},         {"sort_none", Blank(9, 5)},
       {"menu_null", Blank(16, 16)},
