@@ -74,7 +74,13 @@ void App::StartWindowMode() {
     form_->Load();
     delete wxLog::SetActiveTarget(windows);
   }
-  if (form_->GetWindow()) form_->Show();
+  if (form_->GetWindow()) {
+    form_->Show();
+  } else {
+    // Without its window the form would never be deleted; OnRun ends the run.
+    SetMainForm(nullptr);
+    delete form_.get();
+  }
   for (const wchar_t* name : {L"sidebar", L"sidebar_full", L"check", L"sort_asc", L"sort_desc", L"sort_none",
                               L"menu_null"})
     util::GetImage(name);
