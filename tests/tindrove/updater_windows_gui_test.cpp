@@ -2,6 +2,7 @@
 // local update server, with the project's resource file and images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -229,6 +230,7 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
   testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
   ShowMain();
   ClickRow(2);
+  Tick(4, false);  // the reports module stays as it is
   const size_t checksBefore = Checks();
 
   // Each worker event as it arrives, with the gauge it meets.
@@ -280,6 +282,12 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].caption, L"Vostrel Update");
   EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
+  // Only ticked rows were fetched.
+  std::vector<std::string> fetched;
+  for (const auto& r : server_.Requests())
+    if (r.Field("action") != "check") fetched.push_back(r.Field("app") + "+" + r.Field("client") + r.Field("file"));
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<std::string>{"books+", "ledger+", "ledger+cmn_charts", "ledger+dat_rates"}));
   // The copy was asked for Books alone.
   const std::string args = testsupport::ReadFile(dir_.path() / "elevated-args.txt");
   EXPECT_NE(args.find("books=books-2.1.0.0.zip"), std::string::npos) << args;
