@@ -82,7 +82,7 @@ double TimeToFirstPaint(const std::string& program) {
     if (n > 0) line.append(buffer, static_cast<size_t>(n));
     if (n <= 0 && (p.revents & POLLHUP)) break;
   }
-  if (line == "MAIN\n") seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (line == "MAIN " + std::to_string(child) + "\n") seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (started) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -1,6 +1,6 @@
 // The reference of the window benchmark: the least a wxWidgets program does to paint a dialog.
-// It reports its first paint through the same seam as tindrove: the line "MAIN" appended to the
-// file VOSTREL_FIRST_PAINT names.
+// It reports its first paint through the same seam as tindrove: the line "MAIN" and its process
+// id appended to the file VOSTREL_FIRST_PAINT names.
 #include <cstdlib>
 #include <string>
 
@@ -31,7 +31,8 @@ class ReferenceApp : public wxApp {
       if (!path) return;
       const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
       if (fd < 0) return;
-      const ssize_t written = ::write(fd, "MAIN\n", 5);
+      const std::string line = "MAIN " + std::to_string(::getpid()) + "\n";
+      const ssize_t written = ::write(fd, line.data(), line.size());
       (void)written;
       ::close(fd);
     });

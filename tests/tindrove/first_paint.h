@@ -1,5 +1,6 @@
-// Waits for a program's report of its first paint (VOSTREL_FIRST_PAINT naming a FIFO) and asks
-// the painted window to close, as a window manager's close box does.
+// Waits for a program's report of its first paint (VOSTREL_FIRST_PAINT naming a FIFO: a line with
+// the window's name and the process id) and asks that process's window to close, as a window
+// manager's close box does.
 #pragma once
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 // Xlib's macros would rename the tests' own words.
 #undef Status
@@ -51,10 +53,26 @@ class Fifo {
   int fd_ = -1;
 };
 
-inline Window FindByTitle(Display* display, Window window, const std::string& title) {
+// The process that made the window, from _NET_WM_PID; 0 when it is not set.
+inline long WindowPid(Display* display, Window window) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) == 0 && data) {
+    if (items == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+inline Window FindWindow(Display* display, Window window, const std::string& title, long pid) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
-    const bool found = title == name;
+    const bool found = title == name && WindowPid(display, window) == pid;
     XFree(name);
     if (found) return window;
   }
@@ -62,17 +80,17 @@ inline Window FindByTitle(Display* display, Window window, const std::string& ti
   unsigned count = 0;
   Window found = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = FindByTitle(display, children[i], title);
+    for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(display, children[i], title, pid);
     if (children) XFree(children);
   }
   return found;
 }
 
-// Sends WM_DELETE_WINDOW to the top-level window of that title; false when there is none.
-inline bool CloseWindow(const std::string& displayName, const std::string& title) {
+// Sends WM_DELETE_WINDOW to the process's top-level window of that title; false when there is none.
+inline bool CloseWindow(const std::string& displayName, const std::string& title, long pid) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return false;
-  const Window window = FindByTitle(display, DefaultRootWindow(display), title);
+  const Window window = FindWindow(display, DefaultRootWindow(display), title, pid);
   if (window) {
     XEvent event;
     std::memset(&event, 0, sizeof event);

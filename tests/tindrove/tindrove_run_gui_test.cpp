@@ -62,14 +62,16 @@ TEST_F(Catalogue, TheWindowModeShowsItsMainWindowAndEndsWhenItIsClosed) {
   bool closed = false;
   std::thread closer([&] {
     painted = paint.ReadLine(120000);
-    closed = !painted.empty() && firstpaint::CloseWindow(display, "Vostrel Update");
+    const size_t blank = painted.find(' ');
+    if (blank == std::string::npos) return;
+    closed = firstpaint::CloseWindow(display, "Vostrel Update", std::atol(painted.c_str() + blank + 1));
   });
   const TindroveRun run = Run({}, "",
                               {{"DISPLAY", display},
                                {"VOSTREL_FIRST_PAINT", (dir_.path() / "paint").string()},
                                {"ASAN_OPTIONS", "detect_leaks=0"}});
   closer.join();
-  EXPECT_EQ(painted, "MAIN\n");
+  EXPECT_EQ(painted.substr(0, 5), "MAIN ");
   EXPECT_TRUE(closed);
   EXPECT_EQ(run.code, 0) << run.err;
   // The window's first check went out before it was shown.

@@ -143,7 +143,7 @@ void ReportFirstPaint(wxWindow* window, const std::string& name) {
     *reported = true;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const std::string line = name + "\n";
+    const std::string line = name + " " + std::to_string(::getpid()) + "\n";
     const ssize_t written = ::write(fd, line.data(), line.size());
     (void)written;
     ::close(fd);

@@ -29,5 +29,5 @@ using ProgramStarter = std::function<long(const std::vector<std::string>& argume
 void SetProgramStarter(ProgramStarter starter);
 
 // When the environment variable VOSTREL_FIRST_PAINT names a file (or FIFO), the first paint of
-// the window appends the line "<name>\n" to it. Nothing happens without the variable.
+// the window appends the line "<name> <process id>\n" to it. Nothing happens without the variable.
 void ReportFirstPaint(wxWindow* window, const std::string& name);
