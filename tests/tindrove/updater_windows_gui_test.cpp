@@ -238,19 +238,24 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
     int id;
     std::wstring text;
     int gauge;
+    wxString status;  // LBL_STATUS as the earlier events left it
   };
   std::vector<Seen> seen;
   class EventRecorder : public wxEventFilter {
    public:
-    EventRecorder(std::vector<Seen>& seen, wxGauge* gauge) : seen_(seen), gauge_(gauge) { wxEvtHandler::AddFilter(this); }
+    EventRecorder(std::vector<Seen>& seen, UpdateForm* form) : seen_(seen), form_(form) { wxEvtHandler::AddFilter(this); }
     ~EventRecorder() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override {
-      if (auto* e = dynamic_cast<DownloadThreadEvent*>(&event)) seen_.push_back({e->GetId(), e->GetText(), gauge_->GetValue()});
+      if (auto* e = dynamic_cast<DownloadThreadEvent*>(&event)) {
+        auto* gauge = dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"));
+        seen_.push_back({e->GetId(), e->GetText(), gauge->GetValue(),
+                         form_->GetPropertyString("LBL_STATUS", gui::kPropLabel, wxString())});
+      }
       return Event_Skip;
     }
     std::vector<Seen>& seen_;
-    wxGauge* gauge_;
-  } recorder(seen, dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS")));
+    UpdateForm* form_;
+  } recorder(seen, form_.get());
 
   Click("BTN_INSTALL");
   EXPECT_EQ(Label("LBL_STATUS"), "Downloading updates");
@@ -277,6 +282,10 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
   size_t at = 0;
   for (const std::wstring& s : statuses) at += at < expected.size() && s == expected[at];
   EXPECT_EQ(at, expected.size()) << "statuses out of order";
+  // The elevated copy's report reached the status line.
+  bool copyShown = false;
+  for (const Seen& s : seen) copyShown = copyShown || s.status == "Books installed by the copy";
+  EXPECT_TRUE(copyShown);
 
   const auto dialogs = testsupport::TakeShownDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
