@@ -242,7 +242,9 @@ TEST_F(ListBodyTest, PanelPassesASelectionOnOnlyWhenTheRowChanged) {
   frame_->Bind(wxEVT_LISTBOX, [&](wxCommandEvent&) { ++passed; });
   const auto select = [&](int row) {
     list->GetListBox()->SetSelection(row);
+    // The body's own report of a selection (the list box's own events stop in the body).
     wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetExtraLong(16);
     event.SetEventObject(list->GetListBox());
     list->GetListBox()->GetEventHandler()->ProcessEvent(event);
   };
@@ -661,6 +663,22 @@ class UpdaterListTest : public ListFormTest {
     return source;
   }
 
+  // "LST_UPDATES" of a shown form, bound to the source as the main window binds it.
+  SuperList* ShowUpdates(util::DataSourceManual* source) {
+    RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
+                                        "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
+                                        "ML_VRULES</style><size>500,200</size></object>"),
+                                   "MAIN", frame_);
+    auto* list = form->Show() ? Window<SuperList>(form, "LST_UPDATES") : nullptr;
+    if (!list) {
+      delete source;
+      return nullptr;
+    }
+    list->SetDataSource(source, "id", true);
+    list->SetColumns(Columns(source));
+    return list;
+  }
+
   static std::vector<SuperListColumn> Columns(util::DataSource* source) {
     SuperListField checked(source, L"checked", 0x10, L"", gui::kThinCheck, true, 1.0);
     const ListStyle grey(wxBrush(wxTheColourDatabase->Find("LIGHT GREY"), wxBRUSHSTYLE_SOLID), 0x200);
@@ -676,16 +694,9 @@ class UpdaterListTest : public ListFormTest {
 
 TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
   testsupport::ScopedEnv overlay("GTK_OVERLAY_SCROLLING", "0");
-  RecordingForm* form = MakeForm(Root("MAIN", gui::kKindPanel,
-                                      "<object class=\"SuperList\" name=\"LST_UPDATES\"><style>ML_COLUMN_HEADERS|"
-                                      "ML_VRULES</style><size>500,200</size></object>"),
-                                 "MAIN", frame_);
-  ASSERT_TRUE(form->Show());
-  auto* list = Window<SuperList>(form, "LST_UPDATES");
-  ASSERT_NE(list, nullptr);
   util::DataSourceManual* source = Updates();
-  list->SetDataSource(source, "id", true);
-  list->SetColumns(Columns(source));
+  SuperList* list = ShowUpdates(source);
+  ASSERT_NE(list, nullptr);
   list->SetSize(500, 200);
   SuperListBox* body = list->GetListBox();
   gui::ThinContainerListBox* cells = body->GetCellContainer();
@@ -770,6 +781,73 @@ TEST_F(UpdaterListTest, ShowsTheUpdatesAsTheMainWindowBindsThem) {
     }
     dc.SelectObject(wxNullBitmap);
     all.SaveFile(shot, wxBITMAP_TYPE_PNG);
+  }
+}
+
+TEST_F(UpdaterListTest, ATickAClickAndHomeAndEndReachTheForm) {
+  // The list grabs the mouse while a button is down: its window must be on the screen.
+  frame_->Show();
+  util::DataSourceManual* source = Updates();
+  SuperList* list = ShowUpdates(source);
+  ASSERT_NE(list, nullptr);
+  SuperListBox* body = list->GetListBox();
+  gui::ThinContainerListBox* cells = body->GetCellContainer();
+  ASSERT_TRUE(YieldUntil([&] { return body->IsShownOnScreen(); }));
+  const auto mouse = [&](wxEventType type, const wxPoint& at) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.SetEventObject(body);
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    body->GetEventHandler()->ProcessEvent(event);
+  };
+  const auto key = [&](wxEventType type, int code) {
+    wxKeyEvent event(type);
+    event.m_keyCode = code;
+    event.SetEventObject(body);
+    body->GetEventHandler()->ProcessEvent(event);
+    wxTheApp->ProcessPendingEvents();
+  };
+  log_.Take();
+
+  // The tick of the application's own row.
+  gui::ThinControl* check = cells->PrepareControl("0000", 0, 0, nullptr);
+  const wxPoint box = check->rect.GetTopLeft() +
+                      gui::CheckBoxRect(check->rect.GetSize(), check->alignment).GetTopLeft() + wxPoint(6, 6);
+  mouse(wxEVT_LEFT_DOWN, box);
+  mouse(wxEVT_LEFT_UP, box);
+  EXPECT_FALSE(source->GetBool(3, 0));
+  ASSERT_FALSE(log_.updates.empty());
+  const gui::UpdateEvent& tick = log_.updates.back();
+  EXPECT_EQ(tick.name, "LST_UPDATES");
+  EXPECT_EQ(tick.data, source->GetColumnNumber(L"checked"));
+  EXPECT_EQ(tick.index, 0);
+  EXPECT_EQ(tick.old_value, Variant(true).ToString(0, 2));
+  EXPECT_EQ(tick.new_value, Variant(false).ToString(0, 2));
+  EXPECT_NE(log_.Take().find("Changed LST_UPDATES"), std::string::npos);
+  ASSERT_FALSE(log_.clicks.empty()) << "the ticked row is reported, so the details follow it";
+  EXPECT_EQ(log_.clicks.back().row, 0);
+
+  // A click on a row's name.
+  const wxPoint name(cells->PrepareControl("0002", 1, 0, nullptr)->rect.GetTopLeft() + wxPoint(5, 4));
+  log_.clicks.clear();
+  mouse(wxEVT_LEFT_DOWN, name);
+  mouse(wxEVT_LEFT_UP, name);
+  ASSERT_EQ(log_.clicks.size(), 1u);
+  EXPECT_EQ(log_.clicks[0].name, "LST_UPDATES");
+  EXPECT_EQ(log_.clicks[0].index, 1);
+  EXPECT_EQ(log_.clicks[0].row, 1);
+
+  // Home and End move the selection and the form learns of it when the keys come up.
+  const struct {
+    int code, row;
+  } moves[] = {{WXK_HOME, 0}, {WXK_END, 2}};
+  for (const auto& move : moves) {
+    log_.clicks.clear();
+    key(wxEVT_KEY_DOWN, move.code);
+    key(wxEVT_KEY_UP, move.code);
+    EXPECT_EQ(body->GetSelection(), move.row) << move.code;
+    ASSERT_EQ(log_.clicks.size(), 1u) << move.code;
+    EXPECT_EQ(log_.clicks[0].index, move.row) << move.code;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "gui/controls/flat_choice.h"
 
-#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
 
@@ -16,11 +15,6 @@ void SetTip(wxWindow* window, const wxString& text) {
     window->UnsetToolTip();
   else
     window->SetToolTip(text);
-}
-
-wxRect WorkAreaOf(const wxWindow* window) {
-  const int index = wxDisplay::GetFromWindow(window);
-  return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
 }
 
 bool IsWithin(const wxWindow* window, const wxWindow* ancestor) {
@@ -135,7 +129,7 @@ void FlatChoice::OnDropButton(wxCommandEvent&) {
   }
   if (entries_.size() < 2) return;
   popup_ = new FlatChoiceSelector(this);
-  const wxRect place = PlacePopup(wxRect(GetScreenPosition(), GetSize()), WorkAreaOf(this), popup_->GetSize());
+  const wxRect place = PlacePopup(wxRect(GetScreenPosition(), GetSize()), PopupWorkArea(this), popup_->GetSize());
   popup_->SetSize(place);
   // The focus stays on the choice.
   popup_->ShowWithoutActivating();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/display.h>
+
 namespace gui {
 
 wxRect PlacePopup(const wxRect& owner, const wxRect& area, const wxSize& popup) {
@@ -10,6 +12,12 @@ wxRect PlacePopup(const wxRect& owner, const wxRect& area, const wxSize& popup) 
   int x = owner.x;
   if (x + popup.x > area.x + area.width - 1) x = area.x + area.width - 1 - popup.x;
   return wxRect(x, y, std::max(popup.x, owner.width), popup.y);
+}
+
+wxRect PopupWorkArea(const wxWindow* window) {
+  const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+  if (index == wxNOT_FOUND) return wxGetClientDisplayRect();
+  return wxDisplay(static_cast<unsigned>(index)).GetClientArea();
 }
 
 }  // namespace gui

@@ -50,6 +50,7 @@ wxBEGIN_EVENT_TABLE(SuperList, wxPanel)
     EVT_LISTBOX(wxID_ANY, SuperList::OnCommand)
     EVT_LISTBOX_DCLICK(wxID_ANY, SuperList::OnCommand)
     EVT_CHAR(SuperList::OnChar)
+    EVT_MOUSE_EVENTS(SuperList::OnHeaderMouse)
 wxEND_EVENT_TABLE()
 
 SuperList::SuperList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
@@ -177,6 +178,20 @@ void SuperList::SelectRange(int from, int to) {
     }
   }
   body_->Thaw();
+}
+
+void SuperList::FocusFirstEditableCell() {
+  if (body_) body_->FocusFirstEditableCell();
+}
+
+void SuperList::OnListFocus(bool gained) {
+  if (!body_) return;
+  body_has_focus_ = gained;
+  const int header = GetHeaderHeight();
+  if (header) RefreshRect(wxRect(0, 0, body_->GetGutterWidth(), header), false);
+  if (gained && wxWindow::FindFocus() != body_ && !body_->GetCellContainer()->IsFocusingWindow()) {
+    FocusFirstEditableCell();
+  }
 }
 
 void SuperList::SetKeepHeight(bool keep) {

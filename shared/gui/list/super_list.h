@@ -47,6 +47,19 @@ class SuperList : public wxPanel {
   void AddSelectedRowStyle(const ListStyle& style);
   void GetSelectionRange(int& first, int& last) const;
   void SelectRange(int from, int to);
+  void FocusFirstEditableCell();
+  // The body tells the panel of its focus changes.
+  void OnListFocus(bool gained);
+  bool BodyHasFocus() const { return body_has_focus_; }
+  // Sorts the main source by the sort column's first field and selects the remembered key again.
+  void Sort();
+  int GetSortColumn() const { return sort_column_; }
+  int GetSortDirection() const { return sort_direction_; }
+  // 3 idle, 1 pressed on a title, 2 resizing a column, 0 moving a column.
+  int GetHeaderState() const { return header_state_; }
+  int GetHeaderTarget() const { return header_target_; }
+  bool IsArrowCursorShown() const { return arrow_cursor_shown_; }
+  bool IsLayoutChanged() const { return layout_changed_; }
   void SetKeepHeight(bool keep);
   bool KeepsHeight() const { return keep_height_; }
   void SetMaxAutoHeight(int height);
@@ -69,6 +82,8 @@ class SuperList : public wxPanel {
   // Works out the footer's sums; a change of currency ids lays the panel out again.
   void UpdateFooterSums();
   std::vector<FooterCell>& GetFooterCells() { return footer_cells_; }
+  // The header strip drawn at the DC's origin: the paint handler's seam.
+  void PaintHeader(wxDC& dc);
 
  private:
   void OnPaint(wxPaintEvent& event);
@@ -76,11 +91,16 @@ class SuperList : public wxPanel {
   void OnCommand(wxCommandEvent& event);
   void OnChar(wxKeyEvent& event);
   void OnChanged(wxCommandEvent& event);
+  void OnHeaderMouse(wxMouseEvent& event);
+  void ShowResizeCursor(bool resize);
+  void StartResize(int column, int x);
+  void ResizeColumn(int x);
+  void FinishMove();
+  void RefreshHeaderStrip(bool erase);
   void LayOut();
   void MeasureHeader();
   // A bitmap as wide as the rows plus a scroll bar, cleared, selected into dc.
   wxBitmap NewStrip(wxMemoryDC& dc, int height) const;
-  void PaintHeader(wxDC& dc);
   void PaintFooter(wxDC& dc);
 
   SuperListBox* body_ = nullptr;
@@ -96,6 +116,9 @@ class SuperList : public wxPanel {
   bool read_only_ = false;
   bool keep_height_ = false;
   bool layout_event_pending_ = true;
+  bool arrow_cursor_shown_ = true;
+  int header_state_ = 3;
+  int header_target_ = 0;
   std::vector<int> currency_ids_;
   std::map<size_t, wxString> wrapped_titles_;
   std::vector<FooterCell> footer_cells_;

@@ -41,8 +41,17 @@ const std::vector<int>& NoRows() {
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(SuperListBox, wxVListBox)
+    EVT_SET_FOCUS(SuperListBox::OnFocusEvent)
+    EVT_KILL_FOCUS(SuperListBox::OnFocusEvent)
+    EVT_MOUSE_EVENTS(SuperListBox::OnMouseEvent)
+    EVT_MOUSE_CAPTURE_LOST(SuperListBox::OnCaptureLost)
+    EVT_CHAR(SuperListBox::OnKeyEvent)
+    EVT_KEY_DOWN(SuperListBox::OnKeyEvent)
+    EVT_KEY_UP(SuperListBox::OnKeyEvent)
     EVT_SIZE(SuperListBox::OnSize)
     EVT_SCROLLWIN(SuperListBox::OnScrollWin)
+    EVT_LISTBOX(wxID_ANY, SuperListBox::OnSelection)
+    EVT_COMMAND_ENTER(wxID_ANY, SuperListBox::OnCommandEnter)
 wxEND_EVENT_TABLE()
 
 SuperListBox::SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
@@ -61,6 +70,7 @@ SuperListBox::SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& posit
 SuperListBox::~SuperListBox() {
   SetClosing();
   if (HasCapture()) ReleaseMouse();
+  if (UnderMouse() == this) UnderMouse() = nullptr;
   RemoveEventHandler(container_);
   delete container_;
   container_ = nullptr;

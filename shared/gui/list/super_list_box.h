@@ -22,6 +22,7 @@ namespace gui {
 
 class Form;
 class SuperList;
+class SuperListDataObject;
 class ThinContainerListBox;
 
 // The event id the body announces when its first visible row changes.
@@ -88,6 +89,28 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   const ColumnSums& GetSums() const { return sums_; }
   // Announces event 5112 when the first visible row moved since the last announcement.
   void AnnounceFirstRow();
+  // Where sorts by child records find the main source, for as long as the body lives.
+  util::DataSource** GetMainSourceSlot() { return &main_.source; }
+
+  // ---- Input ----
+  // Focuses the first editable cell, row by row, when no cell and no multiple selection is set.
+  void FocusFirstEditableCell();
+  void FocusCell(int row, int fieldId);
+  // Rows are dragged only with a format; the drop handler receives rows dropped on the body.
+  void SetDragFormat(const wxString& format);
+  const wxString& GetDragFormat() const { return drag_format_; }
+  void SetDropHandler(Form* form);
+  Form* GetDropHandler() const { return drop_handler_; }
+  // A row of a body of this process dropped at a point of this body: the drop handler's answer.
+  bool Drop(const SuperListDataObject& data, const wxPoint& at);
+  int GetHotRow() const { return hot_row_; }
+  int GetLeftPressedRow() const { return left_pressed_row_; }
+  int GetRightPressedRow() const { return right_pressed_row_; }
+  int GetDragRow() const { return drag_row_; }
+  // The row image's box of a row, in client coordinates.
+  wxRect GetRowImageBox(int row) const;
+  // The body the mouse is over, for comparison only: it may be gone.
+  static const SuperListBox* GetBodyUnderMouse();
 
   // The wxVListBox operations.
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
@@ -103,6 +126,32 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
  private:
   void OnSize(wxSizeEvent& event);
   void OnScrollWin(wxScrollWinEvent& event);
+  void OnFocusEvent(wxFocusEvent& event);
+  void OnMouseEvent(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnKeyEvent(wxKeyEvent& event);
+  void OnSelection(wxCommandEvent& event);
+  void OnCommandEnter(wxCommandEvent& event);
+  void OnCellAreaMouse(wxMouseEvent& event);
+  void OnGutterMouse(wxMouseEvent& event);
+  // The row under a client y, -1 outside the source's rows.
+  int RowAt(int y) const;
+  // The row a drag reaches at a client y, scrolling one line at the top and bottom edges.
+  int EdgeRow(int y);
+  void SelectDragRange(int y);
+  void UpdateToolTip(const wxPoint& at);
+  void StartDrag();
+  // wxEVT_LISTBOX with extra long 16 through the panel's handler, processed or posted.
+  void ReportSelection(int row, bool post);
+  // A row command (activation, right click) posted to the body.
+  void PostRowCommand(wxEventType type, int row, const wxString& text);
+  bool AnyRowStyleHolds(int flag, int row);
+  // Whether the last row style with the flag holds for the row.
+  bool LastRowStyleHolds(int flag, int row);
+  bool HasEditableField() const;
+  void RepaintRow(int row);
+  // The process-wide body under the mouse: a reference never followed.
+  static const SuperListBox*& UnderMouse();
   void MeasureRowHeight(bool translated);
   int ImageSide() const;
   bool RowStyleHolds(const ConditionalListStyle& style, int row) const;
@@ -120,6 +169,11 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   int hot_row_ = -1;
   int left_pressed_row_ = -1;
   int right_pressed_row_ = -1;
+  int drag_row_ = -1;
+  // A cell control took the mouse at the last press (a check box holds it until the release).
+  bool cell_press_ = false;
+  wxString drag_format_;
+  Form* drop_handler_ = nullptr;
   int style_ = 0;
   int min_width_ = 0;
   int requested_height_ = -1;

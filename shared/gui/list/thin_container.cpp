@@ -362,10 +362,16 @@ void ThinContainer::Dispatch(wxKeyEvent& event, bool passOnWithoutFocus) {
 void ThinContainer::OnKey(wxKeyEvent& event) {
   const int code = event.GetKeyCode();
   if (event.GetEventType() == wxEVT_CHAR) {
+    if (key_down_acted_) {
+      key_down_acted_ = false;
+      event.Skip();
+      return;
+    }
     if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) MoveFocus(true);
     Dispatch(event, true);
     return;
   }
+  key_down_acted_ = false;
   // Printable keys arrive again as CHAR events; so do the keypad operators here.
   const bool control = event.ControlDown();
   if ((!control && code >= 33 && code <= 126) ||
@@ -389,6 +395,7 @@ void ThinContainer::OnKey(wxKeyEvent& event) {
       // Tab moves from cell to cell inside the list; without a focused cell it leaves the list.
       if (HasFocusedCell()) {
         MoveFocus(!event.ShiftDown());
+        key_down_acted_ = true;
       } else {
         event.Skip();
       }

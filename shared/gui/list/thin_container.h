@@ -125,6 +125,9 @@ class ThinContainer : public wxEvtHandler {
   void OnWindowFocus(wxFocusEvent& event);
   // Bound per command id by ThinControl::ConnectMenuCommand.
   void OnMenuCommand(wxCommandEvent& event);
+  // A control acted on the key-down just dispatched: the character event it may bring is not
+  // dispatched again, so one keystroke edits once.
+  void NoteKeyDownActed() { key_down_acted_ = true; }
 
   static void DrawControl(wxDC& dc, ThinControl* control);
 
@@ -153,6 +156,7 @@ class ThinContainer : public wxEvtHandler {
   Cursor focus_;
   Cursor hover_;
   Cursor capture_;
+  bool key_down_acted_ = false;
 };
 
 }  // namespace gui

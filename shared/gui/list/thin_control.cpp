@@ -130,7 +130,7 @@ ThinControlMaker MakerOf(int kind) {
       [] { return static_cast<ThinControl*>(new ThinControlCheck); },
       nullptr,  // kThinImage
       nullptr,  // kThinButton
-      nullptr,  // kThinTextCurrency
+      [] { return static_cast<ThinControl*>(new ThinControlTextCurrency); },
   };
   if (kind < 0 || kind >= static_cast<int>(sizeof makers / sizeof makers[0])) return nullptr;
   return makers[kind];

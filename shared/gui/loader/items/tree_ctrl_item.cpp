@@ -1,5 +1,7 @@
 #include "gui/loader/items/tree_ctrl_item.h"
 
+#include "gui/controls/tree_ctrl.h"
+#include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -25,6 +27,42 @@ GuiItem* GuiControlTreeCtrlHandler::CreateItem(const wxString&, const wxString& 
   auto* item = new GuiControlTreeCtrl(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+wxObject* GuiControlTreeCtrl::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
+  auto* tree = new TreeCtrl(parent, GetId(), GetPosition(), GetSize(), GetStyle(), wxDefaultValidator, "treeCtrl");
+  ApplyCommonSettings(tree);
+  tree->SetFont(GetFont());
+  if (GetBackgroundColour().IsOk()) tree->SetBackgroundColour(GetBackgroundColour());
+  if (GetForegroundColour().IsOk()) tree->SetForegroundColour(GetForegroundColour());
+  return tree;
+}
+
+bool GuiControlTreeCtrl::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (id != kPropValue && id != kPropShownValue && id != kPropReadOnly) {
+    return GuiControl::SetProperty(window, id, text);
+  }
+  auto* tree = dynamic_cast<TreeCtrl*>(window);
+  if (!tree) return false;
+  if (id == kPropReadOnly) {
+    tree->SetReadOnly(TextToBool(text));
+  } else {
+    // A key no item has leaves the selection as it is.
+    tree->SelectByKey(text.ToStdWstring());
+  }
+  return true;
+}
+
+wxString GuiControlTreeCtrl::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  if (id != kPropValue && id != kPropShownValue && id != kPropReadOnly) {
+    return GuiControl::GetProperty(window, id, defaultText);
+  }
+  auto* tree = dynamic_cast<TreeCtrl*>(window);
+  if (!tree) return wxString();
+  if (id == kPropReadOnly) return BoolToText(tree->IsReadOnly());
+  if (id == kPropShownValue && !defaultText.empty()) return defaultText;
+  const std::wstring column = id == kPropValue ? defaultText.ToStdWstring() : std::wstring();
+  return tree->GetSelectedValue(column).ToString(0, 2);
 }
 
 }  // namespace gui
