@@ -116,7 +116,7 @@ TEST_F(UpdaterScreenshots, TheMainWindowShowsItsListSideImageAndControls) {
   ASSERT_EQ(widths.size(), 5u);
   const int updateColumn = origin.x + body->GetGutterWidth() + widths[0] + widths[1];
   // Beside the tick box, inside the first cell: the grey rows' cells share one colour, clearly
-  // darker and less blue than the other rows' cells.
+  // darker and less blue than the other rows' cells. The selected row has the selection's colour.
   std::vector<wxColour> cells;
   for (int row = 0; row < 5; ++row) {
     const int top = origin.y + row * height;
@@ -127,6 +127,7 @@ TEST_F(UpdaterScreenshots, TheMainWindowShowsItsListSideImageAndControls) {
   auto sum = [](const wxColour& c) { return c.Red() + c.Green() + c.Blue(); };
   for (int row = 0; row < 5; ++row) {
     for (int other = 0; other < 5; ++other) {
+      if (body->IsSelected(row) || body->IsSelected(other)) continue;
       if (Grey(row) == Grey(other)) {
         EXPECT_EQ(cells[row], cells[other]) << row << " " << other;
       } else if (Grey(row)) {

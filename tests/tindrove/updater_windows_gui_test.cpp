@@ -99,27 +99,39 @@ class UpdaterWindowsTest : public UpdaterWindows {
     for (int r = 0; r < Source()->GetRowCount(); ++r) rows.push_back(Cells(r));
     return rows;
   }
-  // Ticks or unticks a row's box through the list's cell write-back, as a click on it does.
-  void Tick(int row, bool ticked) {
+  // A press and release of the left button on the body, as the list takes them.
+  void Press(const wxPoint& at) {
     gui::SuperListBox* body = List()->GetListBox();
-    gui::SuperListField& field = body->GetColumns()[0].fields[0];
-    body->GetCellContainer()->SetControlValue(field.GetKey(), row, 0, util::Variant(ticked), nullptr);
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent event(type);
+      event.SetPosition(at);
+      event.SetId(body->GetId());
+      event.SetEventObject(body);
+      event.m_leftDown = type == wxEVT_LEFT_DOWN;
+      body->GetEventHandler()->ProcessEvent(event);
+    }
+    wxTheApp->ProcessPendingEvents();
+  }
+  // The middle of a shown row's cell in a column, in the body's coordinates.
+  wxPoint CellCentre(int row, size_t column) const {
+    gui::SuperListBox* body = List()->GetListBox();
+    const std::vector<int> widths = body->GetColumnWidths();
+    int x = body->GetGutterWidth();
+    for (size_t c = 0; c < column; ++c) x += widths[c];
+    return wxPoint(x + widths[column] / 2, body->GetRowTop(row) + body->GetRowHeight() / 2);
+  }
+  // Ticks or unticks a row with a click on its box.
+  void Tick(int row, bool ticked) {
+    if (Source()->GetBoolByName(L"checked", row) != ticked) Press(CellCentre(row, 0));
+    ASSERT_EQ(Source()->GetBoolByName(L"checked", row), ticked) << "the click on row " << row << " missed its box";
   }
   std::vector<bool> Ticks() const {
     std::vector<bool> ticks;
     for (int r = 0; r < Source()->GetRowCount(); ++r) ticks.push_back(Source()->GetBoolByName(L"checked", r));
     return ticks;
   }
-  // Selects a shown row the way the list reports a click on it.
-  void ClickRow(int row) {
-    gui::SuperListBox* body = List()->GetListBox();
-    body->SetSelection(row);
-    wxCommandEvent selected(wxEVT_LISTBOX, body->GetId());
-    selected.SetEventObject(body);
-    selected.SetInt(row);
-    selected.SetExtraLong(16);
-    body->GetEventHandler()->ProcessEvent(selected);
-  }
+  // A click on a shown row's "Update" cell.
+  void ClickRow(int row) { Press(CellCentre(row, 2)); }
   void Click(const char* name) {
     gui::ClickEvent click(name, wxString());
     form_->OnClick(click);
@@ -195,29 +207,44 @@ TEST_F(UpdaterWindowsTest, AClickedRowShowsItsOwnDetails) {
     ClickRow(row);
     EXPECT_EQ(Label("TXT_DETAILS"), details) << row;
   }
+  // End and Home move to the last and first shown rows, which report themselves the same way.
+  gui::SuperListBox* body = List()->GetListBox();
+  const std::pair<int, const char*> keys[] = {{WXK_END, "Monthly summary."}, {WXK_HOME, "Faster reconciliation."}};
+  for (const auto& [code, details] : keys) {
+    for (const wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+      wxKeyEvent key(type);
+      key.m_keyCode = code;
+      key.SetEventObject(body);
+      body->GetEventHandler()->ProcessEvent(key);
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Label("TXT_DETAILS"), details) << code;
+  }
 }
 
 TEST_F(UpdaterWindowsTest, TicksReachTheApplicationsCommonModulesAndTheShield) {
   ShowMain();
+  // A click on each row's box; the grey rows' boxes are read-only (the grey style's flag 0x200 is
+  // the list's read-only flag), so the common module follows its application alone.
   struct Step {
     int row;
-    bool ticked;
     std::vector<bool> ticks;
     bool shield;
   };
   const Step steps[] = {
-      {0, false, {false, true, true, true, true}, false},   // the protected application
-      {0, true, {true, true, true, true, true}, true},
-      {1, false, {true, false, false, true, true}, true},   // Ledger's own row takes its "cmn_" row along
-      {2, true, {true, false, true, true, true}, true},     // a module row alone
-      {3, false, {true, false, true, false, true}, true},   // a data row alone
-      {1, true, {true, true, true, false, true}, true},
-      {0, false, {false, true, true, false, true}, false},
+      {0, {false, true, true, true, true}, false},  // the protected application
+      {0, {true, true, true, true, true}, true},
+      {1, {true, false, false, true, true}, true},  // Ledger's own row takes its "cmn_" row along
+      {2, {true, false, false, true, true}, true},  // the common module's box does not move
+      {3, {true, false, false, true, true}, true},  // nor the data item's
+      {4, {true, false, false, true, false}, true},  // another module alone
+      {1, {true, true, true, true, false}, true},
+      {0, {false, true, true, true, false}, false},
   };
   for (const Step& s : steps) {
-    Tick(s.row, s.ticked);
-    EXPECT_EQ(Ticks(), s.ticks) << s.row << " " << s.ticked;
-    EXPECT_EQ(Shield(), s.shield) << s.row << " " << s.ticked;
+    Press(CellCentre(s.row, 0));
+    EXPECT_EQ(Ticks(), s.ticks) << "row " << s.row;
+    EXPECT_EQ(Shield(), s.shield) << "row " << s.row;
     EXPECT_EQ(form_->GetProtectedTicked(), s.shield ? 1 : 0);
   }
 }
