@@ -2,9 +2,10 @@
 // process on the same display and timed until it reports the first paint of its window (the
 // seam VOSTREL_FIRST_PAINT, see docs/platform.md). tindrove's time includes its first check
 // against the local update server, made before the window shows.
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -91,34 +92,37 @@ double TimeToFirstPaint(const std::string& program) {
   return seconds;
 }
 
-void RunPaints(benchmark::State& state, const std::string& program) {
-  for (auto _ : state) {
-    const double seconds = TimeToFirstPaint(program);
-    if (seconds < 0) {
-      state.SkipWithError("no first paint reported");
-      break;
-    }
-    state.SetIterationTime(seconds);
-  }
+// The median of the times.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
-
-void BM_TindroveWindow(benchmark::State& state) {
-  const size_t before = S().server.Requests().size();
-  RunPaints(state, VOSTREL_TINDROVE_EXE);
-  if (S().server.Requests().size() == before) state.SkipWithError("the window made no check");
-}
-
-void BM_MinimalDialog(benchmark::State& state) { RunPaints(state, VOSTREL_REFERENCE_DIALOG); }
-
-BENCHMARK(BM_TindroveWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_MinimalDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The two programs take turns, so that a change of the machine's load meets both alike; each
+// side's median stands for it.
+int main() {
   TheSetup().emplace();
-  const int code =
-      bench::Main(argc, argv, {{"window mode to first paint", "BM_TindroveWindow", "BM_MinimalDialog", 1.5}});
+  constexpr int kRounds = 15;
+  std::vector<double> ours, reference;
+  int code = 0;
+  const size_t checksBefore = S().server.Requests().size();
+  for (int round = 0; round < kRounds && code == 0; ++round) {
+    const double tindrove = TimeToFirstPaint(VOSTREL_TINDROVE_EXE);
+    const double dialog = TimeToFirstPaint(VOSTREL_REFERENCE_DIALOG);
+    if (tindrove < 0 || dialog < 0) {
+      std::printf("%-32s failed: no first paint reported\n", "window mode to first paint");
+      code = 1;
+    }
+    ours.push_back(tindrove);
+    reference.push_back(dialog);
+  }
+  if (code == 0 && S().server.Requests().size() < checksBefore + kRounds) {
+    std::printf("%-32s failed: the window made no check\n", "window mode to first paint");
+    code = 1;
+  }
+  if (code == 0) bench::PrintComparison("window mode to first paint", Median(ours), Median(reference), 1.5);
   TheSetup().reset();
   return code;
 }

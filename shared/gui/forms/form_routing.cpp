@@ -21,6 +21,7 @@
 #include "gui/forms/form.h"
 #include "gui/list/list_events.h"
 #include "gui/list/super_list.h"
+#include "gui/loader/items/web_view_library.h"
 #include "util/c_number.h"
 
 namespace gui {
@@ -105,7 +106,6 @@ const std::vector<Route>& RouteTable() {
             RouteTo::kMouse);
     AddRows(rows, mouseKinds, {wxEVT_CHAR}, RouteTo::kKey);
     AddRows(rows, {kKindTreeCtrl}, {wxEVT_TREE_SEL_CHANGED}, RouteTo::kTree);
-    AddRows(rows, {kKindWebBrowse}, {wxEVT_WEBVIEW_LOADED, wxEVT_WEBVIEW_NAVIGATING}, RouteTo::kWeb);
     AddRows(rows, {kKindTextBox, kKindRichText}, {wxEVT_TEXT}, RouteTo::kCommand);
     AddRows(rows, {kKindCheckBox}, {wxEVT_CHECKBOX}, RouteTo::kCommand);
     AddRows(rows, {kKindRadioButton}, {wxEVT_RADIOBUTTON}, RouteTo::kCommand);
@@ -134,6 +134,11 @@ std::vector<Route> RoutesFor(const GuiItem& item) {
   std::vector<Route> routes;
   for (const Route& route : RouteTable()) {
     if (route.kind == item.GetKind()) routes.push_back(route);
+  }
+  // The web view's event types exist once its library is loaded, which its window did.
+  if (item.GetKind() == kKindWebBrowse) {
+    const WebViewLibrary& web = LoadWebViewLibrary();
+    if (web.create) AddRows(routes, {kKindWebBrowse}, {web.loaded, web.navigating}, RouteTo::kWeb);
   }
   // Every control reports focus, but a notebook tab, which is no window of its own.
   if (item.GetCategory() == kCategoryControl && item.GetKind() != kKindNotebookTab) {
@@ -504,7 +509,7 @@ void Form::HandleTreeEvent(wxTreeEvent& event) {
 void Form::HandleWebEvent(wxWebViewEvent& event) {
   const StringObject* data = ControlOf(event);
   if (!data) return;
-  const bool navigating = event.GetEventType() == wxEVT_WEBVIEW_NAVIGATING;
+  const bool navigating = event.GetEventType() == LoadWebViewLibrary().navigating;
   OtherEvent web(navigating ? kOtherWebNavigating : kOtherWebLoaded, data->GetText());
   web.value = util::Variant(event.GetURL().ToStdWstring());
   if (!OnOtherEvent(web) && navigating) event.Veto();
