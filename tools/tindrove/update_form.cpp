@@ -183,13 +183,10 @@ void UpdateForm::OnClick(gui::ClickEvent& event) {
 
 void UpdateForm::RunCheck() {
   UpdateEngine* engine = GetEngine();
+  if (!engine) return;
   // A failure after which the server named other applications is tried once more at once.
   for (int attempt = 0; attempt < 2; ++attempt) {
     SetValue("LBL_STATUS", "Checking...");
-    if (!engine) {
-      SetValue("LBL_STATUS", "Error retrieving updates: ");
-      break;
-    }
     if (GetApplicationNames().empty()) engine->CheckForUpdates({});
     UpdateRequestList requests;
     for (const InstalledApp& app : GetInstalledApps(GetSubkey())) {
