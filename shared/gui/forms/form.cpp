@@ -302,7 +302,8 @@ int Form::ShowMessage(const wxString& message, const wxString& caption) {
 wxMenuItem* InsertMenuItem(wxMenu* menu, size_t position, int id, const wxString& label, const wxString& help,
                            const wxString& imageName) {
   auto* item = new wxMenuItem(menu, id, " " + label, help, wxITEM_NORMAL);
-  if (!imageName.empty()) {
+  // A menu image the data file lacks is left out quietly: menus are built with every list cell.
+  if (!imageName.empty() && util::HasImage(imageName.ToStdWstring())) {
     const wxBitmap& bitmap = util::GetImage(imageName.ToStdWstring());
     if (bitmap.IsOk()) item->SetBitmap(bitmap);
   }

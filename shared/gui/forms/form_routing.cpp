@@ -22,6 +22,7 @@
 #include "gui/list/list_events.h"
 #include "gui/controls/notebook.h"
 #include "gui/list/super_list.h"
+#include "gui/loader/items/web_view_library.h"
 #include "util/c_number.h"
 
 namespace gui {
@@ -107,7 +108,6 @@ const std::vector<Route>& RouteTable() {
     AddRows(rows, mouseKinds, {wxEVT_CHAR}, RouteTo::kKey);
     AddRows(rows, {kKindTreeCtrl}, {wxEVT_TREE_SEL_CHANGED}, RouteTo::kTree);
     AddRows(rows, {kKindNotebook}, {wxEVT_NOTEBOOK_PAGE_CHANGED, wxEVT_NOTEBOOK_PAGE_CHANGING}, RouteTo::kBook);
-    AddRows(rows, {kKindWebBrowse}, {wxEVT_WEBVIEW_LOADED, wxEVT_WEBVIEW_NAVIGATING}, RouteTo::kWeb);
     AddRows(rows, {kKindTextBox, kKindRichText}, {wxEVT_TEXT}, RouteTo::kCommand);
     AddRows(rows, {kKindCheckBox}, {wxEVT_CHECKBOX}, RouteTo::kCommand);
     AddRows(rows, {kKindRadioButton}, {wxEVT_RADIOBUTTON}, RouteTo::kCommand);
@@ -137,6 +137,11 @@ std::vector<Route> RoutesFor(const GuiItem& item) {
   std::vector<Route> routes;
   for (const Route& route : RouteTable()) {
     if (route.kind == item.GetKind()) routes.push_back(route);
+  }
+  // The web view's event types exist once its library is loaded, which its window did.
+  if (item.GetKind() == kKindWebBrowse) {
+    const WebViewLibrary& web = LoadWebViewLibrary();
+    if (web.create) AddRows(routes, {kKindWebBrowse}, {web.loaded, web.navigating}, RouteTo::kWeb);
   }
   // Every control reports focus, but a notebook tab, which is no window of its own.
   if (item.GetCategory() == kCategoryControl && item.GetKind() != kKindNotebookTab) {
@@ -553,7 +558,7 @@ void Form::HandleBookEvent(wxBookCtrlEvent& event) {
 void Form::HandleWebEvent(wxWebViewEvent& event) {
   const StringObject* data = ControlOf(event);
   if (!data) return;
-  const bool navigating = event.GetEventType() == wxEVT_WEBVIEW_NAVIGATING;
+  const bool navigating = event.GetEventType() == LoadWebViewLibrary().navigating;
   OtherEvent web(navigating ? kOtherWebNavigating : kOtherWebLoaded, data->GetText());
   web.value = util::Variant(event.GetURL().ToStdWstring());
   if (!OnOtherEvent(web) && navigating) event.Veto();
