@@ -183,6 +183,17 @@ void SuperListFieldCurrencyHandler::GetValue(util::Variant& value, SuperListFiel
   }
 }
 
+// ---- Buttons -------------------------------------------------------------------------------
+
+ThinControl* SuperListFieldButtonHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* control = CreateThinControl(kThinButton, container, field.GetKey(), !field.editable,
+                                           field.MakeFormatter(), field.GetAlignment(), field.flags);
+  if (!control) return nullptr;
+  control->SetText(label);
+  control->OnChanged(kThinChangedAppearance);
+  return control;
+}
+
 // ---- Columns ---------------------------------------------------------------------------------
 
 SuperListColumn::SuperListColumn(const wxString& name, const SuperListField& field, int, double width)

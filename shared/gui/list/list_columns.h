@@ -177,10 +177,22 @@ class SuperListFieldCurrencyHandler : public SuperListFieldHandler {
   int fixed_id;
 };
 
+// A flat button with a label (or an image of that name) in the cells whose value is true.
+class SuperListFieldButtonHandler : public SuperListFieldHandler {
+ public:
+  explicit SuperListFieldButtonHandler(const wxString& label) : label(label) {}
+  SuperListFieldHandler* Clone() const override { return new SuperListFieldButtonHandler(*this); }
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  wxString label;
+};
+
 // Fields whose cells are edited by a button, a combo with a list popup, or a calendar popup.
 class SuperListFieldButton : public SuperListField {
  public:
   using SuperListField::SuperListField;
+  // The button's label, or the name of its image.
+  void SetLabel(const wxString& label) { handler = std::make_unique<SuperListFieldButtonHandler>(label); }
 };
 class SuperListFieldCombo : public SuperListField {
  public:

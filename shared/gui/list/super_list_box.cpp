@@ -279,13 +279,22 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
     }
     return;
   }
+  if (event.id == util::EventSenderDestroyed) {
+    // The sender is no data source any more while its base part announces the end: compare
+    // addresses.
+    if (main_.source && static_cast<util::Observee*>(main_.source) == event.sender) main_ = ListBinding();
+    for (auto child = children_.begin(); child != children_.end(); ++child) {
+      if (static_cast<util::Observee*>(child->first) != event.sender) continue;
+      children_.erase(child);
+      break;
+    }
+    return;
+  }
   util::DataSource* sender = dynamic_cast<util::DataSource*>(event.sender);
   if (!sender) return;
   SuperList* list = GetList();
   if (sender == main_.source) {
-    if (event.id == util::EventSenderDestroyed) {
-      main_ = ListBinding();
-    } else if (event.id == util::EventRefresh) {
+    if (event.id == util::EventRefresh) {
       if (static_cast<size_t>(sender->GetRowCount()) != GetItemCount()) {
         const size_t first = GetVisibleRowsBegin();
         SetItemCount(sender->GetRowCount());
@@ -300,9 +309,7 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
   }
   auto child = children_.find(sender);
   if (child == children_.end()) return;
-  if (event.id == util::EventSenderDestroyed) {
-    children_.erase(child);
-  } else if (event.id == util::EventRefresh && list) {
+  if (event.id == util::EventRefresh && list) {
     PostSuperListEvent(list, list->GetId(), EVT_SUPERLIST_CHANGED());
   }
 }

@@ -6,6 +6,7 @@
 
 #include "gui/forms/form_events.h"
 #include "gui/list/thin_container.h"
+#include "gui/list/thin_image_button.h"
 #include "gui/list/thin_text.h"
 
 namespace gui {
@@ -128,8 +129,8 @@ ThinControlMaker MakerOf(int kind) {
       nullptr,  // kThinCombo
       nullptr,  // kThinComboEdit
       [] { return static_cast<ThinControl*>(new ThinControlCheck); },
-      nullptr,  // kThinImage
-      nullptr,  // kThinButton
+      [] { return static_cast<ThinControl*>(new ThinControlImage); },
+      [] { return static_cast<ThinControl*>(new ThinControlButton); },
       [] { return static_cast<ThinControl*>(new ThinControlTextCurrency); },
   };
   if (kind < 0 || kind >= static_cast<int>(sizeof makers / sizeof makers[0])) return nullptr;
