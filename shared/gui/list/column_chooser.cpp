@@ -1,8 +1,10 @@
 #include "gui/list/column_chooser.h"
 
 #include "comp/data_source.h"
+#include "gui/list/list_cells.h"
 #include "gui/list/list_columns.h"
 #include "gui/list/super_list.h"
+#include "gui/list/super_list_box.h"
 #include "gui/list/thin_control.h"
 
 namespace gui {
@@ -12,6 +14,11 @@ namespace {
 const wxString kList = "LST_COLUMNS";
 
 }  // namespace
+
+void ColumnChooser::LeaveCell() {
+  SuperList* list = GetControl<SuperList>(kList);
+  if (list && list->GetListBox()) list->GetListBox()->GetCellContainer()->SetFocusCell(-1, -1);
+}
 
 ColumnChooser::ColumnChooser(wxWindow* parent, const wxString& fileName, const wxString& objectName,
                              util::DataSource* table, const ColumnDefaults* defaults)
@@ -54,6 +61,7 @@ void ColumnChooser::OnClick(ClickEvent& event) {
 
 void ColumnChooser::Reset() {
   if (!defaults_) return;
+  LeaveCell();
   table_->SuspendFilter();
   for (int row = 0; row < table_->GetRowCount(); ++row) {
     auto found = defaults_->find(table_->GetStringByName(L"name", row));
@@ -77,6 +85,7 @@ void ColumnChooser::Move(const wxString& button) {
   const int p = GetValueInt(kList, "sort");
   const int count = table_->GetRowCount();
   if (p < 0 || p >= count) return;
+  LeaveCell();
   if (button == "BTN_MOVE_UP" || button == "BTN_MOVE_DOWN") {
     const int partner = button == "BTN_MOVE_UP" ? p - 1 : p + 1;
     if (partner < 0 || partner >= count) return;

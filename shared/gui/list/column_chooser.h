@@ -27,6 +27,8 @@ class ColumnChooser : public Form {
   // Moves the selected row; nothing without a selection.
   void Move(const wxString& button);
   void SetSort(int row, int position);
+  // Writes an edit in progress and leaves the list's cell, whose row the table is about to move.
+  void LeaveCell();
   // Up and top only below the first row, down and bottom only above the last; none without a row.
   void EnableMoves();
 

@@ -232,8 +232,15 @@ void SuperList::SelectColumns() {
   const wxString path = util::FindInSearchPath(L"maint.xrc", L"panel");
   wxWeakRef<Form> chooser(new ColumnChooser(GetParent(), path, "COLUMNS", table.get(), &column_defaults_));
   if (chooser->ShowModal() == 1) ApplyColumnTable(*table);
-  // A chooser that never had a window has nothing to delete it.
-  if (chooser && !chooser->GetWindow()) delete chooser.get();
+  if (!chooser) return;
+  // The chooser's list lets the table go before it is deleted; a chooser that never had a window
+  // has nothing else to delete it.
+  if (auto* own = chooser->GetControl<SuperList>("LST_COLUMNS")) own->Clear();
+  if (chooser->GetWindow()) {
+    chooser->Close(0);
+  } else {
+    delete chooser.get();
+  }
 }
 
 }  // namespace gui
