@@ -222,7 +222,7 @@ bool TextCtrl::ActOnChar(const wxKeyEvent& event) {
   // Where the focus moves the key is not passed on: GTK's own bindings would move it again.
   switch (code) {
     case WXK_ESCAPE:
-      UndoLastEdit();
+      Undo();
       return false;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
@@ -262,6 +262,8 @@ void TextCtrl::CopyToClipboard() {
   wxTheClipboard->Flush();
   wxTheClipboard->Close();
 }
+
+void TextCtrl::Undo() { UndoLastEdit(); }
 
 void TextCtrl::NoteUserEdit() {
   if (editing_) return;

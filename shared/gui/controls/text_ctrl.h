@@ -71,6 +71,9 @@ class TextCtrl : public wxTextCtrl {
   bool GetEnterPasses() const { return enterPasses_; }
   void SetEnterPasses(bool passes) { enterPasses_ = passes; }
 
+  // The one-level undo of the text box (Escape).
+  void Undo() override;
+
   bool SetBackgroundColour(const wxColour& colour) override;
   bool Enable(bool enable = true) override;
   bool AcceptsFocus() const override;
