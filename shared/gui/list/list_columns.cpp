@@ -1,10 +1,13 @@
 #include "gui/list/list_columns.h"
 
 #include "comp/data_source.h"
+#include "gui/controls/list_selector.h"
 #include "gui/list/formula_data.h"
+#include "gui/list/thin_combo.h"
 #include "gui/list/thin_control.h"
 #include "util/c_number.h"
 #include "util/currency.h"
+#include "util/debug_output.h"
 
 namespace gui {
 
@@ -192,6 +195,44 @@ ThinControl* SuperListFieldButtonHandler::CreateControl(SuperListField& field, T
   control->SetText(label);
   control->OnChanged(kThinChangedAppearance);
   return control;
+}
+
+// ---- Combos --------------------------------------------------------------------------------
+
+SuperListFieldHandler* SuperListFieldComboHandler::Clone() const { return new SuperListFieldComboHandler(*this); }
+
+ThinControl* SuperListFieldComboHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* made = CreateThinControl(second_button ? kThinComboEdit : kThinCombo, container, field.GetKey(), false,
+                                        field.MakeFormatter(), field.GetAlignment(), 0);
+  auto* combo = dynamic_cast<ThinControlCombo*>(made);
+  if (!combo) return made;
+  std::wstring display = display_field;
+  if (display.empty()) {
+    const bool known = !columns.empty() && !columns.front().fields.empty() && columns.front().fields.front().column >= 0;
+    display = known ? util::CFormat(L"%d", columns.front().fields.front().column) : L"1";
+  }
+  auto* selector = new SuperListSelector(source, key_field.empty() ? L"0" : key_field, display, 0, 1.0);
+  selector->SetColumns(columns);
+  for (const ConditionalListStyle& style : row_styles) selector->AddRowStyle(style);
+  for (const std::wstring& expression : filters) selector->AddFilter(expression);
+  if (filter_function) {
+    if (!source || source->GetColumnNumber(display, true) < 0) {
+      util::DebugOutput(L"Ignoring selector filter function with expression based display field");
+    } else {
+      selector->SetFilterFunction(filter_function);
+    }
+  }
+  combo->SetSelector(selector, show_raw_value);
+  return combo;
+}
+
+SuperListFieldComboHandler& SuperListFieldCombo::Combo() {
+  auto* own = dynamic_cast<SuperListFieldComboHandler*>(handler.get());
+  if (!own) {
+    own = new SuperListFieldComboHandler;
+    handler.reset(own);
+  }
+  return *own;
 }
 
 // ---- Columns ---------------------------------------------------------------------------------

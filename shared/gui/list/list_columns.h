@@ -2,6 +2,7 @@
 // sources), row and cell styles, and the binding of a data source to the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace util {
 class DataSource;
+class DataSourceRowView;
 }
 
 namespace gui {
@@ -194,10 +196,6 @@ class SuperListFieldButton : public SuperListField {
   // The button's label, or the name of its image.
   void SetLabel(const wxString& label) { handler = std::make_unique<SuperListFieldButtonHandler>(label); }
 };
-class SuperListFieldCombo : public SuperListField {
- public:
-  using SuperListField::SuperListField;
-};
 class SuperListFieldDatePicker : public SuperListField {
  public:
   using SuperListField::SuperListField;
@@ -225,6 +223,33 @@ class SuperListColumn {
   bool field_widths_known = false;
   int fixed_field_width = 0;
   int flags = 0;
+};
+
+// What a combo cell chooses from: rows of a data source in a list popup.
+class SuperListFieldComboHandler : public SuperListFieldHandler {
+ public:
+  using FilterFunction = std::function<bool(util::DataSourceRowView&, const std::wstring&)>;
+
+  SuperListFieldHandler* Clone() const override;
+  // A combo (with a second button when asked) whose popup is a list selector over the source.
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  util::DataSource* source = nullptr;
+  std::wstring key_field;      // empty: "0"
+  std::wstring display_field;  // empty: the column of the first column's first field ("1" for a formula)
+  std::vector<SuperListColumn> columns;
+  std::vector<ConditionalListStyle> row_styles;
+  std::vector<std::wstring> filters;
+  FilterFunction filter_function;
+  bool second_button = false;
+  bool show_raw_value = false;
+};
+
+class SuperListFieldCombo : public SuperListField {
+ public:
+  using SuperListField::SuperListField;
+  // The field's selector settings, made on first use.
+  SuperListFieldComboHandler& Combo();
 };
 
 }  // namespace gui

@@ -6,6 +6,7 @@
 
 #include "gui/forms/form_events.h"
 #include "gui/list/thin_container.h"
+#include "gui/list/thin_combo.h"
 #include "gui/list/thin_image_button.h"
 #include "gui/list/thin_text.h"
 
@@ -126,8 +127,8 @@ ThinControlMaker MakerOf(int kind) {
   static const ThinControlMaker makers[] = {
       [] { return static_cast<ThinControl*>(new ThinControlText); },
       nullptr,  // kThinRichText
-      nullptr,  // kThinCombo
-      nullptr,  // kThinComboEdit
+      [] { return static_cast<ThinControl*>(new ThinControlCombo); },
+      [] { return static_cast<ThinControl*>(new ThinControlComboEdit); },
       [] { return static_cast<ThinControl*>(new ThinControlCheck); },
       [] { return static_cast<ThinControl*>(new ThinControlImage); },
       [] { return static_cast<ThinControl*>(new ThinControlButton); },
