@@ -172,6 +172,10 @@ void ThinControlCombo::OpenPopup() {
   if (busy || !selector || !container || !container->GetWindow()) return;
   busy = true;
   wxWindow* host = container->GetWindow();
+  // Opened from the keyboard the control may not have been placed on its cell yet.
+  wxRect cell;
+  container->GetControlRect(cell, this, row, index, nullptr);
+  if (!cell.IsEmpty()) SetRect(cell);
   popup = new ComboSelWindow(host->GetParent() ? host->GetParent() : host, selector.get());
   const wxPoint corner = host->ClientToScreen(rect.GetTopLeft());
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -182,8 +186,8 @@ void ThinControlCombo::OpenPopup() {
   popup->Fit();
   const wxSize fitted = popup->GetSize();
   const wxRect place = PlacePopup(wxRect(corner, rect.GetSize()), PopupWorkArea(host), fitted);
-  popup->Move(place.GetPosition());
-  popup->SetSize(place.width, fitted.y);
+  // -1 is a place on screen here, not "unchanged".
+  popup->SetSize(place.x, place.y, place.width, fitted.y, wxSIZE_ALLOW_MINUS_ONE);
   popup->ShowWithoutActivating();
   if (widget) selector->ShowValue(widget, value.ToString(0, 2));
   util::SafeYield();
