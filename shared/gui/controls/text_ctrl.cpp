@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
+#include "gui/controls/spell_checker.h"
 #include "gui/loader/gui_item.h"
 #include "util/c_number.h"
 #include "util/currency.h"
@@ -249,9 +250,20 @@ bool TextCtrl::ActOnChar(const wxKeyEvent& event) {
       if (!known || (up ? y == 0 : y >= GetNumberOfLines() - 1)) return MovesFocus(*this, !up);
       return false;
     }
+    case WXK_F7:
+      // A read-only box has nothing the dialog could correct.
+      if (!spellCheck_ || readOnlyLook_) return false;
+      CheckSpelling();
+      return true;
     default:
       return false;
   }
+}
+
+void TextCtrl::CheckSpelling() {
+  std::wstring text = GetValue().ToStdWstring();
+  auto* dialog = new SpellChecker(this, &text);
+  if (dialog->ShowModal() != 0) SetVariant(text);
 }
 
 void TextCtrl::CopyToClipboard() {

@@ -66,6 +66,8 @@ class TextCtrl : public wxTextCtrl {
   // Shows the value again in the new currency and rebuilds a numeric validator's characters.
   void SetCurrencyId(int id);
 
+  // The spell-check dialog over the text; the corrected text is shown when it returns non-zero.
+  void CheckSpelling();
   bool GetSpellCheck() const { return spellCheck_; }
   void SetSpellCheck(bool on) { spellCheck_ = on; }
   bool GetEnterPasses() const { return enterPasses_; }

@@ -1,6 +1,7 @@
 #include "gui/loader/items/selector_item.h"
 
 #include "gui/controls/colour_select.h"
+#include "gui/controls/image_select.h"
 #include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 
@@ -36,6 +37,7 @@ GuiItem* GuiControlSelectorHandler::CreateItem(const wxString& classText, const 
 
 wxObject* GuiControlSelector::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                            CustomControlFactory) {
+  if (kind_ == kKindImageSelector) return new ImageSelect(parent, id_, GetPosition(), GetSize(), nullptr, true);
   if (kind_ != kKindColourSelector) return nullptr;
   auto* swatch = new ColourSelect(parent, id_, GetPosition(), GetSize());
   swatch->SetValue(GetValue());

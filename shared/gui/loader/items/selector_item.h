@@ -8,8 +8,8 @@ namespace gui {
 class GuiControlSelector : public GuiControl {
  public:
   GuiControlSelector(int kind, const wxString& name, GuiItem* parent) : GuiControl(kind, name, parent) {}
-  // The colour swatch set from the value text, with no common settings and no font; the image
-  // and calendar windows come with their classes.
+  // The colour swatch set from the value text or the image picker taking drops, with no common
+  // settings and no font; the calendar window comes with its class.
   wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
                          CustomControlFactory factory) override;
   // The colour swatch's value (0, 22); everything else goes to the control base.
