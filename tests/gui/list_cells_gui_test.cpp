@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/richtext/richtextbuffer.h>
+#include <wx/settings.h>
+#include <wx/weakref.h>
 
 #include "canvas.h"
 #include "comp/data_source_manual.h"
@@ -15,7 +19,13 @@
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
+#include "gui/controls/image_select.h"
+#include "gui/controls/rich_text.h"
+#include "gui/forms/form_events.h"
 #include "gui/list/thin_image_button.h"
+#include "gui/list/thin_rich_text.h"
+#include "gui/list/thin_text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,11 +41,11 @@ Variant Blob(const std::string& bytes) {
   return value;
 }
 
-// A 4 x 2 red image encoded as PNG.
-std::string RedPng() {
+// A red image encoded as PNG, 4 x 2 unless told.
+std::string RedPng(const wxSize& size = wxSize(4, 2)) {
   gui::EnsureImageHandlers();
-  wxImage image(4, 2);
-  image.SetRGB(wxRect(0, 0, 4, 2), 255, 0, 0);
+  wxImage image(size);
+  image.SetRGB(wxRect(size), 255, 0, 0);
   wxMemoryOutputStream out;
   EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
   std::string bytes(out.GetSize(), '\0');
@@ -187,6 +197,174 @@ TEST_F(ListButtonTest, AClickNeedsPressAndReleaseOnOneCell) {
   Mouse(wxEVT_LEFT_DOWN, ButtonAt(2), true);
   Mouse(wxEVT_LEFT_UP, ButtonAt(2));
   EXPECT_EQ(TakeClicks(), std::vector<int>{2});
+}
+
+TEST(ListImageCell, ADoubleClickZoomsAnyImageTypeAndTheWindowGoes) {
+  gui::ThinControlImage cell;
+  // Larger than the window, so that the picker scrolls over the image's own size.
+  cell.SetValue(Blob(RedPng(wxSize(1200, 900))));
+  wxWeakRef<wxDialog> seen;
+  wxSize shown;
+  {
+    testsupport::LetDialogRun run(L"Zoom", [&](wxDialog& dialog) {
+      seen = &dialog;
+      EXPECT_EQ(dialog.GetName(), "dialog");
+      EXPECT_EQ(dialog.GetSize(), wxSize(800, 600));
+      ASSERT_EQ(dialog.GetChildren().size(), 1u);
+      auto* picker = dynamic_cast<gui::ImageSelect*>(dialog.GetChildren().front());
+      ASSERT_NE(picker, nullptr);
+      shown = picker->GetVirtualSize();
+      dialog.CallAfter([&dialog] { dialog.EndModal(wxID_OK); });
+    });
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    cell.OnMouseEvent(click);
+  }
+  EXPECT_EQ(shown, wxSize(1200, 900)) << "a PNG is shown, not only JPEG";
+  EXPECT_FALSE(seen) << "the window is destroyed after its loop";
+  testsupport::TakeShownDialogs();
+}
+
+// ---- Rich text -------------------------------------------------------------------------------
+
+std::wstring RichXml(const std::wstring& words) {
+  return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+         L"xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>" +
+         words + L"</text></paragraph></paragraphlayout></richtext>";
+}
+
+const std::wstring kLongWords =
+    L"Rich text in a list cell wraps its words at the width of the cell and grows the row by its lines";
+
+TEST(ListRichTextCell, EntriesSharedPerTextAndPerInteger) {
+  wxBitmap bitmap(400, 200);
+  wxMemoryDC dc(bitmap);
+  auto first = std::make_unique<gui::ThinControlRichText>();
+  auto second = std::make_unique<gui::ThinControlRichText>();
+  first->SetRect(wxRect(0, 0, 200, 40));
+  second->SetRect(wxRect(0, 0, 200, 40));
+  gui::RichTextCacheData* xml = first->GetCachedByText(RichXml(L"bold words"), dc);
+  EXPECT_EQ(first->GetCachedByText(RichXml(L"bold words"), dc), xml) << "one entry per text";
+  EXPECT_GT(xml->content_height, 0);
+  EXPECT_NE(second->GetCachedByText(RichXml(L"bold words"), dc), xml) << "texts are kept per cell";
+  EXPECT_GT(first->GetCachedByText(L"plain words", dc)->content_height, 0) << "plain text shows as text";
+  EXPECT_EQ(first->GetCachedByText(L"", dc)->content_height, 0) << "the empty text clears";
+  EXPECT_EQ(first->OwnCacheSize(), 3u);
+
+  gui::RichTextCacheData* five = first->GetCachedById(5, dc);
+  EXPECT_EQ(second->GetCachedById(5, dc), five) << "integers are shared by all cells";
+  EXPECT_GT(first->GetCachedById(0, dc)->content_height, 0) << "0 is laid out as its text";
+  EXPECT_EQ(gui::ThinControlRichText::SharedCacheSize(), 2u);
+  // The current value picks the cache: an int by number, anything else by text.
+  first->SetValue(Variant(5));
+  EXPECT_EQ(first->GetCached(dc), five);
+  first->SetValue(Variant(std::wstring(L"plain words")));
+  EXPECT_EQ(first->GetCached(dc), first->GetCachedByText(L"plain words", dc));
+
+  second.reset();
+  EXPECT_EQ(gui::ThinControlRichText::SharedCacheSize(), 0u) << "any cell's end empties the shared cache";
+  EXPECT_EQ(first->OwnCacheSize(), 3u);
+  EXPECT_NE(first->GetCachedById(5, dc), nullptr);
+  EXPECT_EQ(gui::ThinControlRichText::SharedCacheSize(), 1u) << "made again on the next use";
+  first.reset();
+  EXPECT_EQ(gui::ThinControlRichText::SharedCacheSize(), 0u);
+}
+
+TEST(ListRichTextCell, HeightAsADirectLayoutGivesIt) {
+  wxBitmap bitmap(400, 200);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  std::vector<int> heights;
+  for (const int width : {120, 600}) {
+    gui::ThinControlRichText cell;
+    cell.SetRect(wxRect(0, 0, width, 20));
+    const int cached = cell.GetCachedByText(RichXml(kLongWords), dc)->content_height;
+    gui::RichText box;
+    box.SetValue(Variant(RichXml(kLongWords)));
+    wxRichTextDrawingContext context(&box.GetBuffer());
+    box.GetBuffer().Invalidate(wxRICHTEXT_ALL);
+    box.GetBuffer().Layout(dc, context, wxRect(0, 0, width, 20), wxRect(0, 0, width, 20),
+                           wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+    EXPECT_EQ(cached, box.GetContentHeight()) << width;
+    heights.push_back(cached);
+  }
+  EXPECT_GT(heights[0], heights[1]) << "a narrow cell wraps into more lines";
+}
+
+TEST(ListRichTextCell, RowsGrowToTheLaidOutTextUpToTheirMaximum) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "rich", wxDefaultPosition, wxSize(400, 300));
+  auto* source = new util::DataSourceManual(
+      std::vector<util::DataSourceField>{{L"id", util::VariantInt}, {L"note", util::VariantString}});
+  source->AddRow({Variant(1), Variant(RichXml(kLongWords + L" " + kLongWords))});
+  source->AddRow({Variant(2), Variant(RichXml(L"short"))});
+  auto* list = new SuperList(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
+  list->SetDataSource(source, "id", true);
+  const int base = list->GetListBox()->GetRowHeight();
+  std::vector<int> heights;
+  for (const int maxLines : {1, 3, 20}) {
+    SuperListField note(source, L"note", 0, L"", gui::kThinRichText, false, 0);
+    note.max_lines = maxLines;
+    // The last column takes what is left, so the note keeps its 90 pixels.
+    list->SetColumns({SuperListColumn("Note", note, 0, 90), SuperListColumn("Id", SuperListField(source, L"id"), 0, 1.0)});
+    heights.push_back(list->GetListBox()->OnMeasureItem(0));
+    EXPECT_EQ(list->GetListBox()->OnMeasureItem(1), base + 1) << "one line stays one line";
+  }
+  // The same text laid out directly at the field's width.
+  wxBitmap bitmap(400, 200);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  gui::RichText box;
+  box.SetValue(Variant(RichXml(kLongWords + L" " + kLongWords)));
+  wxRichTextDrawingContext context(&box.GetBuffer());
+  box.GetBuffer().Layout(dc, context, wxRect(0, 0, 90, base), wxRect(0, 0, 90, base),
+                         wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+  const double lines = static_cast<double>(box.GetContentHeight()) / base;
+  ASSERT_GT(lines, 3.0) << "the text needs more than three rows";
+  EXPECT_EQ(heights[0], base + 1) << "limited to one line";
+  EXPECT_EQ(heights[1], base * 3 + 1) << "limited to three lines";
+  EXPECT_EQ(heights[2], static_cast<int>(base * lines + 1)) << "as laid out";
+  frame->Destroy();
+  wxTheApp->ProcessIdle();
+}
+
+// ---- Spell check of the text cell ------------------------------------------------------------
+
+TEST(ListTextSpellCheck, TheCellTakesTheTextTheDialogLeaves) {
+  const struct {
+    const char* name;
+    int result;
+    bool menu;
+    const wchar_t* expected;
+  } cases[] = {
+      {"F7, accepted", 1, false, L"the cat"},
+      {"the menu command, accepted", 1, true, L"the cat"},
+      {"cancelled", 0, false, L"teh cat"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> checked;
+    gui::SetSpellCheckRunner([&](wxWindow*, std::wstring& text) {
+      checked.push_back(text);
+      text = L"the cat";
+      return c.result;
+    });
+    gui::ThinControlText cell;
+    cell.SetValue(Variant(std::wstring(L"teh cat")));
+    cell.TextFromValue();
+    bool consumed = false;
+    if (c.menu) {
+      gui::ClickEvent event("MNU_SPELL_CHECK", wxString());
+      cell.OnMenuCommand(event);
+    } else {
+      wxKeyEvent event(wxEVT_KEY_DOWN);
+      event.m_keyCode = WXK_F7;
+      cell.OnKeyEvent(event);
+      consumed = !event.GetSkipped();
+      EXPECT_TRUE(consumed) << c.name;
+    }
+    EXPECT_EQ(checked, std::vector<std::wstring>{L"teh cat"}) << c.name;
+    EXPECT_EQ(cell.state.text, wxString(c.expected)) << c.name;
+    EXPECT_EQ(cell.value.ToString(), c.expected) << c.name;
+  }
+  gui::SetSpellCheckRunner(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gui/list/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/thin_control.h"
+#include "gui/list/thin_rich_text.h"
 #include "util/string_helpers.h"
 #include "util/data_source_index.h"
 
@@ -567,6 +568,18 @@ wxCoord SuperListBox::OnMeasureItem(size_t item) const {
       }
       if (field.editor == kThinRichText) {
         lines = std::max(lines, static_cast<double>(field.min_lines));
+        ThinControlRecord* record = fw > 10 ? container_->GetRecord(field.GetKey()) : nullptr;
+        auto* rich = record ? dynamic_cast<ThinControlRichText*>(record->paint) : nullptr;
+        if (rich && row_height_ > 0) {
+          wxClientDC dc(self);
+          dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+          rich->SetRect(wxRect(0, 0, fw, row_height_));
+          const util::Variant value = field.GetValue(row, row);
+          RichTextCacheData* entry = value.GetType() == util::VariantInt ? rich->GetCachedById(value.ToInt(), dc)
+                                                                         : rich->GetCachedByText(value.ToString(0, 2), dc);
+          const double laidOut = static_cast<double>(entry->content_height) / row_height_;
+          lines = std::max(lines, std::min(laidOut, static_cast<double>(field.max_lines)));
+        }
         continue;
       }
       const bool needsValue = field.editor == kThinImage || field.min_lines != field.max_lines ||

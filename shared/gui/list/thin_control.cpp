@@ -8,6 +8,7 @@
 #include "gui/list/thin_container.h"
 #include "gui/list/thin_combo.h"
 #include "gui/list/thin_image_button.h"
+#include "gui/list/thin_rich_text.h"
 #include "gui/list/thin_text.h"
 
 namespace gui {
@@ -126,7 +127,7 @@ using ThinControlMaker = ThinControl* (*)();
 ThinControlMaker MakerOf(int kind) {
   static const ThinControlMaker makers[] = {
       [] { return static_cast<ThinControl*>(new ThinControlText); },
-      nullptr,  // kThinRichText
+      [] { return static_cast<ThinControl*>(new ThinControlRichText); },
       [] { return static_cast<ThinControl*>(new ThinControlCombo); },
       [] { return static_cast<ThinControl*>(new ThinControlComboEdit); },
       [] { return static_cast<ThinControl*>(new ThinControlCheck); },

@@ -3,11 +3,14 @@
 #include <string>
 
 #include <wx/dc.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
 #include <wx/event.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/window.h>
 
+#include "gui/controls/image_select.h"
 #include "gui/draw/button_bitmaps.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/list/thin_container.h"
@@ -72,7 +75,21 @@ void ThinControlImage::Draw(wxDC& dc) {
   dc.DrawBitmap(bitmap, rect.x, rect.y, false);
 }
 
-void ThinControlImage::OnMouseEvent(wxMouseEvent&) {}
+void ThinControlImage::OnMouseEvent(wxMouseEvent& event) {
+  if (event.GetEventType() == wxEVT_LEFT_DCLICK) Zoom();
+}
+
+void ThinControlImage::Zoom() {
+  // Destroyed when the modal loop ends; it shows the image as the cell reads it, of any type.
+  wxDialog dialog(GetWindow(), wxID_ANY, "Zoom", wxDefaultPosition, wxSize(800, 600), wxDEFAULT_DIALOG_STYLE,
+                  "dialog");
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  auto* picker = new ImageSelect(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, nullptr, false);
+  sizer->Add(picker, 1, wxEXPAND | wxALL, 0);
+  dialog.SetSizer(sizer);
+  picker->SetImage(value.GetSize() > 0 ? ImageFromValue(value) : wxImage());
+  dialog.ShowModal();
+}
 
 // ---- Button ----------------------------------------------------------------------------------
 

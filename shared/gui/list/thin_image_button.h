@@ -17,7 +17,10 @@ class ThinControlImage : public ThinControl {
  public:
   void Draw(wxDC& dc) override;
   void OnChanged(int kind) override;
+  // A double click opens the zoom window.
   void OnMouseEvent(wxMouseEvent& event) override;
+  // The image at full size in a modal window.
+  void Zoom();
 
   wxImage image;
 };
