@@ -1,6 +1,6 @@
-// Combo cells: the popup's placement, opening and closing by the drop button and F9, keys that
-// reach the popup's widget, completion and raw values, the second button's event, and one real
-// list popup.
+// Combo cells: opening and closing by the drop button and F9, keys that reach the popup's widget,
+// completion and raw values, the second button's event, and one real list popup placed under its
+// cell (the placement itself is the popup placement's, tested with it).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +12,6 @@
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
 #include "gui/controls/list_selector.h"
-#include "gui/controls/popup_placement.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
@@ -26,24 +25,6 @@ using gui::SuperListColumn;
 using gui::SuperListField;
 using gui::ThinControlCombo;
 using util::Variant;
-
-TEST(ComboCellPlacement, BelowAboveAndMovedLeft) {
-  const wxRect area(0, 0, 1000, 700);
-  const struct {
-    const char* name;
-    wxRect cell;
-    wxSize popup;
-    wxRect expected;
-  } cases[] = {
-      // Top row over the cell's bottom row, never narrower than the cell.
-      {"below", wxRect(100, 200, 150, 20), wxSize(120, 300), wxRect(100, 219, 150, 300)},
-      // 600 + 19 + 100 passes 700 - 31: bottom row over the cell's top row.
-      {"flipped above", wxRect(100, 600, 150, 20), wxSize(200, 100), wxRect(100, 501, 200, 100)},
-      // 900 + 200 passes 999: ends one pixel before the right edge.
-      {"moved left", wxRect(900, 100, 80, 20), wxSize(200, 100), wxRect(799, 119, 200, 100)},
-  };
-  for (const auto& c : cases) EXPECT_EQ(gui::PlacePopup(c.cell, area, c.popup), c.expected) << c.name;
-}
 
 // What the stub selector saw.
 struct SelectorLog {

@@ -10,6 +10,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "column_text.h"
 #include "gui/list/list_footer.h"
 #include "gui/list/list_layout.h"
 #include "util/currency.h"
@@ -173,18 +174,7 @@ SuperListColumn Titled(const wchar_t* title, double width, int flags = 0) {
   return column;
 }
 
-// Titles in order, each with its position, width, hidden mark and display name when it differs.
-std::string Describe(const std::vector<SuperListColumn>& columns) {
-  std::string text;
-  for (const SuperListColumn& column : columns) {
-    if (!text.empty()) text += " | ";
-    text += std::string(column.name.utf8_str()) + "@" + std::to_string(column.sort) + " " +
-            std::string(wxString::FromCDouble(column.width, 4).utf8_str());
-    if (column.flags & gui::kColumnHidden) text += " hidden";
-    if (column.display != column.name) text += " '" + std::string(column.display.utf8_str()) + "'";
-  }
-  return text;
-}
+std::string Describe(const std::vector<SuperListColumn>& columns) { return DescribeColumns(columns, 4); }
 
 std::unique_ptr<wxXmlNode> Layout(const std::vector<std::vector<std::pair<const char*, const char*>>>& children) {
   auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "superlist");

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "column_text.h"
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
 #include "gui/controls/file_dialog.h"
@@ -30,18 +31,7 @@ using util::Variant;
 
 Variant Text(const wchar_t* text) { return Variant(std::wstring(text)); }
 
-// Titles in order with their positions, widths and hidden marks.
-std::string Describe(const std::vector<SuperListColumn>& columns) {
-  std::string text;
-  for (const SuperListColumn& column : columns) {
-    if (!text.empty()) text += " | ";
-    text += std::string(column.name.utf8_str()) + "@" + std::to_string(column.sort) + " " +
-            std::string(wxString::FromCDouble(column.width, 2).utf8_str());
-    if (column.flags & gui::kColumnHidden) text += " hidden";
-    if (column.display != column.name) text += " '" + std::string(column.display.utf8_str()) + "'";
-  }
-  return text;
-}
+std::string Describe(const std::vector<SuperListColumn>& columns) { return DescribeColumns(columns, 2); }
 
 class ListMenuTest : public ::testing::Test {
  protected:
