@@ -292,4 +292,25 @@ TEST_F(ListComboTest, ARealListPopupOpensUnderTheCellAndCloses) {
   delete fruits;
 }
 
+TEST_F(ListComboTest, FocusBackFromAComboPopupKeepsTheSelection) {
+  list_ = new SuperList(frame_, wxID_ANY, wxPoint(0, 0), wxSize(400, 200));
+  list_->SetDataSource(source_, "id", true);
+  list_->SetColumns({SuperListColumn("Name", SuperListField(source_, L"name"), 0, 1.0)});
+  frame_->Show();
+  auto* popup = new gui::ComboSelWindow(list_, nullptr);
+  auto* inside = new wxWindow(popup, wxID_ANY);
+  const auto focusFrom = [this](wxWindow* from) {
+    Body()->SetSelection(wxNOT_FOUND);
+    wxFocusEvent event(wxEVT_SET_FOCUS, Body()->GetId());
+    event.SetEventObject(Body());
+    event.SetWindow(from);
+    Body()->GetEventHandler()->ProcessEvent(event);
+    return Body()->GetSelection();
+  };
+  EXPECT_EQ(focusFrom(popup), wxNOT_FOUND) << "from the popup: inside";
+  EXPECT_EQ(focusFrom(inside), wxNOT_FOUND) << "from a window inside the popup: inside";
+  EXPECT_EQ(focusFrom(frame_), 0) << "from outside: the first row is selected";
+  popup->Destroy();
+}
+
 }  // namespace
