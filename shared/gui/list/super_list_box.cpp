@@ -215,9 +215,30 @@ void SuperListBox::AnnounceFirstRow() {
   Notify(kEventFirstRowChanged);
 }
 
+namespace {
+
+// Seek matches a text key by its beginning, so "1" would find "12": the key must equal the text
+// (in any case, as Seek compares), else no row has it.
+int FindEqualTextKey(const util::DataSource& source, int column, const std::wstring& key) {
+  const auto same = [&](int row) {
+    const std::wstring cell = source.GetString(column, row);
+    return cell.size() == key.size() && util::CompareNoCase(cell.c_str(), key.c_str(), key.size()) == 0;
+  };
+  if (same(source.GetCurrentRow())) return source.GetCurrentRow();
+  for (int row = 0; row < source.GetRowCount(); ++row) {
+    if (same(row)) return row;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void SuperListBox::SelectByKey(const wxString& text) {
   if (!main_.source) return;
-  main_.source->Seek(main_.key_column, text.ToStdWstring());
+  const std::wstring key = text.ToStdWstring();
+  main_.source->Seek(main_.key_column, key);
+  if (main_.source->GetCurrentRow() >= 0 && main_.source->GetColumnType(main_.key_column) != util::VariantInt)
+    main_.source->SetCurrentRow(FindEqualTextKey(*main_.source, main_.key_column, key));
   const int row = main_.source->GetCurrentRow();
   if (row < 0 || row >= static_cast<int>(GetItemCount())) {
     if (HasMultipleSelection()) {

@@ -1,5 +1,7 @@
 #include "gui/loader/items/super_combo_item.h"
 
+#include "gui/controls/calendar_selector.h"
+#include "gui/controls/date_range_selector.h"
 #include "gui/controls/list_selector.h"
 #include "gui/controls/super_combo.h"
 #include "gui/loader/items/window_helpers.h"
@@ -18,10 +20,23 @@ const StyleName kStyles[] = {
 
 constexpr int kReadOnlyStyle = 0x10;  // wxTE_READONLY
 
-// The selector a resource names, compared lower-cased as a whole. The date selectors
-// ("calendar", "caltime", "daterange", "daterangemonthbased") come with the date controls; until
-// then no name gives one.
-ComboSelector* MakeNamedSelector(const std::wstring&, long) { return nullptr; }
+constexpr long kDateTimeFormatBit = 0x100000;  // the value of "wxFMT_DATETIME"; no style name has it
+constexpr long kShortYearRollover = 0x400;     // wxSC_SHORT_YEAR_ROLLOVER
+constexpr long kFinancialYearJuly = 0x800;     // wxSC_FY_JULY
+const wchar_t* const kDateTimeFormat = L"%sd/%sm/%Y %sI:%M%p";
+
+// The selector a resource names, compared lower-cased as a whole; null for any other name.
+ComboSelector* MakeNamedSelector(const std::wstring& name, long style) {
+  const long july = (style & kFinancialYearJuly) ? DATE_RANGE_FY_JULY : 0;
+  if (name == L"calendar") {
+    return new CalendarSelector((style & kDateTimeFormatBit) ? kDateTimeFormat : L"",
+                                (style & kShortYearRollover) ? 1 : 0);
+  }
+  if (name == L"caltime") return new CalendarSelector(kDateTimeFormat, 0);
+  if (name == L"daterange") return new DateRangeSelector(july);
+  if (name == L"daterangemonthbased") return new DateRangeSelector(DATE_RANGE_NO_DAY | DATE_RANGE_NO_WEEK | july);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -42,8 +57,11 @@ wxObject* GuiControlSuperCombo::CreateWindow(wxWindow* parent, wxSizer*, wxObjec
   auto* combo = new SuperCombo(parent, GetId(), GetValue(), GetSize(), GetStyle());
   if (GetFont().IsOk()) combo->SetFont(GetFont());
   ApplyCommonSettings(combo);
-  if (ComboSelector* selector = MakeNamedSelector(util::ToLower(selector_.ToStdWstring()), GetStyle()))
+  if (ComboSelector* selector = MakeNamedSelector(util::ToLower(selector_.ToStdWstring()), GetStyle())) {
     combo->SetSelector(selector);
+    // A range combo starts not filtered.
+    if (dynamic_cast<DateRangeSelector*>(selector)) combo->SetValue("-1", false, 0, true);
+  }
   if (GetStyle() & kReadOnlyStyle) combo->SetReadOnly(true);
   return combo;
 }
