@@ -11,6 +11,7 @@
 
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
+#include "gui/controls/calendar_selector.h"
 #include "gui/controls/list_selector.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
@@ -311,6 +312,28 @@ TEST_F(ListComboTest, FocusBackFromAComboPopupKeepsTheSelection) {
   EXPECT_EQ(focusFrom(inside), wxNOT_FOUND) << "from a window inside the popup: inside";
   EXPECT_EQ(focusFrom(frame_), 0) << "from outside: the first row is selected";
   popup->Destroy();
+}
+
+TEST_F(ListComboTest, ADatePickerFieldOpensACalendar) {
+  list_ = new SuperList(frame_, wxID_ANY, wxPoint(0, 0), wxSize(400, 200));
+  list_->SetDataSource(source_, "id", true);
+  gui::SuperListFieldDatePicker due(source_, L"fruit", 0, L"", gui::kThinCombo, true, 0);
+  due.DatePicker().format = "%Y-%m-%d";
+  list_->SetColumns({SuperListColumn("Name", SuperListField(source_, L"name"), 0, 150),
+                     SuperListColumn("Due", due, 0, 200)});
+  frame_->Show();
+  Body()->FocusCell(0, 1);
+  ThinControlCombo* combo = Combo();
+  ASSERT_NE(combo, nullptr);
+  auto* calendar = dynamic_cast<gui::CalendarSelector*>(combo->GetSelector());
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->GetFormat(), "%Y-%m-%d");
+  EXPECT_FALSE(combo->text_editable) << "typed dates are parsed when the cell is left";
+  Key(WXK_F9);
+  ASSERT_TRUE(combo->IsPopupOpen());
+  EXPECT_NE(dynamic_cast<gui::CalendarSelectorWidget*>(combo->widget), nullptr);
+  Key(WXK_F9);
+  EXPECT_FALSE(combo->IsPopupOpen());
 }
 
 }  // namespace

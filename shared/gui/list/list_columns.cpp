@@ -1,6 +1,7 @@
 #include "gui/list/list_columns.h"
 
 #include "comp/data_source.h"
+#include "gui/controls/calendar_selector.h"
 #include "gui/controls/list_selector.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/thin_combo.h"
@@ -230,6 +231,28 @@ SuperListFieldComboHandler& SuperListFieldCombo::Combo() {
   auto* own = dynamic_cast<SuperListFieldComboHandler*>(handler.get());
   if (!own) {
     own = new SuperListFieldComboHandler;
+    handler.reset(own);
+  }
+  return *own;
+}
+
+// ---- Date pickers ----------------------------------------------------------------------------
+
+SuperListFieldHandler* SuperListFieldDatePickerHandler::Clone() const {
+  return new SuperListFieldDatePickerHandler(*this);
+}
+
+ThinControl* SuperListFieldDatePickerHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* made = CreateThinControl(kThinCombo, container, field.GetKey(), !field.editable, field.MakeFormatter(),
+                                        field.GetAlignment(), 0);
+  if (auto* combo = dynamic_cast<ThinControlCombo*>(made)) combo->SetSelector(new CalendarSelector(format, selector_flags), false);
+  return made;
+}
+
+SuperListFieldDatePickerHandler& SuperListFieldDatePicker::DatePicker() {
+  auto* own = dynamic_cast<SuperListFieldDatePickerHandler*>(handler.get());
+  if (!own) {
+    own = new SuperListFieldDatePickerHandler;
     handler.reset(own);
   }
   return *own;

@@ -189,17 +189,14 @@ class SuperListFieldButtonHandler : public SuperListFieldHandler {
   wxString label;
 };
 
-// Fields whose cells are edited by a button, a combo with a list popup, or a calendar popup.
+// A field whose cells are edited by a button.
 class SuperListFieldButton : public SuperListField {
  public:
   using SuperListField::SuperListField;
   // The button's label, or the name of its image.
   void SetLabel(const wxString& label) { handler = std::make_unique<SuperListFieldButtonHandler>(label); }
 };
-class SuperListFieldDatePicker : public SuperListField {
- public:
-  using SuperListField::SuperListField;
-};
+
 
 // One column of a list: its caption and the fields drawn in it.
 class SuperListColumn {
@@ -250,6 +247,24 @@ class SuperListFieldCombo : public SuperListField {
   using SuperListField::SuperListField;
   // The field's selector settings, made on first use.
   SuperListFieldComboHandler& Combo();
+};
+
+// What a date-picker cell chooses from: a calendar popup.
+class SuperListFieldDatePickerHandler : public SuperListFieldHandler {
+ public:
+  SuperListFieldHandler* Clone() const override;
+  // A combo (read-only unless the field is editable) whose popup is a calendar selector.
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  wxString format;  // empty: the calendar selector's own
+  int selector_flags = 0;
+};
+
+class SuperListFieldDatePicker : public SuperListField {
+ public:
+  using SuperListField::SuperListField;
+  // The field's calendar settings, made on first use.
+  SuperListFieldDatePickerHandler& DatePicker();
 };
 
 }  // namespace gui
