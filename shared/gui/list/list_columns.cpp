@@ -21,6 +21,17 @@ int QuietColumn(util::DataSource* source, const std::wstring& name) {
   return source ? source->GetColumnNumber(name, true) : -1;
 }
 
+// The field's handler of that kind, put in place of any other on first use.
+template <class Handler>
+Handler& OwnHandler(std::unique_ptr<SuperListFieldHandler>& handler) {
+  auto* own = dynamic_cast<Handler*>(handler.get());
+  if (!own) {
+    own = new Handler;
+    handler.reset(own);
+  }
+  return *own;
+}
+
 }  // namespace
 
 void SuperListFieldHandler::GetValue(util::Variant& value, SuperListField&, int, int) { value.Clear(); }
@@ -227,14 +238,7 @@ ThinControl* SuperListFieldComboHandler::CreateControl(SuperListField& field, Th
   return combo;
 }
 
-SuperListFieldComboHandler& SuperListFieldCombo::Combo() {
-  auto* own = dynamic_cast<SuperListFieldComboHandler*>(handler.get());
-  if (!own) {
-    own = new SuperListFieldComboHandler;
-    handler.reset(own);
-  }
-  return *own;
-}
+SuperListFieldComboHandler& SuperListFieldCombo::Combo() { return OwnHandler<SuperListFieldComboHandler>(handler); }
 
 // ---- Date pickers ----------------------------------------------------------------------------
 
@@ -245,17 +249,14 @@ SuperListFieldHandler* SuperListFieldDatePickerHandler::Clone() const {
 ThinControl* SuperListFieldDatePickerHandler::CreateControl(SuperListField& field, ThinContainer* container) {
   ThinControl* made = CreateThinControl(kThinCombo, container, field.GetKey(), !field.editable, field.MakeFormatter(),
                                         field.GetAlignment(), 0);
-  if (auto* combo = dynamic_cast<ThinControlCombo*>(made)) combo->SetSelector(new CalendarSelector(format, selector_flags), false);
+  if (auto* combo = dynamic_cast<ThinControlCombo*>(made)) {
+    combo->SetSelector(new CalendarSelector(format, selector_flags), false);
+  }
   return made;
 }
 
 SuperListFieldDatePickerHandler& SuperListFieldDatePicker::DatePicker() {
-  auto* own = dynamic_cast<SuperListFieldDatePickerHandler*>(handler.get());
-  if (!own) {
-    own = new SuperListFieldDatePickerHandler;
-    handler.reset(own);
-  }
-  return *own;
+  return OwnHandler<SuperListFieldDatePickerHandler>(handler);
 }
 
 // ---- Columns ---------------------------------------------------------------------------------
