@@ -25,7 +25,8 @@ test: configure-test
 	  sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)/\1 \2/p' $(TEST_DIR)/ctest.log \
 	  | { read failed total && echo "tests: $$((total - failed)) passed, $$failed failed"; }; exit $$rc
 
-# The program's main job: tindrove /auto against a local update server on a demo machine.
+# The program's main job on a demo machine against a local update server: the main window with a
+# display, /auto /silent without one.
 run: configure-release
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove vostrel_update_server
 	@scripts/run-demo.sh $(RELEASE_DIR)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_machine.h"
 #include "bench_main.h"
 #include "servers/update_server.h"
 #include "test_support.h"
@@ -25,21 +26,7 @@ struct Setup {
   std::string environment;
 
   Setup() {
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-      ::unsetenv(name);
-    // One installed application one version behind, known by name from an earlier check.
-    std::string program = "MZ bench";
-    for (char c : std::string("VS_VERSION_INFO")) program += {c, '\0'};
-    program += std::string(4, '\0');
-    program += std::string("\xbd\x04\xef\xfe\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00", 16);
-    program += std::string(36, '\0');
-    dir.Write("root/c/Apps/Ledger/ledger", program);
-    dir.Write("root/registry/HKEY_LOCAL_MACHINE/Software/Vostrel/Ledger/Settings/InstallPath",
-              (dir.path() / "root/c/Apps/Ledger").string());
-    dir.Write("root/c/ProgramData/Vostrel/Vostrel Updater/recent.xml",
-              "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names></update>");
-    dir.Write("work/config.xml", "<config><mode>openssl</mode></config>");
-    server.WriteCaBundle(dir.path() / "work/ca-bundle.crt");
+    bench::WriteLedgerMachine(dir, server);
     server.SetCheckReply(testsupport::Reply::Ok(
         "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names>"
         "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"0123456789abcdef0123456789abcdef\" name=\"Ledger\">Newer</app>"

@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl libgmp-dev libboost-dev
   libaspell-dev aspell-en libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmuparser-dev
-  xvfb xauth xdg-utils zip unzip curl dbus-daemon
+  xvfb xauth xdg-utils zip unzip curl dbus-daemon fonts-dejavu-core
   locales python3
 )
 if [ "${1:-}" = fuzz ]; then

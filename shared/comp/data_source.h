@@ -117,7 +117,8 @@ class DataSourceRowMatcherLambda : public DataSourceRowMatcher {
  public:
   DataSourceRowMatcherLambda(DataSourceFilterFunction function, std::wstring text)
       : function_(std::move(function)), text_(std::move(text)) {}
-  bool Match(DataSource& source, int storedRow) override;
+  // Final and inline: a filter pass that knows the class calls it without a virtual call.
+  inline bool Match(DataSource& source, int storedRow) final;
 
  private:
   DataSourceFilterFunction function_;
@@ -259,6 +260,8 @@ class DataSource : public Observee {
   // The stored cell itself when the source keeps its cells, so that it can be read without a
   // copy; null otherwise. Fails as GetStoredValue does.
   virtual const Variant* GetStoredCell(int, int) const { return nullptr; }
+  // GetStoredCell, read straight from the cell table when the source has one.
+  inline const Variant* FindStoredCell(int column, int row) const;
   // First -1 means row 0, last -1 the last visible row: the rows aggregates cover.
   virtual Variant EvaluateExpression(const comp::Expression& expression, int row = -1, int first = -1, int last = -1);
   // True only when the cell changed. The base stores nothing.
@@ -387,6 +390,13 @@ class DataSource : public Observee {
  protected:
   int GetPauseCount() const { return pause_count_; }
   int GetDeferredCount() const { return deferred_count_; }
+  // A source whose cells lie row after row in one vector, a cell per field, names that vector
+  // and its field list (members of its own, so their addresses stay): row views then read a cell
+  // without a virtual call. Its GetStoredCell must give the same cells.
+  void SetCellTable(const std::vector<Variant>* cells, const std::vector<DataSourceField>* fields) {
+    cell_table_ = cells;
+    cell_fields_ = fields;
+  }
 
  private:
   void RebuildIndexes();
@@ -417,7 +427,18 @@ class DataSource : public Observee {
   int deferred_count_ = 0;
   wxMutex lock_{wxMUTEX_RECURSIVE};
   std::map<int, Variant> defaults_;
+  const std::vector<Variant>* cell_table_ = nullptr;
+  const std::vector<DataSourceField>* cell_fields_ = nullptr;
 };
+
+const Variant* DataSource::FindStoredCell(int column, int row) const {
+  if (cell_table_ && column >= 0 && row >= 0) {
+    const size_t columns = cell_fields_->size();
+    const size_t at = static_cast<size_t>(row) * columns + static_cast<size_t>(column);
+    if (static_cast<size_t>(column) < columns && at < cell_table_->size()) return cell_table_->data() + at;
+  }
+  return GetStoredCell(column, row);
+}
 
 // Texts compare exactly, unit by unit; other values by Variant equality.
 bool SameValue(const Variant& a, const Variant& b);
@@ -432,12 +453,18 @@ int DataSourceRowView::GetStoredRow() const {
 const Variant& DataSourceRowView::GetValue(int column) const {
   const int at = GetStoredRow();
   if (at >= 0) {
-    if (const Variant* cell = source->GetStoredCell(column, at)) return *cell;
+    if (const Variant* cell = source->FindStoredCell(column, at)) return *cell;
     held_ = source->GetStoredValue(column, at);
   } else {
     held_.Clear();
   }
   return held_;
+}
+
+bool DataSourceRowMatcherLambda::Match(DataSource& source, int storedRow) {
+  // The function reads the stored row under test, whatever filter or sort is active.
+  DataSourceRowView view(&source, &source, storedRow, true);
+  return function_(view, text_);
 }
 
 }  // namespace util

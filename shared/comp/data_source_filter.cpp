@@ -20,12 +20,6 @@ bool DataSourceRowMatcherExpression::Match(DataSource& source, int storedRow) {
   return value.GetType() != VariantNone && value.ToBool();
 }
 
-bool DataSourceRowMatcherLambda::Match(DataSource& source, int storedRow) {
-  // The function reads the stored row under test, whatever filter or sort is active.
-  DataSourceRowView view(&source, &source, storedRow, true);
-  return function_(view, text_);
-}
-
 namespace {
 
 // Variant order made strict: empty values first and equal to each other.
@@ -197,6 +191,33 @@ bool CompDataSourceCached::Less(int a, int b) {
 
 // ---- Filters -------------------------------------------------------------------------------
 
+namespace {
+
+// Asks the matcher about stored rows 0 to count - 1 in order, flagging and listing those that
+// pass (the flags are all clear and the list empty on entry). Given a matcher of a final class,
+// Match is called without a virtual call. The answers are stored without a branch, so rows that
+// pass and fail in no pattern cost no mispredicted jumps; a matcher that throws leaves the rows
+// asked so far listed.
+template <class Matcher>
+void MatchAll(Matcher& matcher, DataSource& source, int count, std::vector<char>& flags, std::vector<int>& rows) {
+  struct Trim {
+    std::vector<int>& rows;
+    size_t passed = 0;
+    ~Trim() { rows.resize(passed); }
+  } listed{rows};
+  rows.resize(static_cast<size_t>(count));
+  int* const out = rows.data();
+  char* const flag = flags.data();
+  for (int row = 0; row < count; ++row) {
+    const bool pass = matcher.Match(source, row);
+    flag[row] = pass;
+    out[listed.passed] = row;
+    listed.passed += pass;
+  }
+}
+
+}  // namespace
+
 bool DataSource::AddFilter(const std::wstring& expression) {
   if (expression.empty()) return true;
   return AddRowMatcher(new DataSourceRowMatcherExpression(expression), false);
@@ -233,11 +254,11 @@ bool DataSource::AddRowMatcher(DataSourceRowMatcher* matcher, bool replace) {
         }
       } else {
         matcher->Prepare();
-        for (int row = 0; row < count; ++row) {
-          if (!matcher->Match(*this, row)) continue;
-          matching_[static_cast<size_t>(row)] = 1;
-          filtered_rows_.push_back(row);
-        }
+        // A function's matcher is asked directly, without a virtual call per row.
+        if (auto* function = dynamic_cast<DataSourceRowMatcherLambda*>(matcher))
+          MatchAll(*function, *this, count, matching_, filtered_rows_);
+        else
+          MatchAll(*matcher, *this, count, matching_, filtered_rows_);
         matching_count_ = static_cast<int>(filtered_rows_.size());
       }
     } else {

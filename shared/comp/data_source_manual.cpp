@@ -33,7 +33,10 @@ Variant BlobOf(const Variant& value) {
 
 }  // namespace
 
-DataSourceManual::DataSourceManual() { added_.reserve(1000); }
+DataSourceManual::DataSourceManual() {
+  added_.reserve(1000);
+  SetCellTable(&cells_, &fields_);
+}
 
 void DataSourceManual::OutOfRange() { throw std::out_of_range("invalid vector subscript"); }
 

@@ -30,7 +30,8 @@ class DataSourceManual : public DataSource, public Observer {
   bool RemoveStoredRow(int row) override;
   std::wstring GetStoredString(int column, int row) const override;
   Variant GetStoredValue(int column, int row) const override;
-  const Variant* GetStoredCell(int column, int row) const override;
+  // Final: row views read the cells straight from the table this source names.
+  const Variant* GetStoredCell(int column, int row) const final;
   // Converts the value to the column's type; true only when the cell changed, and then the
   // filter and sort are applied again.
   bool SetStoredValue(int column, int row, const Variant& value) override;

@@ -235,11 +235,13 @@ void ParameterData::SetValue(const std::wstring& name, const util::Variant& valu
   if (added && listed_) AddEntry(it->first, it->second);
 }
 
-const util::Variant* ParameterData::Find(const std::wstring& name) const {
-  if (!listed_) {
-    const auto it = values_.find(name);
-    return it == values_.end() ? nullptr : &it->second;
-  }
+const util::Variant* ParameterData::FindInMap(const std::wstring& name) const {
+  const auto it = values_.find(name);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+inline const util::Variant* ParameterData::Find(const std::wstring& name) const {
+  if (!listed_) return FindInMap(name);
   if (slots_.empty()) return nullptr;
   const size_t length = name.size();
   const wchar_t* text = name.data();
@@ -254,6 +256,8 @@ const util::Variant* ParameterData::Find(const std::wstring& name) const {
   }
   return nullptr;
 }
+
+const util::Variant* ParameterData::PeekValue(const std::wstring& name, int /*row*/) const { return Find(name); }
 
 bool ParameterData::GetValue(const std::wstring& name, int& /*column*/, int /*row*/, util::Variant& value) const {
   const util::Variant* found = Find(name);
@@ -276,6 +280,7 @@ void Expression::SetText(const std::wstring& text) {
   native_ = nullptr;
   text_ = !text.empty() && text[0] == L'=' ? text.substr(1) : text;
   tokens_.clear();
+  steps_.clear();
   names_.clear();
   parsed_ = !text_.empty();
   if (parsed_) Parse();
@@ -401,6 +406,7 @@ void Expression::ToPostfix(std::vector<Token> tokens) {
   }
   tokens_ = std::move(output);
   names_ = std::move(names);
+  PrepareSteps();
 }
 
 }  // namespace comp

@@ -30,6 +30,9 @@ class Data {
   // implementation may store the resolved column there. False when the name is unknown.
   virtual bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const = 0;
   virtual int GetCurrentRow() const = 0;
+  // The name's value where the binding keeps it, read in place; null when the binding keeps no
+  // such value or the name is unknown (GetValue is then asked). Changes nothing and logs nothing.
+  virtual const util::Variant* PeekValue(const std::wstring& /*name*/, int /*row*/) const { return nullptr; }
 };
 
 // Named values that the owner fills; names match exactly. One row, which is the current one.
@@ -38,6 +41,7 @@ class ParameterData : public Data {
   int GetRowCount() const override { return 1; }
   bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const override;
   int GetCurrentRow() const override { return 0; }
+  const util::Variant* PeekValue(const std::wstring& name, int row) const override;
 
   ParameterData() = default;
   ParameterData(const ParameterData& other);
@@ -64,6 +68,8 @@ class ParameterData : public Data {
   void AddEntry(const std::wstring& name, const util::Variant& value);
   void PlaceEntry(const Entry& entry);
   const util::Variant* Find(const std::wstring& name) const;
+  // Find once changes may have bypassed SetValue.
+  const util::Variant* FindInMap(const std::wstring& name) const;
 
   std::map<std::wstring, util::Variant> values_;
   std::vector<Entry> slots_;  // while listed_, every entry of the map; a power of two long
@@ -195,8 +201,22 @@ class Expression {
   int GetLastRow() const { return last_; }
 
  private:
+  // A token as the evaluation's pass over Int and Bool values takes it (expression_evaluate.cpp):
+  // what to do, and a literal's value or an operator's accepted outcomes, read without the token.
+  struct ScalarStep {
+    int code;
+    int type;     // a literal's type and value
+    int raw;
+    int accepts;  // the outcomes a comparison or logical operator accepts
+    size_t token;  // the index of the first token taken
+    size_t name;   // the index of the name's token
+  };
+  // Makes the steps from the tokens; called whenever the token list is set.
+  void PrepareSteps();
+
   std::wstring text_;
   std::vector<Token> tokens_;
+  std::vector<ScalarStep> steps_;  // the tokens that do something, in order
   std::map<std::wstring, int> names_;
   bool parsed_ = false;
   NativeEvaluator native_;

@@ -32,12 +32,16 @@ const T* ObjectDb<T>::Find(const std::wstring& name) const {
 }
 
 template <class T>
-const T* ObjectDb<T>::ReadEntry(const std::wstring& name, bool quiet, wxBitmapType type) {
+const T* ObjectDb<T>::ReadEntry(const std::wstring& name, bool quiet, wxBitmapType type, std::string* raw) {
   wxInputStream* entry = OpenDataFileEntry(name + extension_, key_, !quiet);
   if (!entry) return nullptr;
   // Copied into memory first: the image handlers want a seekable stream, a ZIP entry is not.
   wxMemoryOutputStream bytes;
   bytes.Write(*entry);
+  if (raw) {
+    raw->resize(bytes.GetSize());
+    bytes.CopyTo(raw->data(), raw->size());
+  }
   wxMemoryInputStream in(bytes);
   wxImage image;
   if (in.GetSize() > 0) image.LoadFile(in, type, -1);
@@ -50,14 +54,16 @@ const T* ObjectDb<T>::ReadEntry(const std::wstring& name, bool quiet, wxBitmapTy
 template class ObjectDb<wxBitmap>;
 
 bool ImageDb::Load(const std::wstring& name, bool quiet) {
-  const wxBitmap* bitmap = ReadEntry(name, quiet, wxBITMAP_TYPE_PNG);
+  std::string png;
+  const wxBitmap* bitmap = ReadEntry(name, quiet, wxBITMAP_TYPE_PNG, &png);
   if (!bitmap) return false;
   if (published_.count(name)) {
     wxMemoryFSHandler::RemoveFile(name);
     published_.erase(name);
   }
   if (bitmap->IsOk()) {
-    wxMemoryFSHandler::AddFile(name, *bitmap, wxBITMAP_TYPE_PNG);
+    // The entry's own PNG bytes: encoding the bitmap again would cost more than reading it did.
+    wxMemoryFSHandler::AddFile(name, png.data(), png.size());
     published_.insert(name);
   }
   return true;

@@ -30,8 +30,9 @@ class ObjectDb {
   const T* Find(const std::wstring& name) const;
 
  protected:
-  // Reads the entry and caches what it decodes to; null when there is no entry.
-  const T* ReadEntry(const std::wstring& name, bool quiet, wxBitmapType type);
+  // Reads the entry and caches what it decodes to; null when there is no entry. The entry's bytes
+  // go to `bytes` when given.
+  const T* ReadEntry(const std::wstring& name, bool quiet, wxBitmapType type, std::string* bytes = nullptr);
 
   std::wstring extension_;
   std::wstring key_;

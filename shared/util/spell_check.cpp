@@ -16,6 +16,10 @@ bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a'
 // Bytes of 128 and above belong to the word, so UTF-8 sequences stay whole.
 bool IsWordByte(unsigned char c) { return IsAsciiLetter(c) || c == '\'' || c >= 127; }
 
+bool IsWordChar(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'\'' || static_cast<char32_t>(c) >= 127;
+}
+
 bool IsBreak(wchar_t c) { return c != L'\'' && std::iswpunct(static_cast<wint_t>(c)); }
 bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)); }
 
@@ -163,6 +167,60 @@ SpellCheckContext SpellCheck::GetWordContext(const std::wstring& text, const Spe
   context.offset = static_cast<int>(wordStart - from);
   context.start = static_cast<int>(from);
   return context;
+}
+
+bool SpellCheck::AddToSession(const std::string& word) {
+  if (!speller_) return false;
+  aspell_speller_add_to_session(speller_, word.c_str(), -1);
+  return TakeError();
+}
+
+bool SpellCheck::AddToPersonal(const std::string& word) {
+  if (!speller_) return false;
+  aspell_speller_add_to_personal(speller_, word.c_str(), -1);
+  return TakeError();
+}
+
+bool SpellCheck::SaveWordLists() {
+  if (!speller_) return false;
+  aspell_speller_save_all_word_lists(speller_);
+  return TakeError();
+}
+
+int ReplaceWords(std::wstring& text, const std::wstring& word, const std::wstring& replacement, size_t* position) {
+  if (word.empty()) return 0;
+  // The same walk as FindNextWord's, over characters: a word starts at an ASCII letter.
+  const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  std::wstring out;
+  out.reserve(text.size());
+  int count = 0;
+  size_t mapped = position ? *position : 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t start = i;
+    while (start < text.size() && !isLetter(text[start])) ++start;
+    out.append(text, i, start - i);
+    if (start >= text.size()) break;
+    size_t end = start;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    if (text.compare(start, end - start, word) == 0) {
+      if (position && start < *position) mapped += replacement.size() - word.size();
+      out += replacement;
+      ++count;
+    } else {
+      out.append(text, start, end - start);
+    }
+    i = end;
+  }
+  text.swap(out);
+  if (position) *position = mapped;
+  return count;
+}
+
+bool SpellCheck::TakeError() {
+  if (aspell_speller_error_number(speller_) == 0) return true;
+  error_ = platform::FromUtf8(aspell_speller_error_message(speller_));
+  return false;
 }
 
 }  // namespace util

@@ -31,6 +31,13 @@ class SpellCheckCookie {
   const std::vector<std::string>& Suggestions() const { return suggestions_; }
   const std::string& Extra() const { return extra_; }
   void SetExtra(const std::string& extra) { extra_ = extra; }
+  // Empties the cookie so that the next word is looked for from the byte position on.
+  void Restart(int position) {
+    word_.clear();
+    correct_ = 0;
+    position_ = position;
+    suggestions_.clear();
+  }
 
  private:
   friend class SpellCheck;
@@ -69,9 +76,26 @@ class SpellCheck {
   // The cookie's word in its context within the wide form of the narrow text it was found in.
   SpellCheckContext GetWordContext(const std::wstring& text, const SpellCheckCookie& cookie) const;
 
+  // The word is accepted for as long as this speller lives. False without a speller or on an
+  // Aspell error (the error text then says why).
+  bool AddToSession(const std::string& word);
+  // The word joins the personal word list of the settings.
+  bool AddToPersonal(const std::string& word);
+  // Writes the speller's word lists, the personal list to its file.
+  bool SaveWordLists();
+
  private:
+  // True when the speller's last call succeeded; else keeps its message.
+  bool TakeError();
+
   AspellSpeller* speller_ = nullptr;
   std::wstring error_;
 };
+
+// Replaces the words equal to word, bounded as FindNextWord draws words (never the inside of a
+// longer one), by the replacement; answers how many. When position is given it is an index of
+// the text before and comes back as the same place in the text after.
+int ReplaceWords(std::wstring& text, const std::wstring& word, const std::wstring& replacement,
+                 size_t* position = nullptr);
 
 }  // namespace util

@@ -1,6 +1,9 @@
 // Filters and sort orders of a data source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "comp/data_source_manual.h"
 #include "data_source_support.h"
 #include "test_functions.h"
@@ -213,6 +216,79 @@ TEST(DataSourceFilter, TheFunctionReadsTheStoredRowUnderTest) {
   // Asked in sort order, each for its own row.
   EXPECT_EQ(seen, (std::vector<int>{6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(Ids(source), (std::vector<int>{6, 3, 1}));
+}
+
+TEST(DataSourceFilter, PassingRowsAreListedInStoredOrder) {
+  // Rows that pass and fail in no regular pattern, the first and the last among those that pass;
+  // a function's matcher and a matcher of another class list the same rows.
+  util::DataSourceManual source(PeopleFields());
+  std::vector<Person> people;
+  for (int id = 1; id <= 300; ++id) people.push_back({id, L"x", (id * 7919) % 13});
+  AddPeople(source, people);
+  const auto passes = [](int id, int amount) { return id == 1 || id == 300 || amount < 5; };
+  std::vector<int> expected;
+  for (const Person& p : people)
+    if (passes(p.id, p.amount)) expected.push_back(p.id);
+  ASSERT_TRUE(source.AddFilterFunction(
+      [&passes](util::DataSourceRowView& view, const std::wstring&) {
+        return passes(view.GetValue(0).ToInt(), view.GetValue(2).ToInt());
+      },
+      L""));
+  EXPECT_EQ(Ids(source), expected);
+  for (int stored = 0; stored < 300; ++stored) {
+    const auto at = std::find(expected.begin(), expected.end(), stored + 1);
+    EXPECT_EQ(source.GetPublicRow(stored), at == expected.end() ? -1 : static_cast<int>(at - expected.begin()));
+  }
+  ASSERT_TRUE(source.AddFilter(L"[amount] < 5 | [id] = 1 | [id] = 300"));  // and-ed with the function
+  EXPECT_EQ(Ids(source), expected);
+  source.ClearFilters();
+  int deleted = 0;
+  ASSERT_TRUE(source.AddRowMatcher(new CountedMatcher(&deleted)));
+  EXPECT_EQ(source.GetRowCount(), 150);
+  EXPECT_EQ(source.GetInt(0, 149), 299);
+}
+
+TEST(DataSourceFilter, FunctionsReadTheCellsTheTableHoldsNow) {
+  // The view reads the manual source's cells straight from its table: after the columns and rows
+  // change it must still read what GetStoredValue reads, and a column the table lacks throws.
+  util::DataSourceManual source(PeopleFields());
+  AddPeople(source, kTies);
+  const auto readsAsStored = [&source](int column) {
+    std::vector<std::wstring> viewed, stored;
+    source.AddFilterFunction(
+        [&](util::DataSourceRowView& view, const std::wstring&) {
+          viewed.push_back(view.GetValue(column).ToString());
+          stored.push_back(source.GetStoredValue(column, view.row).ToString());
+          return true;
+        },
+        L"");
+    source.ClearFilters();
+    EXPECT_EQ(viewed, stored);
+    return viewed;
+  };
+  EXPECT_EQ(readsAsStored(1), (std::vector<std::wstring>{L"bob", L"Amy", L"BOB", L"amy", L"cat", L"Bob"}));
+  source.SetFields({util::DataSourceField(L"Name", util::VariantString), util::DataSourceField(L"extra", util::VariantInt),
+                    util::DataSourceField(L"id", util::VariantInt), util::DataSourceField(L"amount", util::VariantInt)});
+  EXPECT_EQ(readsAsStored(2), (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6"}));
+  EXPECT_EQ(readsAsStored(0)[5], L"Bob");
+  source.RemoveStoredRow(0);
+  source.InsertStoredRow({Variant(L"dan"), Variant(0), Variant(7), Variant(4)});
+  EXPECT_EQ(readsAsStored(3), (std::vector<std::wstring>{L"1", L"2", L"3", L"1", L"2", L"4"}));
+  source.SetFields({util::DataSourceField(L"id", util::VariantInt)});
+  EXPECT_EQ(readsAsStored(0), (std::vector<std::wstring>{L"2", L"3", L"4", L"5", L"6", L"7"}));
+
+  for (const int column : {1, -1}) {
+    int asked = 0;
+    EXPECT_THROW(source.AddFilterFunction(
+                     [&asked, column](util::DataSourceRowView& view, const std::wstring&) {
+                       return ++asked < 3 || view.GetValue(column).ToInt() > 0;
+                     },
+                     L""),
+                 std::out_of_range);
+    EXPECT_EQ(asked, 3);
+    source.ClearFilters();
+    EXPECT_EQ(Ids(source), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  }
 }
 
 TEST(DataSourceFilter, DistinctListsTheFirstRowOfEachValue) {

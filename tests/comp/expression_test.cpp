@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -270,6 +271,14 @@ class Evaluation : public RegistryTest {
     data_.SetValue(L"m", util::Variant(util::Currency(util::Decimal(L"2.50"), 1)));
     data_.SetValue(L"none", util::Variant());
   }
+  // An Int one below the null marker, a null Int and a Bool.
+  void AddEdgeValues() {
+    data_.SetValue(L"big", util::Variant(2147483646));
+    util::Variant null(0);
+    null.SetNull();
+    data_.SetValue(L"null", null);
+    data_.SetValue(L"yes", util::Variant(true));
+  }
   comp::ParameterData data_;
 };
 
@@ -346,13 +355,7 @@ TEST_F(Evaluation, EveryOperator) {
 TEST_F(Evaluation, IntAndBoolResultsFollowTheValueRules) {
   // Intermediate Int and Bool results are kept without payloads: each must still give what the
   // operators of util::Variant give, the null marker and the left side's type included.
-  data_.SetValue(L"big", util::Variant(2147483646));
-  data_.SetValue(L"null", [] {
-    util::Variant v(0);
-    v.SetNull();
-    return v;
-  }());
-  data_.SetValue(L"yes", util::Variant(true));
+  AddEdgeValues();
   struct Case {
     std::wstring formula;
     util::Variant expected;
@@ -412,7 +415,14 @@ TEST(ParameterData, FindsEveryNameExactly) {
     EXPECT_FALSE(data.GetValue(unknown, column, 0, value)) << U(unknown);
     EXPECT_EQ(value.ToString(), L"kept");
   }
-  // The value found is shared, not copied.
+  // The value found is shared, not copied; read in place it is the map's own.
+  for (const bool inMap : {false, true}) {
+    if (inMap) data.GetValues();  // from here on lookups go to the map
+    EXPECT_EQ(data.PeekValue(L"price", 0), &data.GetValues()[L"price"]);
+    EXPECT_EQ(data.PeekValue(std::wstring(L"a\0b", 3), 0), &data.GetValues()[std::wstring(L"a\0b", 3)]);
+    EXPECT_EQ(data.PeekValue(L"PRICE", 0), nullptr);
+    EXPECT_EQ(data.PeekValue(L"c", 0), nullptr);
+  }
   util::Variant shared;
   ASSERT_TRUE(data.GetValue(L"price", column, 0, shared));
   EXPECT_EQ(shared.GetData(), data.GetValues()[L"price"].GetData());
@@ -510,6 +520,87 @@ TEST_F(Evaluation, ValueExceptionsPassThroughWithTheBindingCleared) {
   EXPECT_THROW(e.Evaluate(&data_, 3), std::runtime_error);
   EXPECT_EQ(functions_->seen_binding, &data_);
   EXPECT_EQ(functions_->GetData(), nullptr);
+}
+
+// The names of a parameter set, with the values read in place for some names only and the asks
+// counted: a binding of any kind, as far as evaluation can tell.
+class PartlyInPlace : public comp::Data {
+ public:
+  PartlyInPlace(const comp::ParameterData& values, std::vector<std::wstring> inPlace)
+      : values_(values), in_place_(std::move(inPlace)) {}
+  int GetRowCount() const override { return 1; }
+  bool GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const override {
+    asked.push_back(name);
+    return values_.GetValue(name, column, row, value);
+  }
+  int GetCurrentRow() const override { return values_.GetCurrentRow(); }
+  const util::Variant* PeekValue(const std::wstring& name, int row) const override {
+    peeked.push_back(name);
+    const bool shown = std::find(in_place_.begin(), in_place_.end(), name) != in_place_.end();
+    return shown ? values_.PeekValue(name, row) : nullptr;
+  }
+  mutable std::vector<std::wstring> asked, peeked;
+
+ private:
+  const comp::ParameterData& values_;
+  std::vector<std::wstring> in_place_;
+};
+
+TEST_F(Evaluation, ValuesReadInPlaceGiveWhatValuesAskedForGive) {
+  // Integer and truth formulas are worked out on plain numbers while every value read in place is
+  // an Int or a Bool, and go on over full values from the first one that is not: a binding that
+  // shows every value in place, one that shows some, and one that shows none must agree.
+  AddEdgeValues();
+  data_.SetValue(L"d", util::Variant(util::Decimal(L"1.25")));
+  std::wstring deep = L"1";  // more values waiting at once than the plain pass holds
+  for (int i = 2; i <= 40; ++i) deep += L" + " + std::to_wstring(i);
+  const std::wstring formulas[] = {
+      L"[a] * 3 + [n] > [a] && [n] < 100", L"[a] * 3", L"3 * [a]", L"[a] < 100", L"100 < [a]", L"[a] - 1 - [n]",
+      L"[big] + 1", L"[big] * [big]", L"[null] + 2", L"[null] = 0", L"[null]", L"[yes] + [yes]",
+      L"[yes] - 5", L"[yes] * [a] > 0 | ![n]", L"(1 < 2) = [a]", L"[a] = (1 < 2)", L"!([a] - 5)",
+      L"[a] != 5.5", L"[a] * 1.5", L"([a] > 1) + 0.5", L"[a] / 2", L"[a] + [d] * [n]", L"[d] + [a]",
+      L"[a] + [s]", L"[s] + [a] * 2", L"[a] * [n] contains '5'", L"[a] in (1, 5)", L"-[a] + [n]",
+      L"[a] + [nosuch]", L"[nosuch] * 2 + [a]", L"[a] + [none] > 0", L"dsrow + [a]", L"[a] + dsrow * 2",
+      L"[a] + join('abc')", L"[a] +", L"+ [a]", L"!", L"{x}; [a] * 2", deep, L"[a] * 2 + " + deep,
+  };
+  for (const std::wstring& formula : formulas) {
+    const Expression e(formula);
+    const util::Variant expected = e.Evaluate(&data_);
+    const PartlyInPlace none(data_, {});
+    const PartlyInPlace some(data_, {L"a", L"yes", L"big"});
+    for (const PartlyInPlace* binding : {&none, &some}) {
+      const util::Variant v = e.Evaluate(binding);
+      EXPECT_EQ(Show(v), Show(expected)) << U(formula);
+      EXPECT_EQ(v.IsNull(), expected.IsNull()) << U(formula);
+    }
+    EXPECT_EQ(Show(Expression(e).Evaluate(&some, 2)), Show(e.Evaluate(&none, 2))) << U(formula);  // a copy
+  }
+}
+
+TEST_F(Evaluation, EachNameIsAskedForOnce) {
+  // A name read in place is not asked for again; from the first name that cannot be read in
+  // place on, every name is asked for once, in order.
+  const PartlyInPlace binding(data_, {L"a", L"n"});
+  struct Case {
+    std::wstring formula;
+    std::vector<std::wstring> peeked, asked;
+  };
+  const Case cases[] = {
+      {L"[a] * 3 + [n] > 2", {L"n", L"a"}, {}},
+      {L"[a] + [s] + [n]", {L"n", L"s"}, {L"s", L"a"}},
+      {L"[n] + [m] * 2", {L"m"}, {L"m", L"n"}},
+      {L"join([a]) + [n]", {L"n", L"a"}, {}},
+      {L"[q] > [a]", {L"a", L"q"}, {L"q"}},
+  };
+  for (const Case& c : cases) {
+    binding.asked.clear();
+    binding.peeked.clear();
+    const Expression e(c.formula);
+    const util::Variant value = e.Evaluate(&binding);
+    EXPECT_EQ(Show(value), Show(e.Evaluate(&data_))) << U(c.formula);
+    EXPECT_EQ(binding.peeked, c.peeked) << U(c.formula) << " " << U(Postfix(e));
+    EXPECT_EQ(binding.asked, c.asked) << U(c.formula) << " " << U(Postfix(e));
+  }
 }
 
 TEST_F(Evaluation, ErrorsAreLoggedAndEvaluationGoesOn) {

@@ -371,7 +371,7 @@ TEST_F(Sizers, OrientationThatIsNeitherReadsAsHorizontal) {
 TEST_F(Sizers, CellsPlaceholdersAndSpacers) {
   ASSERT_NE(Make(InBox("<object class=\"sizeritem\"><option>2</option><border>7</border><flag>wxALL|wxEXPAND</flag>" +
                        Button("A") + "</object>" + InCell("<object class=\"unknown\" name=\"MISSING\"/>") +
-                       InCell("<object class=\"wxRichTextCtrl\" name=\"LATER\"/>") +
+                       InCell("<object class=\"unknown\" name=\"MISSING\"/>") +
                        "<object class=\"spacer\"><size>30,40</size><option>1</option></object>"
                        "<object class=\"spacer\"/>")),
             nullptr);
@@ -382,7 +382,7 @@ TEST_F(Sizers, CellsPlaceholdersAndSpacers) {
   EXPECT_EQ(cell->GetProportion(), 2);
   EXPECT_EQ(cell->GetBorder(), 7);
   EXPECT_EQ(cell->GetFlag(), wxALL | wxEXPAND);
-  // The form supplies no "MISSING" window, and the rich text box's window comes later.
+  // The form supplies no "MISSING" window, either time.
   for (size_t index : {size_t{1}, size_t{2}}) {
     wxSizerItem* placeholder = sizer->GetItem(static_cast<size_t>(index));
     EXPECT_TRUE(placeholder->IsSpacer()) << index;

@@ -175,13 +175,7 @@ TEST_F(Controls, DefaultButtonAndStaticBoxSize) {
 
 const char* const kEntries = "<content><item>Alpha</item><item>Beta</item><item>Gamma</item></content>";
 
-// One step of a property table: a set (expecting its answer) or a get (expecting its text).
-struct Step {
-  bool set;
-  int id;
-  const char* text;  // the text set, or the default text handed to get
-  const char* expected;  // get: the text; set: "1" or "0"
-};
+using Step = PropertyStep;
 
 struct KindCase {
   const char* className;

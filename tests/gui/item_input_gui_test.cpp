@@ -22,34 +22,7 @@ std::string Object(const std::string& className, const std::string& name, const 
   return InCell("<object class=\"" + className + "\" name=\"" + name + "\">" + inner + "</object>");
 }
 
-// One property step: set (the expected answer "1"/"0") or get (the expected text).
-struct Step {
-  bool set;
-  int id;
-  const char* text;
-  const char* expected;
-};
-
-class InputItems : public ItemWindowTest {
- protected:
-  void Run(const char* name, std::initializer_list<Step> steps) {
-    SCOPED_TRACE(name);
-    GuiItem* item = Item(name);
-    wxWindow* window = Window(name);
-    ASSERT_NE(item, nullptr);
-    ASSERT_NE(window, nullptr);
-    for (const Step& step : steps) {
-      SCOPED_TRACE(testing::Message() << (step.set ? "set " : "get ") << step.id << " " << step.text);
-      if (step.set) {
-        EXPECT_EQ(item->SetProperty(window, step.id, step.text) ? "1" : "0", std::string(step.expected));
-        EXPECT_FALSE(item->SetProperty(nullptr, step.id, step.text)) << "no window, nothing set";
-      } else {
-        EXPECT_EQ(item->GetProperty(window, step.id, step.text), step.expected);
-        EXPECT_EQ(item->GetProperty(nullptr, step.id, step.text), "");
-      }
-    }
-  }
-};
+class InputItems : public ItemWindowTest {};
 
 TEST_F(InputItems, TextBoxes) {
   ASSERT_NE(Make(InBox(

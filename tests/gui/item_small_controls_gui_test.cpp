@@ -1,5 +1,5 @@
 // Windows of the small controls made from resource objects: the check box and radio button,
-// the colour swatch, the popup window and the wizard with its pages.
+// the colour swatch, the image picker, the popup window and the wizard with its pages.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "gui/controls/check_box.h"
 #include "gui/controls/colour_select.h"
+#include "gui/controls/image_select.h"
 #include "gui/controls/popup_window.h"
 #include "gui/controls/wizard.h"
 #include "item_window_fixture.h"
@@ -22,6 +23,14 @@ namespace {
 const std::string kLooks = "<font><weight>bold</weight></font><fg>#102030</fg><bg>#405060</bg>";
 
 using SmallItems = ItemWindowTest;
+
+// Neither the font, the colours of `kLooks` nor the tooltip were applied.
+void ExpectNoLooks(wxWindow* window) {
+  EXPECT_EQ(window->GetToolTipText(), "");
+  EXPECT_EQ(window->GetFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  EXPECT_NE(window->GetForegroundColour(), wxColour(0x10, 0x20, 0x30));
+  EXPECT_NE(window->GetBackgroundColour(), wxColour(0x40, 0x50, 0x60));
+}
 
 TEST_F(SmallItems, TwinsStartOnOnlyForOneAndTakeTheFontOfTheCheckBox) {
   ASSERT_NE(Make("<object class=\"wxCheckBox\" name=\"ON\"><label>On</label><checked>1</checked>" + kLooks +
@@ -58,10 +67,7 @@ TEST_F(SmallItems, ColourSelectorKeepsItsDefaultLooksAndServesItsValue) {
   ASSERT_NE(swatch, nullptr);
   EXPECT_EQ(swatch->GetName(), "panel");
   EXPECT_EQ(swatch->GetSize(), wxSize(30, 20));
-  EXPECT_EQ(swatch->GetToolTipText(), "");
-  EXPECT_EQ(swatch->GetFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  EXPECT_NE(swatch->GetForegroundColour(), wxColour(0x10, 0x20, 0x30));
-  EXPECT_NE(swatch->GetBackgroundColour(), wxColour(0x40, 0x50, 0x60));
+  ExpectNoLooks(swatch);
   gui::GuiItem* item = Item("COLOUR");
   EXPECT_EQ(item->GetProperty(swatch, gui::kPropValue, ""), "0xff0000");
   EXPECT_EQ(item->GetProperty(swatch, gui::kPropShownValue, "d"), "d");
@@ -72,6 +78,26 @@ TEST_F(SmallItems, ColourSelectorKeepsItsDefaultLooksAndServesItsValue) {
   EXPECT_FALSE(item->SetProperty(nullptr, gui::kPropValue, "0x0000ff"));
   EXPECT_EQ(item->GetProperty(nullptr, gui::kPropValue, ""), "");
   EXPECT_EQ(Item("UNSET")->GetProperty(Window("UNSET"), gui::kPropValue, ""), "0x000000");
+}
+
+TEST_F(SmallItems, ImageSelectorTakesDropsAndKeepsItsDefaultLooks) {
+  ASSERT_NE(Make("<object class=\"ImageSelector\" name=\"IMAGE\"><value>ignored</value><size>60,40</size>"
+                 "<tooltip>tip</tooltip>" +
+                 kLooks + "</object>"),
+            nullptr);
+  auto* picker = Window<gui::ImageSelect>("IMAGE");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->GetName(), "panel");
+  EXPECT_EQ(picker->GetSize(), wxSize(60, 40));
+  EXPECT_NE(dynamic_cast<gui::ImageDropTarget*>(picker->GetDropTarget()), nullptr);
+  ExpectNoLooks(picker);
+  // The value is not served; the control base answers the rest.
+  gui::GuiItem* item = Item("IMAGE");
+  EXPECT_EQ(item->GetProperty(picker, gui::kPropValue, "d"), "");
+  EXPECT_FALSE(item->SetProperty(picker, gui::kPropValue, "x"));
+  EXPECT_TRUE(item->SetProperty(picker, gui::kPropEnabled, "0"));
+  EXPECT_FALSE(picker->IsEnabled());
+  EXPECT_EQ(item->GetProperty(picker, gui::kPropReadOnly, ""), "1");
 }
 
 // ---- Popup window and wizard ------------------------------------------------------------------

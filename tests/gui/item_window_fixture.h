@@ -32,6 +32,14 @@ class CustomControlForm : public gui::OwningForm {
   std::vector<Request> requests;
 };
 
+// One step of a property table: a set (expecting its answer "1" or "0") or a get (expecting its text).
+struct PropertyStep {
+  bool set;
+  int id;
+  const char* text;      // the text set, or the default text handed to get
+  const char* expected;  // get: the text; set: "1" or "0"
+};
+
 class ItemWindowTest : public LoaderTest {
  protected:
   static void SetUpTestSuite() { wxInitAllImageHandlers(); }
@@ -61,6 +69,26 @@ class ItemWindowTest : public LoaderTest {
   T* Window(const wxString& name) const {
     gui::GuiItem* item = Item(name);
     return item && root_ ? dynamic_cast<T*>(wxWindow::FindWindowById(item->GetId(), root_)) : nullptr;
+  }
+
+  // Runs the steps on the named object's item and window; without a window every set answers
+  // false and every get the empty text.
+  void Run(const char* name, std::initializer_list<PropertyStep> steps) {
+    SCOPED_TRACE(name);
+    gui::GuiItem* item = Item(name);
+    wxWindow* window = Window(name);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (const PropertyStep& step : steps) {
+      SCOPED_TRACE(testing::Message() << (step.set ? "set " : "get ") << step.id << " " << step.text);
+      if (step.set) {
+        EXPECT_EQ(item->SetProperty(window, step.id, step.text) ? "1" : "0", std::string(step.expected));
+        EXPECT_FALSE(item->SetProperty(nullptr, step.id, step.text)) << "no window, nothing set";
+      } else {
+        EXPECT_EQ(item->GetProperty(window, step.id, step.text), step.expected);
+        EXPECT_EQ(item->GetProperty(nullptr, step.id, step.text), "");
+      }
+    }
   }
 
   TestImages images_{dir_};

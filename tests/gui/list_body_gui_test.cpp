@@ -197,6 +197,27 @@ TEST_F(ListBodyTest, SelectByKeyAndSelectedValues) {
   EXPECT_EQ(list->GetSelectedValue("name"), "");
 }
 
+TEST_F(ListBodyTest, SelectByKeyTakesOnlyARowWhoseTextKeyEqualsTheText) {
+  SuperList* list = MakeList();
+  auto* source = new util::DataSourceManual(
+      std::vector<util::DataSourceField>{{L"code", util::VariantString}, {L"name", util::VariantString}});
+  source->AddRow({Variant(L"12"), Variant(L"Twelve")});
+  source->AddRow({Variant(L"Ab"), Variant(L"Letters")});
+  source->AddRow({Variant(L"1"), Variant(L"One")});
+  list->SetDataSource(source, "code", true);
+  list->SetColumns({SuperListColumn("Name", Field(source, L"name"), 0, 1.0)});
+
+  const struct {
+    const char* key;
+    int row;  // -1: nothing selected
+  } cases[] = {{"1", 2}, {"12", 0}, {"ab", 1}, {"AB", 1}, {"A", -1}, {"123", -1}, {"", -1}};
+  for (const auto& c : cases) {
+    list->SelectByKey(c.key);
+    EXPECT_EQ(list->GetListBox()->GetSelection(), c.row == -1 ? wxNOT_FOUND : c.row) << c.key;
+    EXPECT_EQ(source->GetCurrentRow(), c.row) << c.key;
+  }
+}
+
 TEST_F(ListBodyTest, SelectRangeWithANegativeEndSelectsNothing) {
   SuperList* list = MakeList(wxLB_MULTIPLE);
   list->SetDataSource(Apps(), "id", true);

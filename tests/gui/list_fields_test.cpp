@@ -327,7 +327,7 @@ TEST(ListField, MakeFormatterTakesTheFirstMatch) {
 TEST(ListField, NoControlWithoutAClassForTheKind) {
   // Kinds without a cell class make nothing, and the formatter made for them is not leaked.
   auto apps = Apps();
-  for (int editor : {-1, 1, 2, 3, 5, 6, 8}) {
+  for (int editor : {-1, 8, 99}) {
     SuperListField field(apps.get(), L"amount", 0x20000, L"", editor, true);
     EXPECT_EQ(field.CreateControl(nullptr), nullptr) << editor;
   }

@@ -5,6 +5,12 @@
 #include <set>
 #include <vector>
 
+#include <memory>
+#include <string>
+
+#include <wx/xml/xml.h>
+
+#include "column_text.h"
 #include "gui/list/list_footer.h"
 #include "gui/list/list_layout.h"
 #include "util/currency.h"
@@ -158,6 +164,122 @@ TEST(ListFooter, StatusTexts) {
       {12, 2, true, "3 of 12 (filtered)"}, {0, -1, true, "No records (filtered)"},
   };
   for (const Case& c : cases) EXPECT_EQ(gui::FooterStatusText(c.rows, c.current, c.filtered), c.text);
+}
+
+// ---- Saved layouts ---------------------------------------------------------------------------
+
+SuperListColumn Titled(const wchar_t* title, double width, int flags = 0) {
+  SuperListColumn column(title, SuperListField(nullptr, L"=1"), 0, width);
+  column.flags = flags;
+  return column;
+}
+
+std::string Describe(const std::vector<SuperListColumn>& columns) { return DescribeColumns(columns, 4); }
+
+std::unique_ptr<wxXmlNode> Layout(const std::vector<std::vector<std::pair<const char*, const char*>>>& children) {
+  auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "superlist");
+  node->AddAttribute("name", "orders");
+  for (const auto& attributes : children) {
+    auto* child = new wxXmlNode(wxXML_ELEMENT_NODE, "column");
+    for (const auto& [name, value] : attributes) child->AddAttribute(name, wxString::FromUTF8(value));
+    node->AddChild(child);
+  }
+  return node;
+}
+
+TEST(ListLayoutXml, WrittenAttributes) {
+  std::vector<SuperListColumn> columns = {Titled(L"Due\nDate", 0.25), Titled(L"Amount", 120, gui::kColumnHidden),
+                                          Titled(L"Note", 0.3)};
+  columns[2].display = "  Remark ";
+  std::unique_ptr<wxXmlNode> node(gui::MakeLayoutNode("orders", columns));
+  EXPECT_EQ(node->GetName(), "superlist");
+  EXPECT_EQ(node->GetAttribute("name"), "orders");
+  std::vector<std::string> written;
+  for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+    std::string line(child->GetName().utf8_str());
+    for (wxXmlAttribute* a = child->GetAttributes(); a; a = a->GetNext()) {
+      line += " " + std::string(a->GetName().utf8_str()) + "=" + std::string(a->GetValue().utf8_str());
+    }
+    written.push_back(line);
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"column name=Due Date width=0.250000",
+                                                "column name=Amount width=120.000000 hidden=true",
+                                                "column name=Note display=Remark width=0.300000"}));
+}
+
+TEST(ListLayoutXml, AppliedToColumns) {
+  using Attributes = std::vector<std::pair<const char*, const char*>>;
+  const struct {
+    const char* name;
+    std::vector<Attributes> layout;
+    std::string expected;
+  } cases[] = {
+      {"order, widths, hidden and display",
+       {{{"name", "C"}, {"width", "80"}, {"hidden", "TRUE"}},
+        {{"name", "A"}, {"width", "0.4"}, {"display", "First"}},
+        {{"name", "B"}, {"width", "0.6"}, {"hidden", "no"}}},
+       "C@0 80.0000 hidden | A@1 0.4000 'First' | B@2 0.6000"},
+      {"a width of 0 is read as 0.01, a missing one keeps 2 decimals",
+       {{{"name", "A"}, {"width", "0"}}, {{"name", "B"}}, {{"name", "C"}, {"width", "12.5"}}},
+       "A@0 0.0100 | B@1 0.3300 | C@2 12.5000"},
+      {"a line-break title matches its stored form",
+       {{{"name", "C"}}, {{"name", "Two Lines"}, {"width", "0.2"}}, {{"name", "A"}}},
+       "C@0 50.0000 | Two\nLines@1 0.2000 | A@2 0.2500"},
+      {"unknown children are ignored, new columns follow their neighbour",
+       {{{"name", "Gone"}, {"width", "10"}}, {{"name", "C"}}, {{"width", "9"}}, {{"name", "A"}}},
+       "C@0 50.0000 | A@1 0.2500 | B@2 0.3330"},
+  };
+  for (const auto& c : cases) {
+    std::vector<SuperListColumn> columns = {Titled(L"A", 0.25), Titled(L"B", 0.333), Titled(L"C", 50, gui::kColumnHidden)};
+    if (std::string(c.name).find("line-break") != std::string::npos) columns[1] = Titled(L"Two\nLines", 0.5);
+    gui::ApplyLayoutNode(*Layout(c.layout), columns);
+    EXPECT_EQ(Describe(columns), c.expected) << c.name;
+  }
+  // A new first column leads; a later new one follows its neighbour in the given order (B).
+  std::vector<SuperListColumn> columns = {Titled(L"New", 1), Titled(L"A", 1), Titled(L"B", 1), Titled(L"Later", 1)};
+  gui::ApplyLayoutNode(*Layout({{{"name", "B"}}, {{"name", "A"}}}), columns);
+  EXPECT_EQ(Describe(columns), "New@0 1.0000 | B@1 1.0000 | Later@2 1.0000 | A@3 1.0000");
+}
+
+TEST(ListLayoutXml, RoundTripKeepsTheArrangement) {
+  std::vector<SuperListColumn> saved = {Titled(L"B\nx", 0.125, gui::kColumnHidden), Titled(L"A", 33), Titled(L"C", 0.5)};
+  saved[2].display = "Third";
+  std::unique_ptr<wxXmlNode> node(gui::MakeLayoutNode("orders", saved));
+  std::vector<SuperListColumn> read = {Titled(L"A", 1), Titled(L"B\nx", 1), Titled(L"C", 1)};
+  gui::ApplyLayoutNode(*node, read);
+  EXPECT_EQ(Describe(read), "B\nx@0 0.1250 hidden | A@1 33.0000 | C@2 0.5000 'Third'");
+}
+
+TEST(ListLayout, SameNameCarriesTheUsersArrangementOver) {
+  std::vector<SuperListColumn> current = {Titled(L"B", 0.7, gui::kColumnHidden), Titled(L"A", 90)};
+  current[0].sort = 0;
+  current[1].sort = 1;
+  current[1].display = "Alpha";
+  // The application's own frozen flag wins over the old flags; only the hidden flag carries over.
+  std::vector<SuperListColumn> next = {Titled(L"A", 10, gui::kColumnFrozen), Titled(L"New", 20), Titled(L"B", 0.1)};
+  gui::CarryOverLayout(current, next);
+  EXPECT_EQ(Describe(next), "B@0 0.7000 hidden | A@1 90.0000 'Alpha' | New@2 20.0000");
+  EXPECT_EQ(next[1].flags, gui::kColumnFrozen);
+}
+
+TEST(ListLayout, ResetGivesTheDefaultsBack) {
+  gui::ColumnDefaults defaults = {{"A", {0.3, 0, false}}, {"B", {120, 1, true}}};
+  std::vector<SuperListColumn> columns = {Titled(L"Extra", 40), Titled(L"B", 0.5), Titled(L"A", 60, gui::kColumnHidden)};
+  columns[0].sort = 5;
+  columns[1].sort = 0;
+  columns[2].sort = 1;
+  columns[2].display = "Renamed";
+  EXPECT_EQ(gui::ResetColumns(defaults, columns), 1) << "one column without an entry";
+  EXPECT_EQ(Describe(columns), "A@0 0.3000 | B@1 120.0000 hidden | Extra@5 40.0000");
+}
+
+TEST(ListLayout, PixelsToShare) {
+  const struct {
+    double pixels;
+    int room;
+    double share;
+  } cases[] = {{100, 400, 0.25}, {100, 0, 0.9999}, {100, -50, 0.9999}, {1, 1000, 0.005}, {500, 400, 0.9999}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(gui::PixelsToShare(c.pixels, c.room), c.share) << c.pixels << "/" << c.room;
 }
 
 }  // namespace

@@ -194,7 +194,9 @@ TEST_F(SmallControls, TwinsHighlightWhileFocusedAndGoBackAfterwards) {
       Focus(control, wxEVT_SET_FOCUS, nullptr);
       Focus(control, wxEVT_KILL_FOCUS, nullptr);
       EXPECT_EQ(control->UseBgCol(), hadOwn);
-      if (hadOwn) EXPECT_EQ(control->GetBackgroundColour(), own);
+      if (hadOwn) {
+        EXPECT_EQ(control->GetBackgroundColour(), own);
+      }
       EXPECT_NE(control->GetBackgroundColour(), wxColour(170, 223, 255));
     }
   }

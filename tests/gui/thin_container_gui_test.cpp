@@ -596,13 +596,13 @@ TEST(ThinControlBase, ValueUndoTextAndFormatterOwnership) {
   }
   EXPECT_EQ(deleted, 2);
   // The factory deletes the formatter of a kind it cannot make, once.
-  for (int kind : {-1, 1, 2, 3, 5, 6, 8}) {
+  for (int kind : {-1, 8}) {
     deleted = 0;
     EXPECT_EQ(gui::CreateThinControl(kind, nullptr, "0000", false, new CountedFormatter(&deleted), 0, 0), nullptr);
     EXPECT_EQ(deleted, 1) << kind;
   }
-  // The text, check-box and money kinds are made and own the formatter.
-  for (int kind : {0, 4, 7}) {
+  // Every kind from text to money is made and owns the formatter.
+  for (int kind : {0, 1, 2, 3, 4, 5, 6, 7}) {
     deleted = 0;
     std::unique_ptr<ThinControl> made(
         gui::CreateThinControl(kind, nullptr, "0000", true, new CountedFormatter(&deleted), wxALIGN_RIGHT, 0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -30,6 +31,14 @@ int& Answer() {
   static int answer = wxID_OK;
   return answer;
 }
+struct RunningDialog {
+  std::wstring title;
+  std::function<void(wxDialog&)> entered;
+};
+std::vector<RunningDialog>& RunningDialogs() {
+  static std::vector<RunningDialog> running;
+  return running;
+}
 
 class RecordingHook : public wxModalDialogHook {
  protected:
@@ -37,9 +46,19 @@ class RecordingHook : public wxModalDialogHook {
     ShownDialog d;
     d.caption = dialog->GetTitle().ToStdWstring();
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
-    std::lock_guard<std::mutex> lock(DialogMutex());
-    Shown().push_back(d);
-    return Answer();
+    const bool messageBox = dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr;
+    std::function<void(wxDialog&)> entered;
+    {
+      std::lock_guard<std::mutex> lock(DialogMutex());
+      Shown().push_back(d);
+      const auto& running = RunningDialogs();
+      const auto found = std::find_if(running.begin(), running.end(),
+                                      [&d](const RunningDialog& r) { return r.title == d.caption; });
+      if (messageBox || found == running.end()) return Answer();
+      entered = found->entered;
+    }
+    if (entered) entered(*dialog);
+    return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
 };
@@ -59,6 +78,19 @@ std::vector<ShownDialog> TakeShownDialogs() {
 }
 
 void SetDialogAnswer(int id) { Answer() = id; }
+
+LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered) : title_(title) {
+  std::lock_guard<std::mutex> lock(DialogMutex());
+  RunningDialogs().push_back({title, std::move(entered)});
+}
+
+LetDialogRun::~LetDialogRun() {
+  std::lock_guard<std::mutex> lock(DialogMutex());
+  auto& running = RunningDialogs();
+  const auto found =
+      std::find_if(running.begin(), running.end(), [this](const RunningDialog& r) { return r.title == title_; });
+  if (found != running.end()) running.erase(found);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vostrel-test-XXXXXX").string();

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+class wxDialog;
 
 namespace testsupport {
 
@@ -17,6 +20,21 @@ struct ShownDialog {
 std::vector<ShownDialog> TakeShownDialogs();
 // The id the hook answers modal dialogs with (wxID_OK by default).
 void SetDialogAnswer(int id);
+
+// While it lives, a modal dialog with this title that is not a message box runs its own loop
+// instead of being answered; it is recorded all the same, and message boxes shown from inside it
+// are still answered. entered runs as the loop is about to start: the test drives the dialog
+// from there (through the dialog's CallAfter, which runs inside the loop).
+class LetDialogRun {
+ public:
+  explicit LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered = {});
+  ~LetDialogRun();
+  LetDialogRun(const LetDialogRun&) = delete;
+  LetDialogRun& operator=(const LetDialogRun&) = delete;
+
+ private:
+  std::wstring title_;
+};
 
 // A fresh folder of its own, removed with everything in it at the end of the scope.
 class TempDir {

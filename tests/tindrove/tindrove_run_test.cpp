@@ -152,7 +152,6 @@ TEST_F(TindroveProgram, CommandLineAnswersHelpMistakesAndRunsWithoutWindows) {
     std::string out;  // must appear on standard output; empty: nothing may
     std::string err;  // must appear on standard error; empty: nothing may
   };
-  const std::string noWindows = "Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n";
   const Case cases[] = {
       {{"-h"}, 0, "Used in conjunction with auto.  Suppresses progress dialog.", ""},
       {{"--help"}, 0, "Usage: ", ""},
@@ -160,9 +159,8 @@ TEST_F(TindroveProgram, CommandLineAnswersHelpMistakesAndRunsWithoutWindows) {
       {{"/auto", "/h"}, 0, "Usage: ", ""},
       {{"/nosuch"}, 255, "", "Unknown option 'nosuch'"},
       {{"--data"}, 255, "", "Usage: "},
-      // the window mode says the same with a display and without one
-      {{}, 1, "", noWindows},
-      {{"/multirun"}, 1, "", noWindows},
+      {{}, 255, "", "the main window needs a display"},
+      {{"/multirun"}, 255, "", "the main window needs a display"},
       {{"/auto"}, 255, "", "the progress dialog needs a display"},
       {{"-auto", "-cmd"}, 255, "", "the progress dialog needs a display"},
   };

@@ -349,6 +349,20 @@ TEST_F(DateParsing, TokensInTheMiddleOfTheYear) {
   });
 }
 
+// The texts the date controls hand back to the parser, each read back to what was written.
+TEST_F(DateParsing, TheDateControlsTextsReadBack) {
+  const DT now = Date(10, DT::Jun, 2026, 14, 20);
+  SetNow(now);
+  const DT written = Date(5, DT::Mar, 2026, 14, 30);
+  ExpectReadings(now, {
+      {util::FormatDate(written, L"%Y-%m-%d %H:%M:%S"), "2026-03-05 14:30:00"},
+      {util::FormatDate(written, L"datetime"), "2026-03-05 14:30:00"},
+      {util::FormatDate(written) + L" 2:30 PM", "2026-03-05 14:30:00"},    // "%Y%m%d" beside a time box
+      {util::FormatDate(written) + L" 2:30", "2026-03-05 14:30:00", false, false, true},
+      {util::FormatDate(written) + L" ", "2026-03-05 00:00:00"},           // an empty time box
+  });
+}
+
 TEST_F(DateParsing, TokensMonthCutToItsLength) {
   const DT now = Date(31, DT::May, 2026, 8);
   SetNow(now);

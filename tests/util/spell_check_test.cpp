@@ -175,4 +175,53 @@ TEST_F(SpellCheckTest, WordsAndSuggestionsAreUtf8) {
   EXPECT_TRUE(Contains(cookie.Suggestions(), "na\xc3\xafvet\xc3\xa9"));
 }
 
+TEST_F(SpellCheckTest, SessionWordsLastWithTheSpellerAndPersonalWordsAreSaved) {
+  testsupport::TempDir dir;
+  util::GetSpellCheckSettings().personalFile = (dir.path() / "mine.pws").string();
+  {
+    util::SpellCheck checker;
+    ASSERT_TRUE(checker.HasSpeller()) << platform::ToUtf8(checker.ErrorText());
+    EXPECT_EQ(checker.CheckWord("Qwxyzzy").Correct(), 0);
+    EXPECT_TRUE(checker.AddToSession("Qwxyzzy"));
+    EXPECT_EQ(checker.CheckWord("Qwxyzzy").Correct(), 1);
+    EXPECT_TRUE(checker.AddToPersonal("Plorbix"));
+    EXPECT_TRUE(checker.SaveWordLists());
+  }
+  const std::string saved = testsupport::ReadFile(dir.path() / "mine.pws");
+  EXPECT_NE(saved.find("Plorbix"), std::string::npos);
+  EXPECT_EQ(saved.find("Qwxyzzy"), std::string::npos);
+  util::SpellCheck later;
+  EXPECT_EQ(later.CheckWord("Qwxyzzy").Correct(), 0);
+  EXPECT_EQ(later.CheckWord("Plorbix").Correct(), 1);
+
+  util::GetSpellCheckSettings().language = "xx_NOWHERE";
+  util::SpellCheck none;
+  EXPECT_FALSE(none.HasSpeller());
+  EXPECT_FALSE(none.AddToSession("word"));
+  EXPECT_FALSE(none.AddToPersonal("word"));
+  EXPECT_FALSE(none.SaveWordLists());
+}
+
+TEST(ReplaceWords, ReplacesWordsAsTheWalkDrawsThem) {
+  struct Case {
+    std::wstring text, word, replacement, expected;
+    int count;
+  };
+  const Case cases[] = {
+      {L"teh tehran teh", L"teh", L"the", L"the tehran the", 2},
+      {L"steh teh's teh", L"teh", L"the", L"steh teh's the", 1},
+      {L"2teh teh2", L"teh", L"the", L"2the the2", 2},
+      {L"", L"teh", L"the", L"", 0},
+  };
+  for (const Case& c : cases) {
+    std::wstring text = c.text;
+    EXPECT_EQ(util::ReplaceWords(text, c.word, c.replacement), c.count) << c.text;
+    EXPECT_EQ(text, c.expected);
+  }
+  std::wstring text = L"teh and teh";
+  size_t at = 8;
+  util::ReplaceWords(text, L"teh", L"thee", &at);
+  EXPECT_EQ(at, 9u) << "the later word moved by the longer one before it";
+}
+
 }  // namespace

@@ -1,9 +1,17 @@
 #include "app.h"
 
+#include <cstdio>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
 #include "app_access.h"
 #include "crash_report.h"
 #include "gui/controls/progress_dialog.h"
 #include "gui/loader/loader.h"
+#include "status.h"
+#include "util/data_files.h"
 #include "util/image_database.h"
 #include "util/toolkit_hooks.h"
 
@@ -48,11 +56,54 @@ bool App::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 bool App::OnInit() {
   if (!wxApp::OnInit() || !core_.Init()) return false;
-  if (core_.IsWindowMode()) gui::InitLoader();
+  if (core_.IsWindowMode()) StartWindowMode();
   return true;
 }
 
+void App::StartWindowMode() {
+  gui::InitLoader();
+  wxInitAllImageHandlers();
+  util::RegisterDataFile(L"image", (wxFileName::GetCwd() + "/images.dat").ToStdWstring());
+  core_.CreateEngine();
+  form_ = new UpdateForm;
+  SetMainForm(form_.get());
+  {
+    // Should the window not be built, what the XML library says about the file goes to standard
+    // error beside the line that ends the run, not into a message box at exit.
+    wxLog* windows = wxLog::SetActiveTarget(new wxLogStderr);
+    form_->Load();
+    delete wxLog::SetActiveTarget(windows);
+  }
+  if (form_->GetWindow()) {
+    form_->Show();
+  } else {
+    // Without its window the form would never be deleted; OnRun ends the run.
+    SetMainForm(nullptr);
+    delete form_.get();
+  }
+  for (const wchar_t* name : {L"sidebar", L"sidebar_full", L"check", L"sort_asc", L"sort_desc", L"sort_none",
+                              L"menu_null"})
+    util::GetImage(name);
+  // From here on only the images already read can be shown.
+  util::CloseDataFiles();
+}
+
+std::string App::MissingMainWindow() {
+  const wxString folder = wxFileName::GetCwd();
+  if (!wxFileName::FileExists("tindrove.xrc"))
+    return "its resource file \"tindrove.xrc\" is missing from " + folder.utf8_string();
+  return "the resource file \"tindrove.xrc\" in " + folder.utf8_string() + " holds no dialog \"MAIN\"";
+}
+
 int App::OnRun() {
+  if (core_.IsWindowMode()) {
+    // A main loop without the main window would never end.
+    if (!form_ || !form_->GetWindow()) {
+      std::fprintf(stderr, "Vostrel Update: the main window cannot be built: %s.\n", MissingMainWindow().c_str());
+      return 255;
+    }
+    return wxApp::OnRun();
+  }
   const int code = core_.Run(true);
   CloseProgress();
   return code;
@@ -60,6 +111,7 @@ int App::OnRun() {
 
 int App::OnExit() {
   try {
+    if (form_) SetMainForm(nullptr);
     util::ClearImages();
     gui::ShutdownLoader();
     gui::DeletePendingWindows();

@@ -2,9 +2,13 @@
 // progress dialog). It lives in the window module; runs without windows use `ConsoleApp`.
 #pragma once
 
+#include <string>
+
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include "app_core.h"
+#include "update_form.h"
 
 namespace gui {
 class ProgressDialog;
@@ -35,7 +39,13 @@ class App : public wxApp {
 
  private:
   void CloseProgress();
+  // The window mode's set-up after the command line: loader, images, engine and main window.
+  void StartWindowMode();
+  // Why "MAIN" could not be built, for the one line on standard error.
+  static std::string MissingMainWindow();
 
   AppCore core_;
   gui::ProgressDialog* progress_ = nullptr;
+  // The main window's form; wxWidgets destroys it with its window.
+  wxWeakRef<UpdateForm> form_;
 };

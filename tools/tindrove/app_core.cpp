@@ -180,11 +180,6 @@ CommandLineLook LookAtCommandLine(int argc, char** argv) {
   return look;
 }
 
-int ExplainMissingWindows() {
-  std::fputs("Vostrel Update: this build has no windows yet; use /auto, /cmd, /data or /install.\n", stderr);
-  return 1;
-}
-
 void ReportCheckFailure(const std::wstring& error) {
   std::wstring line = error.empty() ? std::wstring(L"the check for updates failed") : error;
   std::replace(line.begin(), line.end(), L'\r', L' ');
@@ -271,7 +266,13 @@ bool AppCore::Init() {
 int AppCore::Run(bool display) {
   if (install_mode_) return RunInstallMode();
   if (auto_mode_ || cmd_mode_ || !data_request_.empty()) return RunCheckModes(display);
-  return ExplainMissingWindows();
+  return -1;
+}
+
+void AppCore::CreateEngine() {
+  if (engine_) return;
+  engine_ = new UpdateEngine;
+  SetEngine(engine_);
 }
 
 void AppCore::Exit() {

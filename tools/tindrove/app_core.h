@@ -41,9 +41,6 @@ struct CommandLineLook {
 };
 CommandLineLook LookAtCommandLine(int argc, char** argv);
 
-// The window mode is not built yet: says so on standard error; the result is the exit code.
-int ExplainMissingWindows();
-
 // Why a check failed, as one line on standard error.
 void ReportCheckFailure(const std::wstring& error);
 
@@ -67,9 +64,11 @@ class AppCore {
 
   // The single-instance check and the settings folder; false ends the run.
   bool Init();
-  // The mode the command line asked for; the result is the exit code. With a display, waiting
-  // for downloads yields to the windows.
+  // The command-line mode the command line asked for; the result is the exit code. With a
+  // display, waiting for downloads yields to the windows. The window mode runs in App's loop.
   int Run(bool display);
+  // The window mode's engine, kept until Exit.
+  void CreateEngine();
   void Exit();
 
  private:

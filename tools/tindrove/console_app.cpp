@@ -34,11 +34,10 @@ int ConsoleApp::Main(int argc, char** argv) {
   }
   const WindowNeed need = look.windows;
   if (need != WindowNeed::kNone && !HasDisplayVariable()) {
-    // Without a display the window mode says what it says with one.
-    if (need == WindowNeed::kWindowMode) return ExplainMissingWindows();
-    std::fputs("Vostrel Update: the progress dialog needs a display, and none is set (DISPLAY); use /cmd, /data, "
-               "/install or /auto /silent without one.\n",
-               stderr);
+    std::fprintf(stderr,
+                 "Vostrel Update: the %s needs a display, and none is set (DISPLAY); use /cmd, /data, /install or "
+                 "/auto /silent without one.\n",
+                 need == WindowNeed::kWindowMode ? "main window" : "progress dialog");
     return -1;
   }
   if (need != WindowNeed::kNone) return RunWithWindows(argc, argv);

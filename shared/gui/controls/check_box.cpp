@@ -1,36 +1,9 @@
 #include "gui/controls/check_box.h"
 
+#include "gui/controls/navigation.h"
 #include "gui/loader/gui_item.h"
 
 namespace gui {
-
-namespace {
-
-// The next (or previous) sibling that takes the focus from the keyboard, going round.
-wxWindow* NextSibling(wxWindow* from, bool forward) {
-  const wxWindowList& siblings = from->GetParent()->GetChildren();
-  wxWindowList::compatibility_iterator node = siblings.Find(from);
-  for (size_t step = 1; node && step < siblings.size(); ++step) {
-    node = forward ? node->GetNext() : node->GetPrevious();
-    if (!node) node = forward ? siblings.GetFirst() : siblings.GetLast();
-    wxWindow* window = node->GetData();
-    if (!window->IsTopLevel() && window->CanAcceptFocusFromKeyboard()) return window;
-  }
-  return nullptr;
-}
-
-// The parent's navigation: wxGTK leaves tab traversal to GTK and sends no navigation event, so
-// the event is sent here, and when no handler keeps it the focus moves among the siblings.
-void NavigateFrom(wxWindow* from, int flags) {
-  wxNavigationKeyEvent event;
-  event.SetFlags(flags);
-  event.SetEventObject(from);
-  event.SetCurrentFocus(from);
-  if (from->GetParent()->GetEventHandler()->ProcessEvent(event)) return;
-  if (wxWindow* next = NextSibling(from, (flags & wxNavigationKeyEvent::IsForward) != 0)) next->SetFocusFromKbd();
-}
-
-}  // namespace
 
 template <class Base>
 bool FocusCueButton<Base>::AcceptsFocus() const {

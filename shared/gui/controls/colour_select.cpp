@@ -67,12 +67,6 @@ void ColourSelect::SetColour(const wxColour& colour) {
   Refresh();
 }
 
-bool ColourSelect::Enable(bool enable) {
-  const bool changed = wxPanel::Enable(enable);
-  Refresh();
-  return changed;
-}
-
 void ColourSelect::Paint(wxPaintEvent&) {
   wxPaintDC dc(this);
   dc.SetPen(wxPen(wxColour("BLACK"), 1, wxPENSTYLE_SOLID));

@@ -7,6 +7,8 @@
 #include <wx/colour.h>
 #include <wx/panel.h>
 
+#include "gui/controls/small_picker.h"
+
 namespace gui {
 
 // Asks the user for a colour, starting from `initial`; an invalid colour when cancelled.
@@ -15,7 +17,7 @@ using ColourChooser = std::function<wxColour(wxWindow* parent, const wxColour& i
 // returns the one it replaced.
 ColourChooser SetColourChooser(ColourChooser chooser);
 
-class ColourSelect : public wxPanel {
+class ColourSelect : public SmallPicker<wxPanel> {
  public:
   ColourSelect(wxWindow* parent, int id, const wxPoint& position = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = 0);
@@ -29,14 +31,7 @@ class ColourSelect : public wxPanel {
   void SetColour(const wxColour& colour);
   const wxColour& GetColour() const { return colour_; }
 
-  bool Enable(bool enable = true) override;
-  bool AcceptsFocus() const override { return false; }
-  // A panel otherwise answers by its children, and the swatch has none.
-  bool AcceptsFocusFromKeyboard() const override { return false; }
-
  protected:
-  wxSize DoGetBestSize() const override { return CalcBestSize(); }
-  virtual wxSize CalcBestSize() const { return wxSize(20, 20); }
   virtual void Paint(wxPaintEvent& event);
 
  private:

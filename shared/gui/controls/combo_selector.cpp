@@ -50,7 +50,10 @@ ComboSelWindow::ComboSelWindow(wxWindow* owner, ComboSelector* selector)
       selector_(selector) {}
 
 ComboSelWindow::~ComboSelWindow() {
-  if (deletesSelector_) delete selector_;
+  if (!deletesSelector_) return;
+  // The widget may still refer to the selector's data: it goes first.
+  DestroyChildren();
+  delete selector_;
 }
 
 void ComboSelWindow::DestroyPopup(bool deletesSelector) {

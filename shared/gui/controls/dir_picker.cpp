@@ -9,6 +9,11 @@ DirPicker::DirPicker(wxWindow* parent, int id, const wxPoint& position, const wx
   Create(parent, id, wxString(), "Select a directory", position, size, style, wxDefaultValidator, "dirpicker");
 }
 
+void DirPicker::SetStartFolder(const wxString& folder) {
+  startFolder_ = folder;
+  SetInitialDirectory(folder);
+}
+
 bool DirPicker::AcceptsFocus() const {
   return IsThisEnabled() && IsShown() && !HasFlag(wxDIRP_USE_TEXTCTRL);
 }

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
+#include "gui/controls/spell_checker.h"
 #include "gui/loader/gui_item.h"
 #include "util/c_number.h"
 #include "util/currency.h"
@@ -222,7 +223,7 @@ bool TextCtrl::ActOnChar(const wxKeyEvent& event) {
   // Where the focus moves the key is not passed on: GTK's own bindings would move it again.
   switch (code) {
     case WXK_ESCAPE:
-      UndoLastEdit();
+      Undo();
       return false;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
@@ -249,9 +250,20 @@ bool TextCtrl::ActOnChar(const wxKeyEvent& event) {
       if (!known || (up ? y == 0 : y >= GetNumberOfLines() - 1)) return MovesFocus(*this, !up);
       return false;
     }
+    case WXK_F7:
+      // A read-only box has nothing the dialog could correct.
+      if (!spellCheck_ || readOnlyLook_) return false;
+      CheckSpelling();
+      return true;
     default:
       return false;
   }
+}
+
+void TextCtrl::CheckSpelling() {
+  std::wstring text = GetValue().ToStdWstring();
+  auto* dialog = new SpellChecker(this, &text);
+  if (dialog->ShowModal() != 0) SetVariant(text);
 }
 
 void TextCtrl::CopyToClipboard() {
@@ -262,6 +274,8 @@ void TextCtrl::CopyToClipboard() {
   wxTheClipboard->Flush();
   wxTheClipboard->Close();
 }
+
+void TextCtrl::Undo() { UndoLastEdit(); }
 
 void TextCtrl::NoteUserEdit() {
   if (editing_) return;

@@ -66,10 +66,15 @@ class TextCtrl : public wxTextCtrl {
   // Shows the value again in the new currency and rebuilds a numeric validator's characters.
   void SetCurrencyId(int id);
 
+  // The spell-check dialog over the text; the corrected text is shown when it returns non-zero.
+  void CheckSpelling();
   bool GetSpellCheck() const { return spellCheck_; }
   void SetSpellCheck(bool on) { spellCheck_ = on; }
   bool GetEnterPasses() const { return enterPasses_; }
   void SetEnterPasses(bool passes) { enterPasses_ = passes; }
+
+  // The one-level undo of the text box (Escape).
+  void Undo() override;
 
   bool SetBackgroundColour(const wxColour& colour) override;
   bool Enable(bool enable = true) override;

@@ -173,29 +173,26 @@ void DrawButtonLabel(wxDC& dc, const wxRect& rect, const wxString& label, const 
 void DrawCheckBox(wxDC& dc, const wxRect& rect, bool checked, bool focused, bool pressed, int alignment) {
   const int w = rect.width, h = rect.height;
   if (w <= 0 || h <= 0) return;
-  wxBitmap canvas(w, h, 24);
-  wxMemoryDC mem(canvas);
-  mem.Blit(0, 0, w, h, &dc, rect.x, rect.y, wxCOPY, false);
-  const int y = (h - 13) / 2;
-  const int x = alignment == wxALIGN_CENTRE ? (w - 13) / 2 : alignment == wxALIGN_RIGHT ? w - 15 : 2;
-  mem.SetPen(*wxBLACK_PEN);
-  mem.SetBrush(focused && pressed ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
-  mem.DrawRectangle(x, y, 13, 13);
+  // Straight onto the DC: a GTK 3 paint DC cannot be read back, so the cell's background is not
+  // copied out first.
+  wxDCClipper clip(dc, rect);
+  const int y = rect.y + (h - 13) / 2;
+  const int x = rect.x + (alignment == wxALIGN_CENTRE ? (w - 13) / 2 : alignment == wxALIGN_RIGHT ? w - 15 : 2);
+  dc.SetPen(*wxBLACK_PEN);
+  dc.SetBrush(focused && pressed ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
+  dc.DrawRectangle(x, y, 13, 13);
   if (focused) {
     for (int k = 1; k <= 5; ++k) {
-      mem.DrawPoint(x + 2 * k, y + 1);
-      mem.DrawPoint(x + 1, y + 2 * k);
-      mem.DrawPoint(x + 11, y + 2 * k);
-      mem.DrawPoint(x + 2 * k, y + 11);
+      dc.DrawPoint(x + 2 * k, y + 1);
+      dc.DrawPoint(x + 1, y + 2 * k);
+      dc.DrawPoint(x + 11, y + 2 * k);
+      dc.DrawPoint(x + 2 * k, y + 11);
     }
   }
   if (checked) {
     const wxBitmap& check = util::GetImage(L"check");
-    if (check.IsOk()) mem.DrawBitmap(check, x + 3, y + 3, true);
+    if (check.IsOk()) dc.DrawBitmap(check, x + 3, y + 3, true);
   }
-  mem.SelectObject(wxNullBitmap);
-  wxMemoryDC copy(canvas);
-  dc.Blit(rect.x, rect.y, w, h, &copy, 0, 0, wxCOPY, false);
 }
 
 namespace {

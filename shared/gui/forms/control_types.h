@@ -9,7 +9,7 @@
 
 namespace gui {
 
-// Sent by a combo when a value was picked.
+// Posted by a combo box when its edit button is pressed or F10 is typed (`gui::SuperComboEvent`).
 const wxEventTypeTag<wxCommandEvent>& EVT_SUPERCOMBO();
 
 // The data of every item of the data-bound tree: the row's id and the item's key.

@@ -20,6 +20,17 @@
 
 namespace gui {
 
+namespace {
+
+// The content of a notebook page answers its caption (1) and whether it is a page (3) by the page
+// rule of the base item, whatever its own class does with those ids.
+bool IsPageRule(const GuiItem& item, int id) {
+  return (id == kPropLabel || id == kPropShown) && item.GetParent() &&
+         item.GetParent()->GetKind() == kKindNotebookPage;
+}
+
+}  // namespace
+
 Form::Form(wxWindow* parent, const wxString& fileName, const wxString& objectName)
     : parent_(parent), fileName_(fileName), objectName_(objectName) {}
 
@@ -199,7 +210,11 @@ wxString Form::GetControlName(int id) const {
 
 wxString Form::GetPropertyString(const wxString& name, int id, const wxString& defaultText) const {
   GuiItem* item = FindItem(name);
-  if (item && item->GetId() != 0) return item->GetProperty(FindWindowById(item->GetId()), id, defaultText);
+  if (item && item->GetId() != 0) {
+    wxWindow* window = FindWindowById(item->GetId());
+    if (IsPageRule(*item, id)) return item->GuiItem::GetProperty(window, id, defaultText);
+    return item->GetProperty(window, id, defaultText);
+  }
   util::DebugOutput((L"Form::GetPropertyString: No such control '" + name + L"'").ToStdWstring());
   return wxString();
 }
@@ -215,7 +230,9 @@ int Form::GetValueInt(const wxString& name, const wxString& defaultText) const {
 bool Form::SetPropertyString(const wxString& name, int id, const wxString& text) {
   GuiItem* item = FindItem(name);
   if (!item || item->GetId() == 0) return false;
-  return item->SetProperty(FindWindowById(item->GetId()), id, text);
+  wxWindow* window = FindWindowById(item->GetId());
+  if (IsPageRule(*item, id)) return item->GuiItem::SetProperty(window, id, text);
+  return item->SetProperty(window, id, text);
 }
 
 bool Form::SetPropertyBool(const wxString& name, int id, bool flag) {
@@ -285,7 +302,8 @@ int Form::ShowMessage(const wxString& message, const wxString& caption) {
 wxMenuItem* InsertMenuItem(wxMenu* menu, size_t position, int id, const wxString& label, const wxString& help,
                            const wxString& imageName) {
   auto* item = new wxMenuItem(menu, id, " " + label, help, wxITEM_NORMAL);
-  if (!imageName.empty()) {
+  // A menu image the data file lacks is left out quietly: menus are built with every list cell.
+  if (!imageName.empty() && util::HasImage(imageName.ToStdWstring())) {
     const wxBitmap& bitmap = util::GetImage(imageName.ToStdWstring());
     if (bitmap.IsOk()) item->SetBitmap(bitmap);
   }

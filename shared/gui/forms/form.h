@@ -119,6 +119,7 @@ class Form : public wxEvtHandler, public OwningForm {
   void HandleKeyEvent(wxKeyEvent& event);
   void HandleFocusEvent(wxFocusEvent& event);
   void HandleTreeEvent(wxTreeEvent& event);
+  void HandleBookEvent(wxBookCtrlEvent& event);
   void HandleWebEvent(wxWebViewEvent& event);
 
  private:

@@ -20,7 +20,9 @@
 #include "gui/forms/event_handlers.h"
 #include "gui/forms/form.h"
 #include "gui/list/list_events.h"
+#include "gui/controls/notebook.h"
 #include "gui/list/super_list.h"
+#include "gui/loader/items/web_view_library.h"
 #include "util/c_number.h"
 
 namespace gui {
@@ -105,7 +107,7 @@ const std::vector<Route>& RouteTable() {
             RouteTo::kMouse);
     AddRows(rows, mouseKinds, {wxEVT_CHAR}, RouteTo::kKey);
     AddRows(rows, {kKindTreeCtrl}, {wxEVT_TREE_SEL_CHANGED}, RouteTo::kTree);
-    AddRows(rows, {kKindWebBrowse}, {wxEVT_WEBVIEW_LOADED, wxEVT_WEBVIEW_NAVIGATING}, RouteTo::kWeb);
+    AddRows(rows, {kKindNotebook}, {wxEVT_NOTEBOOK_PAGE_CHANGED, wxEVT_NOTEBOOK_PAGE_CHANGING}, RouteTo::kBook);
     AddRows(rows, {kKindTextBox, kKindRichText}, {wxEVT_TEXT}, RouteTo::kCommand);
     AddRows(rows, {kKindCheckBox}, {wxEVT_CHECKBOX}, RouteTo::kCommand);
     AddRows(rows, {kKindRadioButton}, {wxEVT_RADIOBUTTON}, RouteTo::kCommand);
@@ -121,6 +123,7 @@ const std::vector<Route>& RouteTable() {
     AddRows(rows, {kKindListCtrl}, {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_ACTIVATED},
             RouteTo::kCommand);
     AddRows(rows, {kKindCheckList}, {wxEVT_CHECKLISTBOX}, RouteTo::kCommand);
+    AddRows(rows, {kKindNotebookTab}, {wxEVT_NOTEBOOK_PAGE_CHANGED}, RouteTo::kCommand);
     AddRows(rows, {kKindDateRange}, {wxEVT_COMMAND_ENTER}, RouteTo::kCommand);
     AddRows(rows, {kKindTreeCtrl}, {wxEVT_COMMAND_RIGHT_CLICK, wxEVT_TEXT}, RouteTo::kCommand);
     AddRows(rows, {kKindCalendar}, {wxEVT_CALENDAR_SEL_CHANGED}, RouteTo::kCommand);
@@ -134,6 +137,11 @@ std::vector<Route> RoutesFor(const GuiItem& item) {
   std::vector<Route> routes;
   for (const Route& route : RouteTable()) {
     if (route.kind == item.GetKind()) routes.push_back(route);
+  }
+  // The web view's event types exist once its library is loaded, which its window did.
+  if (item.GetKind() == kKindWebBrowse) {
+    const WebViewLibrary& web = LoadWebViewLibrary();
+    if (web.create) AddRows(routes, {kKindWebBrowse}, {web.loaded, web.navigating}, RouteTo::kWeb);
   }
   // Every control reports focus, but a notebook tab, which is no window of its own.
   if (item.GetCategory() == kCategoryControl && item.GetKind() != kKindNotebookTab) {
@@ -177,6 +185,14 @@ void FormChild::OnFocus(wxFocusEvent& event) {
 void FormChild::OnTree(wxTreeEvent& event) {
   if (form_) form_->HandleTreeEvent(event);
   event.Skip();
+}
+
+void FormChild::OnBook(wxBookCtrlEvent& event) {
+  if (form_) {
+    form_->HandleBookEvent(event);
+  } else {
+    event.Skip();
+  }
 }
 
 void FormChild::OnDestroy(wxWindowDestroyEvent& event) {
@@ -240,6 +256,10 @@ void Form::BindControlEvents(GuiItem* item) {
         break;
       case RouteTo::kTree:
         childFor()->Bind(wxEventTypeTag<wxTreeEvent>(route.type), &FormChild::OnTree, child, id, id,
+                         new StringObject(name));
+        break;
+      case RouteTo::kBook:
+        childFor()->Bind(wxEventTypeTag<wxBookCtrlEvent>(route.type), &FormChild::OnBook, child, id, id,
                          new StringObject(name));
         break;
       case RouteTo::kCommand:
@@ -501,10 +521,44 @@ void Form::HandleTreeEvent(wxTreeEvent& event) {
   OnClick(click);
 }
 
+void Form::HandleBookEvent(wxBookCtrlEvent& event) {
+  const StringObject* data = ControlOf(event);
+  auto* book = dynamic_cast<Notebook*>(event.GetEventObject());
+  if (!data || !book) {
+    event.Skip();
+    return;
+  }
+  const wxString control = data->GetText();
+  const int selection = event.GetSelection();
+  wxWindow* page = selection >= 0 && static_cast<size_t>(selection) < book->GetPageCount() ? book->GetPage(selection)
+                                                                                           : nullptr;
+  if (event.GetEventType() == wxEVT_NOTEBOOK_PAGE_CHANGING) {
+    UpdateEvent update(control, -1, -1);
+    // The page about to be selected, as the receivers know it.
+    update.old_value = page ? page->GetName() : wxString();
+    update.new_value = event.GetString();
+    if (!OnValidateChange(update)) {
+      event.Veto();
+      return;
+    }
+    event.Skip();
+    return;
+  }
+  book->SetCurrentPageIndex(selection);
+  wxWeakRef<Form> alive(this);
+  ClickEvent click(control, -1, 0, wxDefaultPosition, wxString());
+  OnClick(click);
+  if (alive && page) {
+    ClickEvent pageClick(page->GetName(), -1, 0, wxDefaultPosition, wxString());
+    OnClick(pageClick);
+  }
+  event.Skip();
+}
+
 void Form::HandleWebEvent(wxWebViewEvent& event) {
   const StringObject* data = ControlOf(event);
   if (!data) return;
-  const bool navigating = event.GetEventType() == wxEVT_WEBVIEW_NAVIGATING;
+  const bool navigating = event.GetEventType() == LoadWebViewLibrary().navigating;
   OtherEvent web(navigating ? kOtherWebNavigating : kOtherWebLoaded, data->GetText());
   web.value = util::Variant(event.GetURL().ToStdWstring());
   if (!OnOtherEvent(web) && navigating) event.Veto();

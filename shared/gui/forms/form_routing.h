@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/weakref.h>
 
+class wxBookCtrlEvent;
 class wxTreeEvent;
 
 namespace gui {
@@ -21,6 +22,7 @@ enum class RouteTo {
   kKey,
   kFocus,
   kTree,
+  kBook,
   // On the form, for the control's id:
   kCommand,
   kWeb,
@@ -48,6 +50,7 @@ class FormChild : public wxEvtHandler {
   void OnKey(wxKeyEvent& event);
   void OnFocus(wxFocusEvent& event);
   void OnTree(wxTreeEvent& event);
+  void OnBook(wxBookCtrlEvent& event);
 
  private:
   void OnDestroy(wxWindowDestroyEvent& event);

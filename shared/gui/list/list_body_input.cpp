@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "comp/data_source.h"
+#include "gui/controls/combo_selector.h"
 #include "gui/forms/form.h"
 #include "gui/forms/form_events.h"
 #include "gui/list/list_cells.h"
@@ -372,7 +373,10 @@ void SuperListBox::OnFocusEvent(wxFocusEvent& event) {
     return;
   }
   bool inside = false;
-  for (wxWindow* window = other; window && !inside; window = window->GetParent()) inside = window == this;
+  for (wxWindow* window = other; window && !inside; window = window->GetParent()) {
+    // Focus coming back from a cell's combo popup stays inside the list.
+    inside = window == this || (!container_->IsFocusingWindow() && dynamic_cast<ComboSelWindow*>(window));
+  }
   if (!inside && select_on_focus_ && GetSourceRowCount() > 0) {
     const wxString key = GetSelectedKey();
     if (key.empty() || key == "0") {

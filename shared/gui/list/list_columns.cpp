@@ -1,10 +1,14 @@
 #include "gui/list/list_columns.h"
 
 #include "comp/data_source.h"
+#include "gui/controls/calendar_selector.h"
+#include "gui/controls/list_selector.h"
 #include "gui/list/formula_data.h"
+#include "gui/list/thin_combo.h"
 #include "gui/list/thin_control.h"
 #include "util/c_number.h"
 #include "util/currency.h"
+#include "util/debug_output.h"
 
 namespace gui {
 
@@ -15,6 +19,17 @@ std::wstring AfterMarker(const std::wstring& text) { return text.empty() ? std::
 
 int QuietColumn(util::DataSource* source, const std::wstring& name) {
   return source ? source->GetColumnNumber(name, true) : -1;
+}
+
+// The field's handler of that kind, put in place of any other on first use.
+template <class Handler>
+Handler& OwnHandler(std::unique_ptr<SuperListFieldHandler>& handler) {
+  auto* own = dynamic_cast<Handler*>(handler.get());
+  if (!own) {
+    own = new Handler;
+    handler.reset(own);
+  }
+  return *own;
 }
 
 }  // namespace
@@ -181,6 +196,67 @@ void SuperListFieldCurrencyHandler::GetValue(util::Variant& value, SuperListFiel
   } else {
     value = util::Variant(util::Currency(amount.ToDecimal(), id));
   }
+}
+
+// ---- Buttons -------------------------------------------------------------------------------
+
+ThinControl* SuperListFieldButtonHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* control = CreateThinControl(kThinButton, container, field.GetKey(), !field.editable,
+                                           field.MakeFormatter(), field.GetAlignment(), field.flags);
+  if (!control) return nullptr;
+  control->SetText(label);
+  control->OnChanged(kThinChangedAppearance);
+  return control;
+}
+
+// ---- Combos --------------------------------------------------------------------------------
+
+SuperListFieldHandler* SuperListFieldComboHandler::Clone() const { return new SuperListFieldComboHandler(*this); }
+
+ThinControl* SuperListFieldComboHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* made = CreateThinControl(second_button ? kThinComboEdit : kThinCombo, container, field.GetKey(), false,
+                                        field.MakeFormatter(), field.GetAlignment(), 0);
+  auto* combo = dynamic_cast<ThinControlCombo*>(made);
+  if (!combo) return made;
+  std::wstring display = display_field;
+  if (display.empty()) {
+    const bool known = !columns.empty() && !columns.front().fields.empty() && columns.front().fields.front().column >= 0;
+    display = known ? util::CFormat(L"%d", columns.front().fields.front().column) : L"1";
+  }
+  auto* selector = new SuperListSelector(source, key_field.empty() ? L"0" : key_field, display, 0, 1.0);
+  selector->SetColumns(columns);
+  for (const ConditionalListStyle& style : row_styles) selector->AddRowStyle(style);
+  for (const std::wstring& expression : filters) selector->AddFilter(expression);
+  if (filter_function) {
+    if (!source || source->GetColumnNumber(display, true) < 0) {
+      util::DebugOutput(L"Ignoring selector filter function with expression based display field");
+    } else {
+      selector->SetFilterFunction(filter_function);
+    }
+  }
+  combo->SetSelector(selector, show_raw_value);
+  return combo;
+}
+
+SuperListFieldComboHandler& SuperListFieldCombo::Combo() { return OwnHandler<SuperListFieldComboHandler>(handler); }
+
+// ---- Date pickers ----------------------------------------------------------------------------
+
+SuperListFieldHandler* SuperListFieldDatePickerHandler::Clone() const {
+  return new SuperListFieldDatePickerHandler(*this);
+}
+
+ThinControl* SuperListFieldDatePickerHandler::CreateControl(SuperListField& field, ThinContainer* container) {
+  ThinControl* made = CreateThinControl(kThinCombo, container, field.GetKey(), !field.editable, field.MakeFormatter(),
+                                        field.GetAlignment(), 0);
+  if (auto* combo = dynamic_cast<ThinControlCombo*>(made)) {
+    combo->SetSelector(new CalendarSelector(format, selector_flags), false);
+  }
+  return made;
+}
+
+SuperListFieldDatePickerHandler& SuperListFieldDatePicker::DatePicker() {
+  return OwnHandler<SuperListFieldDatePickerHandler>(handler);
 }
 
 // ---- Columns ---------------------------------------------------------------------------------

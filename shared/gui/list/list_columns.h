@@ -2,6 +2,7 @@
 // sources), row and cell styles, and the binding of a data source to the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace util {
 class DataSource;
+class DataSourceRowView;
 }
 
 namespace gui {
@@ -177,19 +179,24 @@ class SuperListFieldCurrencyHandler : public SuperListFieldHandler {
   int fixed_id;
 };
 
-// Fields whose cells are edited by a button, a combo with a list popup, or a calendar popup.
+// A flat button with a label (or an image of that name) in the cells whose value is true.
+class SuperListFieldButtonHandler : public SuperListFieldHandler {
+ public:
+  explicit SuperListFieldButtonHandler(const wxString& label) : label(label) {}
+  SuperListFieldHandler* Clone() const override { return new SuperListFieldButtonHandler(*this); }
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  wxString label;
+};
+
+// A field whose cells are edited by a button.
 class SuperListFieldButton : public SuperListField {
  public:
   using SuperListField::SuperListField;
+  // The button's label, or the name of its image.
+  void SetLabel(const wxString& label) { handler = std::make_unique<SuperListFieldButtonHandler>(label); }
 };
-class SuperListFieldCombo : public SuperListField {
- public:
-  using SuperListField::SuperListField;
-};
-class SuperListFieldDatePicker : public SuperListField {
- public:
-  using SuperListField::SuperListField;
-};
+
 
 // One column of a list: its caption and the fields drawn in it.
 class SuperListColumn {
@@ -213,6 +220,51 @@ class SuperListColumn {
   bool field_widths_known = false;
   int fixed_field_width = 0;
   int flags = 0;
+};
+
+// What a combo cell chooses from: rows of a data source in a list popup.
+class SuperListFieldComboHandler : public SuperListFieldHandler {
+ public:
+  using FilterFunction = std::function<bool(util::DataSourceRowView&, const std::wstring&)>;
+
+  SuperListFieldHandler* Clone() const override;
+  // A combo (with a second button when asked) whose popup is a list selector over the source.
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  util::DataSource* source = nullptr;
+  std::wstring key_field;      // empty: "0"
+  std::wstring display_field;  // empty: the column of the first column's first field ("1" for a formula)
+  std::vector<SuperListColumn> columns;
+  std::vector<ConditionalListStyle> row_styles;
+  std::vector<std::wstring> filters;
+  FilterFunction filter_function;
+  bool second_button = false;
+  bool show_raw_value = false;
+};
+
+class SuperListFieldCombo : public SuperListField {
+ public:
+  using SuperListField::SuperListField;
+  // The field's selector settings, made on first use.
+  SuperListFieldComboHandler& Combo();
+};
+
+// What a date-picker cell chooses from: a calendar popup.
+class SuperListFieldDatePickerHandler : public SuperListFieldHandler {
+ public:
+  SuperListFieldHandler* Clone() const override;
+  // A combo (read-only unless the field is editable) whose popup is a calendar selector.
+  ThinControl* CreateControl(SuperListField& field, ThinContainer* container) override;
+
+  wxString format;  // empty: the calendar selector's own
+  int selector_flags = 0;
+};
+
+class SuperListFieldDatePicker : public SuperListField {
+ public:
+  using SuperListField::SuperListField;
+  // The field's calendar settings, made on first use.
+  SuperListFieldDatePickerHandler& DatePicker();
 };
 
 }  // namespace gui

@@ -155,6 +155,10 @@ void SuperList::OnHeaderMouse(wxMouseEvent& event) {
     ShowResizeCursor(false);
     return;
   }
+  if (event.GetEventType() == wxEVT_RIGHT_UP) {
+    PopupMenu(GetHeaderMenu(), at);
+    return;
+  }
   std::vector<SuperListColumn>& columns = body_->GetColumns();
   const std::vector<int> widths = body_->GetColumnWidths();
   const auto widthOf = [&](size_t c) { return (columns[c].flags & kColumnHidden) || c >= widths.size() ? 0 : widths[c]; };

@@ -1,6 +1,12 @@
 #include "gui/list/list_layout.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <wx/xml/xml.h>
+
+#include "util/c_number.h"
+#include "util/string_helpers.h"
 
 namespace gui {
 
@@ -107,6 +113,125 @@ bool IsDarkColour(const wxColour& colour) { return colour.Red() + colour.Green()
 
 wxColour SelectionColour(const wxColour& highlight) {
   return wxColour((highlight.Red() + 765) / 4, (highlight.Green() + 765) / 4, (highlight.Blue() + 765) / 4, 255);
+}
+
+}  // namespace gui
+
+// ---- Saved layouts -------------------------------------------------------------------------
+
+namespace gui {
+
+namespace {
+
+const wxString kNoColumn = "zzNoCol";
+
+void SetHidden(SuperListColumn& column, bool hidden) {
+  column.flags = hidden ? (column.flags | kColumnHidden) : (column.flags & ~kColumnHidden);
+}
+
+void SortByPosition(std::vector<SuperListColumn>& columns) { std::stable_sort(columns.begin(), columns.end()); }
+
+// A column without a position of its own takes its neighbour's, so the stable sort keeps it
+// right after that neighbour.
+void PlaceAfterNeighbours(std::vector<SuperListColumn>& columns, const std::vector<bool>& placed) {
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (!placed[c]) columns[c].sort = c == 0 ? 0 : columns[c - 1].sort;
+  }
+}
+
+}  // namespace
+
+wxString LayoutTitle(const wxString& title) {
+  wxString text = title;
+  text.Replace("\r\n", " ");
+  text.Replace("\n", " ");
+  text.Replace("\r", " ");
+  return text;
+}
+
+wxXmlNode* MakeLayoutNode(const wxString& layoutName, const std::vector<SuperListColumn>& columns) {
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "superlist");
+  root->AddAttribute("name", layoutName);
+  for (const SuperListColumn& column : columns) {
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "column");
+    node->AddAttribute("name", LayoutTitle(column.name));
+    if (column.display != column.name) node->AddAttribute("display", wxString(column.display).Trim(true).Trim(false));
+    node->AddAttribute("width", util::CFormat(L"%.6f", column.width));
+    if (column.flags & kColumnHidden) node->AddAttribute("hidden", "true");
+    root->AddChild(node);
+  }
+  return root;
+}
+
+void NumberPositions(std::vector<SuperListColumn>& columns) {
+  int position = 0;
+  for (SuperListColumn& column : columns) column.sort = position++;
+}
+
+void ApplyLayoutNode(const wxXmlNode& node, std::vector<SuperListColumn>& columns) {
+  for (SuperListColumn& column : columns) column.sort = -1;
+  std::vector<bool> placed(columns.size(), false);
+  int matched = 0;
+  for (const wxXmlNode* child = node.GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    const wxString name = child->GetAttribute("name", kNoColumn);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      SuperListColumn& column = columns[c];
+      if (placed[c] || LayoutTitle(column.name) != name) continue;
+      const wxString fallback = util::CFormat(L"%.2f", column.width);
+      column.width = std::max(util::CToDouble(child->GetAttribute("width", fallback).ToStdWstring()), 0.01);
+      column.sort = matched++;
+      SetHidden(column, util::StringToBool(child->GetAttribute("hidden", "false").ToStdWstring()));
+      wxString display;
+      if (child->GetAttribute("display", &display)) column.display = display;
+      placed[c] = true;
+      break;
+    }
+  }
+  PlaceAfterNeighbours(columns, placed);
+  SortByPosition(columns);
+  NumberPositions(columns);
+}
+
+void CarryOverLayout(const std::vector<SuperListColumn>& current, std::vector<SuperListColumn>& columns) {
+  std::vector<bool> placed(columns.size(), false);
+  for (const SuperListColumn& old : current) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      SuperListColumn& column = columns[c];
+      if (placed[c] || column.name != old.name) continue;
+      column.width = old.width;
+      // The application's other column flags win over the old ones.
+      SetHidden(column, (old.flags & kColumnHidden) != 0);
+      column.sort = old.sort;
+      column.display = old.display;
+      placed[c] = true;
+      break;
+    }
+  }
+  PlaceAfterNeighbours(columns, placed);
+  SortByPosition(columns);
+  NumberPositions(columns);
+}
+
+int ResetColumns(const ColumnDefaults& defaults, std::vector<SuperListColumn>& columns) {
+  int missing = 0;
+  for (SuperListColumn& column : columns) {
+    auto found = defaults.find(column.name);
+    if (found == defaults.end()) {
+      ++missing;
+      continue;
+    }
+    column.sort = found->second.position;
+    column.width = found->second.width;
+    SetHidden(column, found->second.hidden);
+    column.display = column.name;
+  }
+  SortByPosition(columns);
+  return missing;
+}
+
+double PixelsToShare(double pixels, int room) {
+  return std::clamp(pixels / std::max(room, 1), 0.005, 0.9999);
 }
 
 }  // namespace gui

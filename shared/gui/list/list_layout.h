@@ -2,11 +2,15 @@
 // with, the header and footer heights, and the colour mixing of cells.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <wx/colour.h>
+#include <wx/string.h>
 
 #include "gui/list/list_columns.h"
+
+class wxXmlNode;
 
 namespace gui {
 
@@ -59,5 +63,36 @@ wxColour CellBackground(const std::vector<wxColour>& styleColours, const wxColou
 bool IsDarkColour(const wxColour& colour);
 // The list's selection colour: three parts white, one part the highlight colour.
 wxColour SelectionColour(const wxColour& highlight);
+
+// ---- Saved layouts ----
+// The application's own arrangement of a column, kept by title so that the user can return to it.
+struct ColumnDefault {
+  double width = 0;
+  int position = 0;
+  bool hidden = false;
+};
+using ColumnDefaults = std::map<wxString, ColumnDefault>;
+
+// A title as the saved layout names it: line breaks become spaces.
+wxString LayoutTitle(const wxString& title);
+// The "superlist" element of a layout: one "column" per column in the given order, widths with
+// 6 decimals in the C locale. The caller owns it.
+wxXmlNode* MakeLayoutNode(const wxString& layoutName, const std::vector<SuperListColumn>& columns);
+// Applies a saved layout: the named columns take their width, position, hidden flag and display
+// name; a column the layout does not name lands right after its neighbour in the given order.
+// The columns end stable-sorted with positions 0, 1, 2 ...
+void ApplyLayoutNode(const wxXmlNode& node, std::vector<SuperListColumn>& columns);
+// Positions 0, 1, 2 ... in the present order.
+void NumberPositions(std::vector<SuperListColumn>& columns);
+// A new column set under the same layout name keeps the user's arrangement: each old column's
+// first namesake takes its width, hidden flag, position and display name; a new column lands
+// after its neighbour. Stable-sorted and numbered 0, 1, 2 ...
+void CarryOverLayout(const std::vector<SuperListColumn>& current, std::vector<SuperListColumn>& columns);
+// The application's arrangement back for every column the defaults know; a column without an
+// entry keeps its values. Stable-sorted by position; the number of columns without an entry.
+int ResetColumns(const ColumnDefaults& defaults, std::vector<SuperListColumn>& columns);
+// A pixel width as a share of the room left for proportional columns: the room counts as at
+// least 1 pixel, and the share stays within 0.005 and 0.9999.
+double PixelsToShare(double pixels, int room);
 
 }  // namespace gui

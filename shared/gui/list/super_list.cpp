@@ -6,6 +6,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 
 #include "comp/data_source.h"
@@ -51,6 +52,7 @@ wxBEGIN_EVENT_TABLE(SuperList, wxPanel)
     EVT_LISTBOX_DCLICK(wxID_ANY, SuperList::OnCommand)
     EVT_CHAR(SuperList::OnChar)
     EVT_MOUSE_EVENTS(SuperList::OnHeaderMouse)
+    EVT_MENU_RANGE(kMenuExport, kMenuSelectColumns, SuperList::OnMenuCommand)
 wxEND_EVENT_TABLE()
 
 SuperList::SuperList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
@@ -66,7 +68,9 @@ SuperList::SuperList(wxWindow* parent, wxWindowID id, const wxPoint& position, c
   Bind(EVT_SUPERLIST_CHANGED(), &SuperList::OnChanged, this);
 }
 
-SuperList::~SuperList() = default;
+SuperList::~SuperList() {
+  if (layout_changed_ && body_) SaveLayout(body_->GetColumns());
+}
 
 util::DataSource* SuperList::GetDataSource() const { return body_ ? body_->GetDataSource() : nullptr; }
 
@@ -87,7 +91,21 @@ void SuperList::SetColumns(const std::vector<SuperListColumn>& columns, const wx
     Refresh(true);
     return;
   }
-  if (!layoutName.empty()) layout_name_ = layoutName;
+  std::vector<SuperListColumn> installed = columns;
+  if (!layoutName.empty()) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      column_defaults_[columns[c].name] =
+          ColumnDefault{columns[c].width, static_cast<int>(c), (columns[c].flags & kColumnHidden) != 0};
+    }
+    if (layoutName != layout_name_) {
+      layout_name_ = layoutName;
+      layout_changed_ = false;
+      LoadLayout(installed);
+    } else {
+      CarryOverLayout(body_->GetColumns(), installed);
+      layout_changed_ = true;
+    }
+  }
   bool averages = false, totals = false;
   for (const SuperListColumn& column : columns) {
     header_lines_ = std::max(header_lines_, CountLines(column.display.empty() ? column.name : column.display));
@@ -98,7 +116,7 @@ void SuperList::SetColumns(const std::vector<SuperListColumn>& columns, const wx
   }
   footer_kinds_ = (averages ? 1 : 0) + (totals ? 1 : 0);
   body_->header_lines = header_lines_;
-  body_->SetColumns(columns);
+  body_->SetColumns(installed);
   if (!body_->HasMultipleSelection()) body_->SetSelection(wxNOT_FOUND);
   LayOut();
   Refresh(true);
@@ -107,6 +125,7 @@ void SuperList::SetColumns(const std::vector<SuperListColumn>& columns, const wx
 void SuperList::Clear() {
   layout_event_pending_ = true;
   if (!layout_name_.empty()) {
+    if (layout_changed_ && body_) SaveLayout(body_->GetColumns());
     layout_changed_ = false;
     layout_name_.clear();
   }

@@ -2,6 +2,7 @@
 // a footer with totals, averages and a status line.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,11 +18,25 @@ class wxMenu;
 
 namespace util {
 class DataSource;
+class DataSourceManual;
 }
 
 namespace gui {
 
 class SuperListBox;
+
+// Commands of the header's menu.
+enum SuperListMenuCommand {
+  kMenuExport = 491,
+  kMenuResetLayout = 492,
+  kMenuSelectColumns = 493,
+};
+
+// Opens a written file in the program the desktop associates with it; tests install their own.
+// An empty function brings the desktop's opener back.
+using DocumentOpener = std::function<bool(const wxString& path)>;
+void SetDocumentOpener(DocumentOpener opener);
+bool OpenDocument(const wxString& path);
 
 class SuperList : public wxPanel {
  public:
@@ -33,8 +48,11 @@ class SuperList : public wxPanel {
   util::DataSource* GetDataSource() const;
   void SetDataSource(util::DataSource* source, const wxString& keyField, bool owns, bool main = true,
                      const wxString& linkField = wxString());
-  // A layout name turns the header's word wrap on; layouts are not read or written here.
+  // With a layout name the columns become the defaults and the user's saved layout (a new name)
+  // or present arrangement (the same name) is applied; the name also turns the header's word
+  // wrap on.
   void SetColumns(const std::vector<SuperListColumn>& columns, const wxString& layoutName = wxString());
+  // Saves a changed layout and forgets the name, then releases the source and the columns.
   void Clear();
   std::vector<SuperListColumn>* GetColumns();
   wxString GetSelectedKey() const;
@@ -85,10 +103,38 @@ class SuperList : public wxPanel {
   // The header strip drawn at the DC's origin: the paint handler's seam.
   void PaintHeader(wxDC& dc);
 
+  // ---- Menu, export and layout ----
+  // The header's menu, made on first use and kept: "Export to Excel" (enabled while the list has
+  // a data source), and with a layout name at that time "Select columns" and "Reset to defaults".
+  wxMenu* GetHeaderMenu();
+  // Command 491: asks for the file, writes the rows and opens the file; a failed write is shown
+  // in a message box and opens nothing.
+  void Export();
+  // The rows the list shows, in its order, with one text column per field of every visible
+  // column, written to the path as comma-separated text; the writer's answer.
+  bool ExportRows(const wxString& path, bool utf8);
+  const wxString& GetLayoutName() const { return layout_name_; }
+  const ColumnDefaults& GetColumnDefaults() const { return column_defaults_; }
+  // Reads the layout saved under the layout name into the columns; positions 0, 1, 2 ... without one.
+  void LoadLayout(std::vector<SuperListColumn>& columns);
+  // Writes the columns under the layout name, when there is one and a settings file.
+  void SaveLayout(const std::vector<SuperListColumn>& columns);
+  // Command 492: the application's columns back.
+  void ResetLayout(std::vector<SuperListColumn>& columns);
+  // Command 493: the column chooser, applied when it ends with OK.
+  void SelectColumns();
+  // The chooser's table: uid, name, display, sort, hidden, autosize and size of every column.
+  util::DataSourceManual* MakeColumnTable() const;
+  // The chooser's rows applied to the columns, in row order.
+  void ApplyColumnTable(util::DataSource& table);
+
  private:
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnCommand(wxCommandEvent& event);
+  void OnMenuCommand(wxCommandEvent& event);
+  // After the columns' order, widths or visibility changed: sums, keys, repaint, layout event.
+  void ColumnsRearranged();
   void OnChar(wxKeyEvent& event);
   void OnChanged(wxCommandEvent& event);
   void OnHeaderMouse(wxMouseEvent& event);
@@ -125,6 +171,8 @@ class SuperList : public wxPanel {
   std::vector<SuperListField*> footer_fields_;
   int last_row_ = -1;
   std::map<std::wstring, util::Variant> named_values_;
+  ColumnDefaults column_defaults_;
+  std::unique_ptr<wxMenu> header_menu_;
 
   wxDECLARE_EVENT_TABLE();
 };

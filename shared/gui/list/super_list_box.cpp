@@ -16,6 +16,7 @@
 #include "gui/list/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/thin_control.h"
+#include "gui/list/thin_rich_text.h"
 #include "util/string_helpers.h"
 #include "util/data_source_index.h"
 
@@ -215,9 +216,30 @@ void SuperListBox::AnnounceFirstRow() {
   Notify(kEventFirstRowChanged);
 }
 
+namespace {
+
+// Seek matches a text key by its beginning, so "1" would find "12": the key must equal the text
+// (in any case, as Seek compares), else no row has it.
+int FindEqualTextKey(const util::DataSource& source, int column, const std::wstring& key) {
+  const auto same = [&](int row) {
+    const std::wstring cell = source.GetString(column, row);
+    return cell.size() == key.size() && util::CompareNoCase(cell.c_str(), key.c_str(), key.size()) == 0;
+  };
+  if (same(source.GetCurrentRow())) return source.GetCurrentRow();
+  for (int row = 0; row < source.GetRowCount(); ++row) {
+    if (same(row)) return row;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void SuperListBox::SelectByKey(const wxString& text) {
   if (!main_.source) return;
-  main_.source->Seek(main_.key_column, text.ToStdWstring());
+  const std::wstring key = text.ToStdWstring();
+  main_.source->Seek(main_.key_column, key);
+  if (main_.source->GetCurrentRow() >= 0 && main_.source->GetColumnType(main_.key_column) != util::VariantInt)
+    main_.source->SetCurrentRow(FindEqualTextKey(*main_.source, main_.key_column, key));
   const int row = main_.source->GetCurrentRow();
   if (row < 0 || row >= static_cast<int>(GetItemCount())) {
     if (HasMultipleSelection()) {
@@ -280,13 +302,22 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
     }
     return;
   }
+  if (event.id == util::EventSenderDestroyed) {
+    // The sender is no data source any more while its base part announces the end: compare
+    // addresses.
+    if (main_.source && static_cast<util::Observee*>(main_.source) == event.sender) main_ = ListBinding();
+    for (auto child = children_.begin(); child != children_.end(); ++child) {
+      if (static_cast<util::Observee*>(child->first) != event.sender) continue;
+      children_.erase(child);
+      break;
+    }
+    return;
+  }
   util::DataSource* sender = dynamic_cast<util::DataSource*>(event.sender);
   if (!sender) return;
   SuperList* list = GetList();
   if (sender == main_.source) {
-    if (event.id == util::EventSenderDestroyed) {
-      main_ = ListBinding();
-    } else if (event.id == util::EventRefresh) {
+    if (event.id == util::EventRefresh) {
       if (static_cast<size_t>(sender->GetRowCount()) != GetItemCount()) {
         const size_t first = GetVisibleRowsBegin();
         SetItemCount(sender->GetRowCount());
@@ -301,9 +332,7 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
   }
   auto child = children_.find(sender);
   if (child == children_.end()) return;
-  if (event.id == util::EventSenderDestroyed) {
-    children_.erase(child);
-  } else if (event.id == util::EventRefresh && list) {
+  if (event.id == util::EventRefresh && list) {
     PostSuperListEvent(list, list->GetId(), EVT_SUPERLIST_CHANGED());
   }
 }
@@ -573,6 +602,18 @@ wxCoord SuperListBox::OnMeasureItem(size_t item) const {
       }
       if (field.editor == kThinRichText) {
         lines = std::max(lines, static_cast<double>(field.min_lines));
+        ThinControlRecord* record = fw > 10 ? container_->GetRecord(field.GetKey()) : nullptr;
+        auto* rich = record ? dynamic_cast<ThinControlRichText*>(record->paint) : nullptr;
+        if (rich && row_height_ > 0) {
+          wxClientDC dc(self);
+          dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+          rich->SetRect(wxRect(0, 0, fw, row_height_));
+          const util::Variant value = field.GetValue(row, row);
+          RichTextCacheData* entry = value.GetType() == util::VariantInt ? rich->GetCachedById(value.ToInt(), dc)
+                                                                         : rich->GetCachedByText(value.ToString(0, 2), dc);
+          const double laidOut = static_cast<double>(entry->content_height) / row_height_;
+          lines = std::max(lines, std::min(laidOut, static_cast<double>(field.max_lines)));
+        }
         continue;
       }
       const bool needsValue = field.editor == kThinImage || field.min_lines != field.max_lines ||

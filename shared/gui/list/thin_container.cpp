@@ -456,9 +456,10 @@ void ThinContainer::OnMouse(wxMouseEvent& event) {
   bool overCapture = false;
   if (capture_.record) {
     const bool onCapture = hit && hitKey == capture_.record->key && hitRow == focus_.row && hitIndex == focus_.index;
+    overCapture = hit && hitKey == capture_.record->key && hitRow == capture_.row && hitIndex == capture_.index;
+    // Leaving may end the capture (a button cancels its press).
     Deliver(GetControl(capture_.record->key, focus_.row, focus_.index), event,
             onCapture ? wxEVT_ENTER_WINDOW : wxEVT_LEAVE_WINDOW);
-    overCapture = hit && hitKey == capture_.record->key && hitRow == capture_.row && hitIndex == capture_.index;
   }
   wxWindow* window = GetWindow();
   const wxString hoverKey = GetHoverKey();

@@ -6,6 +6,9 @@
 
 #include "gui/forms/form_events.h"
 #include "gui/list/thin_container.h"
+#include "gui/list/thin_combo.h"
+#include "gui/list/thin_image_button.h"
+#include "gui/list/thin_rich_text.h"
 #include "gui/list/thin_text.h"
 
 namespace gui {
@@ -124,12 +127,12 @@ using ThinControlMaker = ThinControl* (*)();
 ThinControlMaker MakerOf(int kind) {
   static const ThinControlMaker makers[] = {
       [] { return static_cast<ThinControl*>(new ThinControlText); },
-      nullptr,  // kThinRichText
-      nullptr,  // kThinCombo
-      nullptr,  // kThinComboEdit
+      [] { return static_cast<ThinControl*>(new ThinControlRichText); },
+      [] { return static_cast<ThinControl*>(new ThinControlCombo); },
+      [] { return static_cast<ThinControl*>(new ThinControlComboEdit); },
       [] { return static_cast<ThinControl*>(new ThinControlCheck); },
-      nullptr,  // kThinImage
-      nullptr,  // kThinButton
+      [] { return static_cast<ThinControl*>(new ThinControlImage); },
+      [] { return static_cast<ThinControl*>(new ThinControlButton); },
       [] { return static_cast<ThinControl*>(new ThinControlTextCurrency); },
   };
   if (kind < 0 || kind >= static_cast<int>(sizeof makers / sizeof makers[0])) return nullptr;

@@ -11,6 +11,7 @@
 #include "comp/expression.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/forms/form.h"
+#include "gui/controls/spell_checker.h"
 #include "gui/forms/form_events.h"
 #include "gui/list/thin_container.h"
 #include "gui/loader/gui_item.h"
@@ -52,6 +53,23 @@ void FillMenu(wxMenu* menu, const MenuRow* rows, size_t count) {
 }
 
 }  // namespace
+
+namespace {
+
+SpellCheckRunner& Runner() {
+  static SpellCheckRunner* const runner = new SpellCheckRunner;
+  return *runner;
+}
+
+}  // namespace
+
+void SetSpellCheckRunner(SpellCheckRunner runner) { Runner() = std::move(runner); }
+
+int RunSpellCheck(wxWindow* parent, std::wstring& text) {
+  if (const SpellCheckRunner& runner = Runner()) return runner(parent, text);
+  // The dialog deletes itself.
+  return (new SpellChecker(parent, &text))->ShowModal();
+}
 
 void ThinControlTextTimer::Notify() {
   if (text_owner) text_owner->BlinkCaret();
@@ -232,6 +250,14 @@ void ThinControlText::DoCommand(const ThinTextCommand& command) {
     case ThinTextCommand::kOverwrite:
       state.overwrite = !state.overwrite;
       break;
+    case ThinTextCommand::kSpellCheck: {
+      std::wstring checked = value.ToString(0, 2);
+      if (RunSpellCheck(GetWindow(), checked) != 0) {
+        SetValue(util::Variant(checked));
+        state.text = checked;
+      }
+      break;
+    }
     case ThinTextCommand::kSelectAll:
       if (state.anchor == state.caret) {
         state.anchor = 0;
@@ -282,7 +308,8 @@ void ThinControlTextCurrency::ValueFromText(bool deleted, bool typed) {
 namespace {
 
 enum class KeyAction {
-  kBack, kUndo, kNothing, kSelectAll, kCopy, kPaste, kCut, kDelete, kEnd, kHome, kLeft, kRight, kOverwrite
+  kBack, kUndo, kNothing, kSelectAll, kCopy, kPaste, kCut, kDelete, kEnd, kHome, kLeft, kRight, kOverwrite,
+  kSpellCheck
 };
 enum class KeyNeed { kAny, kNoControl, kControl, kShiftOnly, kNeither };
 
@@ -311,6 +338,7 @@ const KeyRow kKeyRows[] = {
     {{WXK_INSERT, WXK_NUMPAD_INSERT}, KeyNeed::kControl, KeyAction::kCopy, true},
     {{WXK_INSERT, WXK_NUMPAD_INSERT}, KeyNeed::kShiftOnly, KeyAction::kPaste, true},
     {{WXK_INSERT, WXK_NUMPAD_INSERT}, KeyNeed::kNeither, KeyAction::kOverwrite, true},
+    {{WXK_F7}, KeyNeed::kAny, KeyAction::kSpellCheck, true},
 };
 
 bool Needs(KeyNeed need, bool control, bool shift) {
@@ -407,13 +435,16 @@ void ThinControlText::OnKeyEvent(wxKeyEvent& event) {
       case KeyAction::kOverwrite:
         DoCommand(Command(ThinTextCommand::kOverwrite));
         break;
+      case KeyAction::kSpellCheck:
+        DoCommand(Command(ThinTextCommand::kSpellCheck));
+        break;
     }
   } else {
     acted = false;
   }
   if (state.text != before) {
     const bool deleted = code == WXK_BACK || ((code == WXK_DELETE || code == WXK_NUMPAD_DELETE) && !control);
-    ValueFromText(deleted, typed);
+    ValueFromText(deleted, typed || code == WXK_F7);
     if (container) container->OnControlTextChanged(key);
   }
   state.caret_visible = true;
@@ -439,6 +470,8 @@ void ThinControlText::OnMenuCommand(ClickEvent& event) {
     DoCommand(Command(ThinTextCommand::kPaste));
   } else if (name == "MNU_SELECT_ALL") {
     DoCommand(Command(ThinTextCommand::kSelectAll));
+  } else if (name == "MNU_SPELL_CHECK") {
+    DoCommand(Command(ThinTextCommand::kSpellCheck));
   } else {
     return;
   }

@@ -1,7 +1,9 @@
 // The in-cell text editor, its money form and the in-cell check box.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/draw/wrapped_text.h"
 #include "gui/list/thin_control.h"
@@ -12,6 +14,12 @@ class wxMenu;
 namespace gui {
 
 class ThinControlText;
+
+// Runs the spell-check dialog over the text, which it may correct in place; the dialog's result.
+// Tests install their own; an empty function brings the dialog back.
+using SpellCheckRunner = std::function<int(wxWindow* parent, std::wstring& text)>;
+void SetSpellCheckRunner(SpellCheckRunner runner);
+int RunSpellCheck(wxWindow* parent, std::wstring& text);
 
 // Blinks the caret of its control.
 class ThinControlTextTimer : public util::Timer {

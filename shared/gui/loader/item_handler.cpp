@@ -141,7 +141,9 @@ int GuiItemHandler::ReadItemList(wxXmlNode* element, wxArrayString& list) {
 }
 
 wxFont GuiItemHandler::ReadFont(wxXmlNode* element) {
-  const wxFont guiFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  // Asked of GTK once: every control item reads it, and each answer builds a widget's style.
+  static const wxFont* gui = new wxFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  const wxFont& guiFont = *gui;
   wxFont font = guiFont;
   if (!element) return font;
   for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {

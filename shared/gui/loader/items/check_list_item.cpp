@@ -3,7 +3,10 @@
 #include <wx/checklst.h>
 #include <wx/radiobox.h>
 
+#include "gui/controls/notebook.h"
+#include "gui/loader/items/notebook_item.h"
 #include "gui/loader/items/window_helpers.h"
+#include "util/string_helpers.h"
 
 #include "gui/loader/style_names.h"
 
@@ -84,7 +87,12 @@ wxObject* GuiControlCheckList::CreateWindow(wxWindow* parent, wxSizer*, wxObject
     control = new wxRadioBox(parent, id_, GetLabel(), GetPosition(), GetSize(), entries_, 1, GetStyle(),
                              wxDefaultValidator, "radioBox");
   } else {
-    return nullptr;
+    auto* notebook = new Notebook(parent, id_, GetPosition(), GetSize(), GetStyle(), "notebook");
+    for (const wxString& caption : entries_) {
+      auto* page = new wxWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel");
+      notebook->InsertPage(notebook->GetPageCount(), page, caption, false);
+    }
+    control = notebook;
   }
   control->SetFont(GetFont());
   ApplyCommonSettings(control);
@@ -101,6 +109,11 @@ bool GuiControlCheckList::SetProperty(wxWindow* window, int id, const wxString& 
     radio->SetSelection(index);
     return true;
   }
+  if (auto* tabs = dynamic_cast<Notebook*>(window); tabs && (id == kPropValue || id == kPropShownValue)) {
+    const int index = TextToInt(text);
+    if (index >= 0) SelectNotebookPage(tabs, index, name_);
+    return true;
+  }
   return GuiControl::SetProperty(window, id, text);
 }
 
@@ -112,6 +125,17 @@ wxString GuiControlCheckList::GetProperty(wxWindow* window, int id, const wxStri
     const wxString selected = wxString::Format("%d", radio->GetSelection());
     if (id == kPropValue) return selected;
     if (id == kPropShownValue) return ShownValue(defaultText, selected);
+  }
+  if (auto* tabs = dynamic_cast<Notebook*>(window); tabs && (id == kPropValue || id == kPropShownValue)) {
+    const wxString selected = wxString::Format("%d", tabs->GetSelection());
+    const wxString answer = id == kPropValue ? selected : ShownValue(defaultText, selected);
+    // "text" asks for the caption of the page the answer names.
+    const std::wstring wide = answer.ToStdWstring();
+    if (defaultText == "text" && !wide.empty() && util::IsDigits(wide)) {
+      const int page = TextToInt(answer);
+      if (static_cast<size_t>(page) < tabs->GetPageCount()) return tabs->GetPageText(page);
+    }
+    return answer;
   }
   return GuiControl::GetProperty(window, id, defaultText);
 }

@@ -1,5 +1,7 @@
 #include "gui/loader/items/date_range_item.h"
 
+#include "gui/controls/date_range_ctrl.h"
+#include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -23,6 +25,38 @@ GuiItem* GuiControlDateRangeHandler::CreateItem(const wxString&, const wxString&
   auto* item = new GuiControlDateRange(name, parent);
   ReadCommon(item, properties);
   return item;
+}
+
+namespace {
+
+// Texts set through the properties keep financial years ending in December, whatever the
+// control's own pages follow.
+DateRangeValue FromText(const wxString& text) { return DateRangeValue(text.ToStdWstring(), 12); }
+
+}  // namespace
+
+wxObject* GuiControlDateRange::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
+                                            CustomControlFactory) {
+  auto* picker = new DateRange(parent, id_, GetPosition(), GetSize(), GetStyle());
+  ApplyCommonSettings(picker);
+  picker->SetValue(FromText("-1"), 0, DateRange::kReasonChange);
+  return picker;
+}
+
+bool GuiControlDateRange::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* picker = dynamic_cast<DateRange*>(window);
+  if (id != kPropValue && id != kPropShownValue) return GuiControl::SetProperty(window, id, text);
+  if (!picker) return false;
+  picker->SetValue(FromText(text), 0, DateRange::kReasonChange);
+  return true;
+}
+
+wxString GuiControlDateRange::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* picker = dynamic_cast<DateRange*>(window);
+  if (id != kPropValue && id != kPropShownValue) return GuiControl::GetProperty(window, id, defaultText);
+  if (!picker) return wxString();
+  const wxString range = picker->GetValue().rangeText;
+  return id == kPropValue ? range : ShownValue(defaultText, range);
 }
 
 }  // namespace gui

@@ -12,6 +12,13 @@ inline constexpr StyleName kDateTimeAutoPm = {L"DATE_TIME_USE_AUTO_PM", 0x1};
 class GuiControlDateTime : public GuiControl {
  public:
   GuiControlDateTime(const wxString& name, GuiItem* parent) : GuiControl(kKindDateTime, name, parent) {}
+  // A gui::DateTime at least the item's size, with the common settings.
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // 0 and 22: the date and time as a "datetime" text; set reads any date text, and one that reads
+  // as no date clears both boxes.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlDateTimeHandler : public GuiControlHandler {

@@ -1,5 +1,9 @@
 #include "gui/loader/items/picker_item.h"
 
+#include <wx/filename.h>
+
+#include "gui/controls/dir_picker.h"
+#include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
 
 namespace gui {
@@ -26,6 +30,38 @@ GuiItem* GuiControlPickerHandler::CreateItem(const wxString&, const wxString& na
   ReadCommon(item, properties);
   item->SetValue(GetTextProperty(properties, "value"));
   return item;
+}
+
+}  // namespace gui
+
+namespace gui {
+
+wxObject* GuiControlDirPicker::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
+  auto* picker = new DirPicker(parent, GetId(), GetPosition(), GetSize(), GetStyle());
+  ApplyCommonSettings(picker);
+  picker->SetStartFolder(GetValue());
+  return picker;
+}
+
+bool GuiControlDirPicker::SetProperty(wxWindow* window, int id, const wxString& text) {
+  auto* picker = dynamic_cast<DirPicker*>(window);
+  if (id != kPropValue && id != kPropShownValue && id != kPropReadOnly) return GuiControl::SetProperty(window, id, text);
+  if (!picker) return false;
+  if (id == kPropReadOnly)
+    picker->Enable(!TextToBool(text));
+  else
+    picker->SetPath(text);
+  return true;
+}
+
+wxString GuiControlDirPicker::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  auto* picker = dynamic_cast<DirPicker*>(window);
+  if (id != kPropValue && id != kPropShownValue) return GuiControl::GetProperty(window, id, defaultText);
+  if (!picker) return wxString();
+  if (id == kPropShownValue && !defaultText.empty()) return defaultText;
+  wxFileName folder;
+  folder.AssignDir(picker->GetPath());
+  return folder.GetPath(wxPATH_GET_VOLUME);
 }
 
 }  // namespace gui

@@ -8,6 +8,12 @@ namespace gui {
 class GuiControlDirPicker : public GuiControl {
  public:
   GuiControlDirPicker(const wxString& name, GuiItem* parent) : GuiControl(kKindDirPicker, name, parent) {}
+
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Value: the picker's path, read as a folder without a trailing separator.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlPickerHandler : public GuiControlHandler {

@@ -8,12 +8,23 @@ namespace gui {
 class GuiControlRichText : public GuiControl {
  public:
   GuiControlRichText(const wxString& name, GuiItem* parent) : GuiControl(kKindRichText, name, parent) {}
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  // Value 0 by the caller's text: "text" the plain text, "db" the store's number ("0" without a
+  // store), anything else the rich-text XML.
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 };
 
 class GuiControlRichTextToolbar : public GuiControl {
  public:
   GuiControlRichTextToolbar(const wxString& name, GuiItem* parent)
       : GuiControl(kKindRichTextToolbar, name, parent) {}
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Read-only (5) disables the strip.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
 
   const wxString& GetToolFlags() const { return toolFlags_; }
   void SetToolFlags(const wxString& flags) { toolFlags_ = flags; }

@@ -1,8 +1,11 @@
 #include "gui/loader/items/selector_item.h"
 
+#include "gui/controls/calendar.h"
 #include "gui/controls/colour_select.h"
+#include "gui/controls/image_select.h"
 #include "gui/loader/items/window_helpers.h"
 #include "gui/loader/style_names.h"
+#include "util/dates.h"
 
 namespace gui {
 
@@ -36,6 +39,13 @@ GuiItem* GuiControlSelectorHandler::CreateItem(const wxString& classText, const 
 
 wxObject* GuiControlSelector::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                            CustomControlFactory) {
+  if (kind_ == kKindCalendar) {
+    auto* calendar = new Calendar(parent, id_, GetPosition(), GetSize(), GetStyle());
+    calendar->SetFont(GetFont());
+    ApplyCommonSettings(calendar);
+    return calendar;
+  }
+  if (kind_ == kKindImageSelector) return new ImageSelect(parent, id_, GetPosition(), GetSize(), nullptr, true);
   if (kind_ != kKindColourSelector) return nullptr;
   auto* swatch = new ColourSelect(parent, id_, GetPosition(), GetSize());
   swatch->SetValue(GetValue());
@@ -43,6 +53,13 @@ wxObject* GuiControlSelector::CreateWindow(wxWindow* parent, wxSizer*, wxObject*
 }
 
 bool GuiControlSelector::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (auto* calendar = dynamic_cast<Calendar*>(window); calendar && (id == kPropValue || id == kPropShownValue)) {
+    wxDateTime date;
+    util::ParseDateText(date, text.ToStdWstring(), false, false, false);
+    // The calendar cannot show an invalid date.
+    if (date.IsValid()) calendar->SetDate(date);
+    return true;
+  }
   auto* swatch = dynamic_cast<ColourSelect*>(window);
   if (!swatch || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
   swatch->SetValue(text);
@@ -50,6 +67,10 @@ bool GuiControlSelector::SetProperty(wxWindow* window, int id, const wxString& t
 }
 
 wxString GuiControlSelector::GetProperty(wxWindow* window, int id, const wxString& defaultText) {
+  if (auto* calendar = dynamic_cast<Calendar*>(window); calendar && (id == kPropValue || id == kPropShownValue)) {
+    const wxString date = util::FormatDate(calendar->GetDate());
+    return id == kPropValue ? date : ShownValue(defaultText, date);
+  }
   auto* swatch = dynamic_cast<ColourSelect*>(window);
   if (!swatch) return GuiControl::GetProperty(window, id, defaultText);
   if (id == kPropValue) return swatch->GetValue();

@@ -12,6 +12,13 @@ class GuiControlSuperCombo : public GuiControl {
   const wxString& GetSelector() const { return selector_; }
   void SetSelector(const wxString& selector) { selector_ = selector; }
 
+  wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
+                         CustomControlFactory factory) override;
+  // Id 17: a data source for a list selector.
+  bool SetPointerProperty(wxWindow* window, int id, void* pointer) override;
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
+  wxString GetProperty(wxWindow* window, int id, const wxString& defaultText) override;
+
  private:
   wxString selector_;
 };

@@ -2,6 +2,8 @@
 
 #include <wx/webview.h>
 
+#include "gui/loader/items/web_view_library.h"
+
 namespace gui {
 
 void GuiControlWebBrowseHandler::GetClassNames(wxArrayString& names) const { names.push_back("WebBrowse"); }
@@ -16,16 +18,19 @@ GuiItem* GuiControlWebBrowseHandler::CreateItem(const wxString&, const wxString&
 wxObject* GuiControlWebBrowse::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*,
                                             CustomControlFactory) {
   // The item's style is not used; a build without a web back end makes no window.
-  wxWebView* view = wxWebView::New(parent, id_, "about:blank", GetPosition(), GetSize(), wxWebViewBackendDefault,
-                                   0, "wxWebView");
+  const WebViewLibrary& library = LoadWebViewLibrary();
+  if (!library.create) return nullptr;
+  wxWebView* view =
+      library.create(parent, id_, "about:blank", GetPosition(), GetSize(), library.backend, 0, "wxWebView");
   ApplyCommonSettings(view);
   return view;
 }
 
 bool GuiControlWebBrowse::SetProperty(wxWindow* window, int id, const wxString& text) {
-  auto* view = dynamic_cast<wxWebView*>(window);
-  if (!view || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
-  view->LoadURL(text);
+  if (!IsWebView(window) || (id != kPropValue && id != kPropShownValue)) {
+    return GuiControl::SetProperty(window, id, text);
+  }
+  static_cast<wxWebView*>(window)->LoadURL(text);
   return true;
 }
 

@@ -1,0 +1,527 @@
+// The main window and the installed-applications window driven in the test process against the
+// local update server, with the project's resource file and images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/gauge.h>
+#include <wx/modalhook.h>
+#include <wx/scrolwin.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include "desktop_services.h"
+#include "gui/list/list_cells.h"
+#include "installed_list.h"
+#include "servers/session_bus.h"
+#include "updater_windows_fixture.h"
+#include "util/dates.h"
+#include "util/string_helpers.h"
+
+namespace {
+
+using namespace updatertest;
+
+// Things seen in order from the main thread and the server's threads.
+class Timeline {
+ public:
+  void Add(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen_.push_back(what);
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(seen_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> seen_;
+};
+
+// Notes each top-level window as it is shown, by title.
+class ShowRecorder : public wxEventFilter {
+ public:
+  explicit ShowRecorder(Timeline& timeline) : timeline_(timeline) { wxEvtHandler::AddFilter(this); }
+  ~ShowRecorder() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_SHOW) {
+      auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
+      if (window && static_cast<wxShowEvent&>(event).IsShown()) timeline_.Add("show " + window->GetTitle().utf8_string());
+    }
+    return Event_Skip;
+  }
+
+ private:
+  Timeline& timeline_;
+};
+
+// Runs a check on each modal dialog before the test hook answers it.
+class DialogSpy : public wxModalDialogHook {
+ public:
+  explicit DialogSpy(std::function<void(wxDialog*)> look) : look_(std::move(look)) { Register(); }
+  ~DialogSpy() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    look_(dialog);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  std::function<void(wxDialog*)> look_;
+};
+
+// The first window of the class below the window, depth first.
+template <class T>
+T* FindChild(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* found = dynamic_cast<T*>(child)) return found;
+    if (T* below = FindChild<T>(child)) return below;
+  }
+  return nullptr;
+}
+
+class UpdaterWindowsTest : public UpdaterWindows {
+ protected:
+  wxString Label(const char* name) const { return form_->GetValue(name); }
+  bool Enabled(const char* name) const { return form_->IsEnabled(name); }
+  bool Shield() const { return HasButtonShield(form_->GetControl<wxButton>("BTN_INSTALL")); }
+  gui::SuperList* List() const { return form_->GetControl<gui::SuperList>("LST_UPDATES"); }
+  util::DataSourceManual* Source() const { return form_->GetSource(); }
+  std::vector<std::vector<std::wstring>> Rows() const {
+    std::vector<std::vector<std::wstring>> rows;
+    for (int r = 0; r < Source()->GetRowCount(); ++r) rows.push_back(Cells(r));
+    return rows;
+  }
+  // A press and release of the left button on the body, as the list takes them.
+  void Press(const wxPoint& at) {
+    gui::SuperListBox* body = List()->GetListBox();
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent event(type);
+      event.SetPosition(at);
+      event.SetId(body->GetId());
+      event.SetEventObject(body);
+      event.m_leftDown = type == wxEVT_LEFT_DOWN;
+      body->GetEventHandler()->ProcessEvent(event);
+    }
+    wxTheApp->ProcessPendingEvents();
+  }
+  // The middle of a shown row's cell in a column, in the body's coordinates.
+  wxPoint CellCentre(int row, size_t column) const {
+    gui::SuperListBox* body = List()->GetListBox();
+    const std::vector<int> widths = body->GetColumnWidths();
+    int x = body->GetGutterWidth();
+    for (size_t c = 0; c < column; ++c) x += widths[c];
+    return wxPoint(x + widths[column] / 2, body->GetRowTop(row) + body->GetRowHeight() / 2);
+  }
+  // Ticks or unticks a row with a click on its box.
+  void Tick(int row, bool ticked) {
+    if (Source()->GetBoolByName(L"checked", row) != ticked) Press(CellCentre(row, 0));
+    ASSERT_EQ(Source()->GetBoolByName(L"checked", row), ticked) << "the click on row " << row << " missed its box";
+  }
+  std::vector<bool> Ticks() const {
+    std::vector<bool> ticks;
+    for (int r = 0; r < Source()->GetRowCount(); ++r) ticks.push_back(Source()->GetBoolByName(L"checked", r));
+    return ticks;
+  }
+  // A click on a shown row's "Update" cell.
+  void ClickRow(int row) { Press(CellCentre(row, 2)); }
+  void Click(const char* name) {
+    gui::ClickEvent click(name, wxString());
+    form_->OnClick(click);
+  }
+};
+
+const std::vector<std::vector<std::wstring>> kListed = {
+    {L"1", L"Vostrel Books", L"Books 2.1", L"2.1.0.0", L"2.000.0.0000"},
+    {L"1", L"Vostrel Ledger", L"Ledger 1.0.0.1", L"1.0.0.1", L"1.000.0.0000"},
+    {L"1", L"Vostrel Ledger", L"Charts 1.2", L"1.2.0.0", L"0.0.0.0"},
+    {L"1", L"Vostrel Ledger", L"Exchange rates", L"", L""},
+    {L"1", L"Vostrel Ledger", L"Reports 2.0", L"2.0.0.0", L"0.0.0.0"},
+};
+
+TEST_F(UpdaterWindowsTest, StartsBehindTheLoadingDialogAndListsTheCheck) {
+  Timeline timeline;
+  ShowRecorder shows(timeline);
+  server_.SetLogger([&](const testsupport::RecordedRequest& r) { timeline.Add(r.Field("action")); });
+  ShowMain();
+  server_.SetLogger(nullptr);
+  ASSERT_TRUE(form_);
+  EXPECT_EQ(timeline.Take(), (std::vector<std::string>{"show Loading", "check", "show Vostrel Update"}));
+  // Every image the window asks for is in the data file.
+  EXPECT_TRUE(testsupport::TakeShownDialogs().empty());
+
+  EXPECT_EQ(Rows(), kListed);
+  const std::vector<bool> grey = {false, false, true, true, false};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(Grey(r), grey[r]) << r;
+  // Shown and stored orders differ: the stored rows follow the engine's requests.
+  EXPECT_EQ(Source()->GetStringByName(L"client", 3), L"dat_rates");
+  EXPECT_NE(Source()->GetStoredRow(3), 3);
+
+  EXPECT_EQ(Label("LBL_STATUS"), "Updates available");
+  EXPECT_EQ(Label("LBL_SOURCE"), "Source: Vostrel");
+  EXPECT_EQ(Label("LBL_TIMES"), "Last check: " + util::FormatDate(engine_->last_check, L"datetime") +
+                                    "\nLast update: " + util::FormatDate(wxDateTime(), L"datetime"));
+  EXPECT_EQ(Label("TXT_DETAILS"), "Faster reconciliation.");
+  EXPECT_TRUE(Enabled("BTN_INSTALL"));
+  EXPECT_TRUE(Enabled("BTN_EXIT"));
+  EXPECT_EQ(form_->GetProtectedTicked(), 1);
+  EXPECT_TRUE(Shield());
+  EXPECT_EQ(form_->GetControl<wxStaticBitmap>("BMP_SIDEBAR")->GetBitmap().GetSize(), wxSize(140, 500));
+  EXPECT_EQ(dynamic_cast<wxDialog*>(form_->GetWindow())->GetEscapeId(), form_->GetControlId("BTN_EXIT"));
+}
+
+TEST_F(UpdaterWindowsTest, AFailedCheckKeepsTheRowsAndAnEmptyOneClearsThem) {
+  ShowMain();
+  const wxString timesBefore = Label("LBL_TIMES");
+  server_.SetFailure(testsupport::Reply::Status(500));
+  Click("BTN_CHECK");
+  EXPECT_EQ(Rows(), kListed);
+  EXPECT_TRUE(Label("LBL_STATUS").StartsWith("Error retrieving updates: Problem checking for updates!"))
+      << Label("LBL_STATUS");
+  EXPECT_TRUE(Enabled("BTN_INSTALL"));
+
+  server_.SetFailure(std::nullopt);
+  server_.SetCheckReply(testsupport::Reply::Ok("<update><names>" + std::string(kNames) + "</names></update>"));
+  Click("BTN_CHECK");
+  EXPECT_EQ(Source()->GetRowCount(), 0);
+  EXPECT_EQ(Label("LBL_STATUS"), "No updates available");
+  EXPECT_FALSE(Enabled("BTN_INSTALL"));
+  EXPECT_EQ(Label("TXT_DETAILS"), "");
+  EXPECT_FALSE(Shield());
+  EXPECT_EQ(form_->GetProtectedTicked(), 0);
+}
+
+TEST_F(UpdaterWindowsTest, AClickedRowShowsItsOwnDetails) {
+  ShowMain();
+  const std::pair<int, const char*> clicks[] = {
+      {3, "Rates for this month."}, {4, "Monthly summary."}, {2, "Chart styles shared by every application."},
+      {0, "Faster reconciliation."}};
+  for (const auto& [row, details] : clicks) {
+    ClickRow(row);
+    EXPECT_EQ(Label("TXT_DETAILS"), details) << row;
+  }
+  // End and Home move to the last and first shown rows, which report themselves the same way.
+  gui::SuperListBox* body = List()->GetListBox();
+  const std::pair<int, const char*> keys[] = {{WXK_END, "Monthly summary."}, {WXK_HOME, "Faster reconciliation."}};
+  for (const auto& [code, details] : keys) {
+    for (const wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+      wxKeyEvent key(type);
+      key.m_keyCode = code;
+      key.SetEventObject(body);
+      body->GetEventHandler()->ProcessEvent(key);
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Label("TXT_DETAILS"), details) << code;
+  }
+}
+
+TEST_F(UpdaterWindowsTest, TicksReachTheApplicationsCommonModulesAndTheShield) {
+  ShowMain();
+  // A click on each row's box; the grey rows' boxes are read-only (the grey style's flag 0x200 is
+  // the list's read-only flag), so the common module follows its application alone.
+  struct Step {
+    int row;
+    std::vector<bool> ticks;
+    bool shield;
+  };
+  const Step steps[] = {
+      {0, {false, true, true, true, true}, false},  // the protected application
+      {0, {true, true, true, true, true}, true},
+      {1, {true, false, false, true, true}, true},  // Ledger's own row takes its "cmn_" row along
+      {2, {true, false, false, true, true}, true},  // the common module's box does not move
+      {3, {true, false, false, true, true}, true},  // nor the data item's
+      {4, {true, false, false, true, false}, true},  // another module alone
+      {1, {true, true, true, true, false}, true},
+      {0, {false, true, true, true, false}, false},
+  };
+  for (const Step& s : steps) {
+    Press(CellCentre(s.row, 0));
+    EXPECT_EQ(Ticks(), s.ticks) << "row " << s.row;
+    EXPECT_EQ(Shield(), s.shield) << "row " << s.row;
+    EXPECT_EQ(form_->GetProtectedTicked(), s.shield ? 1 : 0);
+  }
+}
+
+TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationOver) {
+  const fs::path launcher = Write("launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                     (dir_.path() / "elevated-args.txt").string() + "'\n'" +
+                                                     VOSTREL_ELEVATED_COPY_STUB "' 'Books installed by the copy'\n");
+  fs::permissions(launcher, fs::perms(0755));
+  testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
+  ShowMain();
+  ClickRow(2);
+  Tick(4, false);  // the reports module stays as it is
+  const size_t checksBefore = Checks();
+
+  // Each worker event as it arrives, with the gauge it meets.
+  struct Seen {
+    int id;
+    std::wstring text;
+    int gauge;
+    wxString status;  // LBL_STATUS as the earlier events left it
+  };
+  std::vector<Seen> seen;
+  class EventRecorder : public wxEventFilter {
+   public:
+    EventRecorder(std::vector<Seen>& seen, UpdateForm* form) : seen_(seen), form_(form) { wxEvtHandler::AddFilter(this); }
+    ~EventRecorder() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+      if (auto* e = dynamic_cast<DownloadThreadEvent*>(&event)) {
+        auto* gauge = dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"));
+        seen_.push_back({e->GetId(), e->GetText(), gauge->GetValue(),
+                         form_->GetPropertyString("LBL_STATUS", gui::kPropLabel, wxString())});
+      }
+      return Event_Skip;
+    }
+    std::vector<Seen>& seen_;
+    UpdateForm* form_;
+  } recorder(seen, form_.get());
+
+  Click("BTN_INSTALL");
+  EXPECT_EQ(Label("LBL_STATUS"), "Downloading updates");
+  for (const char* name : {"BTN_CHECK", "BTN_INSTALL", "BTN_EXIT"}) EXPECT_FALSE(Enabled(name)) << name;
+  // Neither Exit nor the close box closes the window while the run goes on.
+  wxWeakRef<wxWindow> window(form_->GetWindow());
+  Click("BTN_EXIT");
+  window->Close();
+  Flush();
+  ASSERT_TRUE(window);
+
+  ASSERT_TRUE(YieldUntil([&] { return !seen.empty() && seen.back().id == DownloadThreadEvent::kFinished; }));
+  ASSERT_TRUE(YieldUntil([&] { return Checks() == checksBefore + 1 && Enabled("BTN_CHECK"); }));
+
+  std::vector<std::wstring> statuses;
+  int largestGauge = 0;
+  for (const Seen& s : seen) {
+    if (s.id == DownloadThreadEvent::kStatus && !s.text.empty()) statuses.push_back(s.text);
+    largestGauge = std::max(largestGauge, s.gauge);
+  }
+  EXPECT_GT(largestGauge, 0) << "the downloads moved no gauge";
+  const std::vector<std::wstring> expected = {L"Downloading updates", L"Verifying downloads", L"Installing updates",
+                                              L"Books installed by the copy"};
+  size_t at = 0;
+  for (const std::wstring& s : statuses) at += at < expected.size() && s == expected[at];
+  EXPECT_EQ(at, expected.size()) << "statuses out of order";
+  // The elevated copy's report reached the status line.
+  bool copyShown = false;
+  for (const Seen& s : seen) copyShown = copyShown || s.status == "Books installed by the copy";
+  EXPECT_TRUE(copyShown);
+
+  const auto dialogs = testsupport::TakeShownDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].caption, L"Vostrel Update");
+  EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
+  // Only ticked rows were fetched.
+  std::vector<std::string> fetched;
+  for (const auto& r : server_.Requests())
+    if (r.Field("action") != "check") fetched.push_back(r.Field("app") + "+" + r.Field("client") + r.Field("file"));
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<std::string>{"books+", "ledger+", "ledger+cmn_charts", "ledger+dat_rates"}));
+  // The copy was asked for Books alone.
+  const std::string args = testsupport::ReadFile(dir_.path() / "elevated-args.txt");
+  EXPECT_NE(args.find("books=books-2.1.0.0.zip"), std::string::npos) << args;
+  EXPECT_EQ(args.find("ledger"), std::string::npos) << args;
+
+  // The re-check lists what is left: Books, which the stand-in copy did not really install, but
+  // neither Ledger nor its data item, installed here.
+  const auto left = Rows();
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left[0], kListed[0]);
+  for (const auto& row : left) {
+    EXPECT_NE(row[2], L"Ledger 1.0.0.1");
+    EXPECT_NE(row[2], L"Exchange rates");
+  }
+  EXPECT_EQ(platform::ToUtf8(util::GetFileVersionString(platform::FromUtf8(ledger_ + "/ledger"))), "1.000.0.0001");
+  for (const char* name : {"BTN_CHECK", "BTN_INSTALL", "BTN_EXIT"}) EXPECT_TRUE(Enabled(name)) << name;
+  EXPECT_EQ(dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"))->GetValue(), 0);
+}
+
+TEST_F(UpdaterWindowsTest, TheFinishedEventWaitsForTheFinalMessage) {
+  testsupport::SessionBus bus;
+  testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+  testsupport::LauncherRecorder taskbar(bus.address());
+  ShowMain();
+  const size_t checksAfterRun = Checks();
+  // While the message is up the finished event arrives; it must wait.
+  bool finishedHandledInside = true;
+  DialogSpy spy([&](wxDialog*) {
+    wxTheApp->ProcessPendingEvents();
+    finishedHandledInside = Checks() != checksAfterRun;
+  });
+  DownloadThreadEvent status(DownloadThreadEvent::kStatus);
+  status.SetText(L"Half way");
+  status.SetPercent(50);
+  form_->AddPendingEvent(status);
+  DownloadThreadEvent final(DownloadThreadEvent::kFinalStatus);
+  final.SetText(L"Not all updates were able to be installed\nSee the log.");
+  form_->AddPendingEvent(final);
+  form_->AddPendingEvent(DownloadThreadEvent(DownloadThreadEvent::kFinished));
+  ASSERT_TRUE(YieldUntil([&] { return Checks() == checksAfterRun + 1; }));
+  EXPECT_FALSE(finishedHandledInside);
+  const auto dialogs = testsupport::TakeShownDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].message, L"Not all updates were able to be installed\nSee the log.");
+  EXPECT_EQ(dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"))->GetValue(), 0);
+  // The task bar showed the progress and ends without any.
+  // Loading: normal and 20, normal and 30, none; the run: normal and 50, paused, normal, none.
+  const auto signals = taskbar.Take(10);
+  ASSERT_FALSE(signals.empty());
+  bool half = false;
+  for (const auto& s : signals) half = half || (s.progress && *s.progress == 0.5);
+  EXPECT_TRUE(half);
+  EXPECT_EQ(signals.back().progressVisible, std::optional<bool>(false));
+}
+
+TEST_F(UpdaterWindowsTest, StatusEventsMoveTheLabelGaugeAndFinalLine) {
+  ShowMain();
+  auto* gauge = dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"));
+  struct Case {
+    int id;
+    std::wstring text;
+    int percent;
+    wxString label;
+    int gauge;
+  };
+  const Case cases[] = {
+      {DownloadThreadEvent::kStatus, L"Fetching A&B", 40, "Fetching A&B", 40},
+      {DownloadThreadEvent::kStatus, L"", 60, "Fetching A&B", 60},
+      {DownloadThreadEvent::kStatus, L"Unchanged gauge", 255, "Unchanged gauge", 60},
+      {DownloadThreadEvent::kStatus, L"Zero", 0, "Zero", 0},
+      {DownloadThreadEvent::kFinalStatus, L"First line\nSecond line", 255, "First line", 0},
+      {DownloadThreadEvent::kFinalStatus, L"\nOnly after a break", 255, "\nOnly after a break", 0},
+      {7, L"ignored", 10, "\nOnly after a break", 0},
+  };
+  for (const Case& c : cases) {
+    DownloadThreadEvent event(c.id);
+    event.SetText(c.text);
+    event.SetPercent(static_cast<unsigned char>(c.percent));
+    form_->ProcessEvent(event);
+    EXPECT_EQ(form_->GetPropertyString("LBL_STATUS", gui::kPropLabel, wxString()), c.label) << c.text;
+    EXPECT_EQ(gauge->GetValue(), c.gauge) << c.text;
+  }
+  const auto dialogs = testsupport::TakeShownDialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].message, L"First line\nSecond line");
+}
+
+TEST_F(UpdaterWindowsTest, TheRestartEventStartsTheNewCopyAndCloses) {
+  std::vector<std::vector<std::string>> started;
+  long answer = 0;
+  SetProgramStarter([&](const std::vector<std::string>& args) {
+    started.push_back(args);
+    return answer;
+  });
+  ShowMain();
+  wxWeakRef<wxWindow> window(form_->GetWindow());
+  form_->EnableExit(false);
+
+  // A copy that cannot start leaves the window open, with Exit back.
+  DownloadThreadEvent restart(DownloadThreadEvent::kRestartNeeded);
+  form_->ProcessEvent(restart);
+  Flush();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(Enabled("BTN_EXIT"));
+
+  answer = 4321;
+  form_->EnableExit(false);
+  form_->ProcessEvent(restart);
+  Flush();
+  SetProgramStarter(nullptr);
+  EXPECT_FALSE(window);
+  EXPECT_FALSE(form_);
+  const std::vector<std::string> relaunch = {"/admin", "/multirun"};
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{relaunch, relaunch}));
+}
+
+TEST_F(UpdaterWindowsTest, CtrlWithCheckShowsTheInstalledApplicationsWithoutChecking) {
+  ShowMain();
+  const size_t checksBefore = Checks();
+  struct Row {
+    wxSize image;
+    std::vector<wxString> texts;
+  };
+  std::vector<Row> rows;
+  wxSize sidebar;
+  DialogSpy spy([&](wxDialog* dialog) {
+    auto* panel = FindChild<wxScrolledWindow>(dialog);
+    if (!panel) return;
+    if (auto* side = dynamic_cast<wxStaticBitmap*>(dialog->FindWindow("BMP_SIDEBAR"))) sidebar = side->GetBitmap().GetSize();
+    for (wxWindow* child : panel->GetChildren()) {
+      if (auto* image = dynamic_cast<wxStaticBitmap*>(child)) {
+        rows.push_back({image->GetBitmap().IsOk() ? image->GetBitmap().GetSize() : wxSize(), {}});
+      } else if (auto* text = dynamic_cast<wxStaticText*>(child); text && !rows.empty()) {
+        rows.back().texts.push_back(text->GetLabel());
+      }
+    }
+  });
+  wxUIActionSimulator keys;
+  keys.KeyDown(WXK_CONTROL);
+  ASSERT_TRUE(YieldUntil([] { return wxGetKeyState(WXK_CONTROL); }, 5));
+  Click("BTN_CHECK");
+  keys.KeyUp(WXK_CONTROL);
+  ASSERT_TRUE(YieldUntil([] { return !wxGetKeyState(WXK_CONTROL); }, 5));
+
+  EXPECT_EQ(Checks(), checksBefore);
+  EXPECT_EQ(Rows(), kListed);
+  EXPECT_EQ(sidebar, wxSize(140, 420));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].texts, (std::vector<wxString>{"Vostrel Books", "2.000.0.0000", books_}));
+  EXPECT_EQ(rows[1].texts, (std::vector<wxString>{"Vostrel Ledger", "1.000.0.0000", ledger_}));
+  // The theme's icon for the program file, or none when the theme has nothing for it.
+  const wxBitmap icon = GetFileImage48(platform::FromUtf8(books_ + "/books"));
+  for (const Row& row : rows) EXPECT_EQ(row.image, icon.IsOk() ? wxSize(48, 48) : wxSize());
+  const auto dialogs = testsupport::TakeShownDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].caption, L"Installed Applications");
+}
+
+TEST_F(UpdaterWindowsTest, TheProgramsImageIsTheThemesIconOrNone) {
+  EXPECT_FALSE(GetFileImage48(platform::FromUtf8(ledger_ + "/missing")).IsOk());
+  EXPECT_FALSE(GetFileImage48(platform::FromUtf8(ledger_)).IsOk());  // a folder
+  const wxBitmap icon = GetFileImage48(platform::FromUtf8(ledger_ + "/ledger"));
+  ASSERT_TRUE(icon.IsOk()) << "the icon theme has no icon for a program file";
+  EXPECT_EQ(icon.GetSize(), wxSize(48, 48));
+}
+
+TEST_F(UpdaterWindowsTest, TheInstalledWindowClosesByButtonEscapeAndCloseBox) {
+  const std::pair<const char*, std::function<void(wxDialog*)>> ways[] = {
+      {"button",
+       [](wxDialog* dialog) {
+         wxWindow* ok = dialog->FindWindow("BTN_OK");
+         wxCommandEvent click(wxEVT_BUTTON, ok->GetId());
+         click.SetEventObject(ok);
+         ok->GetEventHandler()->ProcessEvent(click);
+       }},
+      {"escape",
+       [](wxDialog* dialog) {
+         wxKeyEvent escape(wxEVT_CHAR_HOOK);
+         escape.m_keyCode = WXK_ESCAPE;
+         escape.SetEventObject(dialog);
+         dialog->GetEventHandler()->ProcessEvent(escape);
+       }},
+      {"close box", [](wxDialog* dialog) { dialog->Close(); }},
+  };
+  for (const auto& [way, act] : ways) {
+    wxWeakRef<wxWindow> window;
+    DialogSpy spy([&](wxDialog* dialog) {
+      window = dialog;
+      act(dialog);
+    });
+    auto* installed = new InstalledList(nullptr, GetInstalledApps(L""));
+    wxWeakRef<InstalledList> form(installed);
+    installed->ShowModal();
+    Flush();
+    EXPECT_FALSE(window) << way;
+    EXPECT_FALSE(form) << way;
+  }
+  testsupport::TakeShownDialogs();
+}
+
+}  // namespace
