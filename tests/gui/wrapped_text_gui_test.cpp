@@ -4,6 +4,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 
 #include "gui/draw/wrapped_text.h"
 
@@ -245,6 +246,98 @@ TEST_F(WrappedText, MultiLineTextKeepsItsLineBreaks) {
   Draw(single, Cell(10, 3));  // without the flag the break shows as a blank
   EXPECT_GT(Ink(wxRect(4 + 3 * char_, 2, 2 * char_, height_)), 0);
   EXPECT_EQ(Ink(wxRect(4, 2 + height_ + 4, 5 * char_, height_)), 0);
+}
+
+// The cell drawn step by step with the DC's own calls: clip, a background rectangle with a pen and
+// brush of its colour, the text at the text area's corner (shifted by leading tabs or alignment).
+void DrawReference(wxDC& dc, const wxRect& rect, const TextDrawState& state, const wxString& drawn, int offset) {
+  dc.SetClippingRegion(rect);
+  dc.SetPen(wxPen(state.background, 1, wxPENSTYLE_SOLID));
+  dc.SetBrush(wxBrush(state.background, wxBRUSHSTYLE_SOLID));
+  dc.SetFont(state.font);
+  dc.SetTextForeground(state.foreground);
+  dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2);
+  dc.DrawText(drawn, rect.x + 4 + offset, rect.y + 2);
+  dc.DestroyClippingRegion();
+}
+
+TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
+  const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  const wxFont bold = gui.Bold();
+  const wxFont underlined = gui.Underlined();
+  const wxString wide = "Wide text that does not fit at all";
+  struct Case {
+    const char* what;
+    wxString text;
+    wxFont font;
+    wxColour background;
+    int alignment;
+    wxString drawn;  // what the reference draws
+    int offset;      // and how far right of the text area's corner; -1: right-aligned
+    wxPoint origin;  // the DC's device origin
+    wxRect outer;    // a clipping region the DC has before, when not empty
+  };
+  const Case cases[] = {
+      {"plain", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0), wxRect()},
+      {"inside an earlier clip", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0),
+       wxRect(0, 0, 90, 30)},
+      {"bold", wide, bold, wxColour(255, 255, 255), 0, wide, 0, wxPoint(0, 0), wxRect()},
+      {"underlined, moved origin", "link", underlined, wxColour(240, 245, 255), 0, "link", 0, wxPoint(-30, -7), wxRect()},
+      {"leading tabs", "\t\tx = 1", gui, kBack, 0, "x = 1", 40, wxPoint(0, 0), wxRect()},
+      {"right-aligned", "12.50", gui, kBack, wxALIGN_RIGHT, "12.50", -1, wxPoint(0, 0), wxRect()},
+      {"translucent background", "glass", gui, wxColour(200, 100, 50, 128), 0, "glass", 0, wxPoint(0, 0), wxRect()},
+  };
+  const wxRect cell(37, 11, 150, 24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextDrawState state = State(c.text, false);
+    state.font = c.font;
+    state.background = c.background;
+    state.alignment = c.alignment;
+    int offset = c.offset;
+    if (offset < 0) {
+      dc_.SetFont(c.font);
+      offset = cell.width - 8 - dc_.GetTextExtent(c.drawn).x;
+    }
+    Clear();
+    dc_.SetDeviceOrigin(c.origin.x, c.origin.y);
+    if (!c.outer.IsEmpty()) dc_.SetClippingRegion(c.outer);
+    DrawReference(dc_, cell, state, c.drawn, offset);
+    dc_.SetDeviceOrigin(0, 0);
+    const wxImage reference = Image();
+    for (const bool measure : {true, false}) {
+      Clear();
+      TextDrawState drawn = state;
+      drawn.measure_clipped = measure;
+      dc_.SetDeviceOrigin(c.origin.x, c.origin.y);
+      if (!c.outer.IsEmpty()) dc_.SetClippingRegion(c.outer);
+      Draw(drawn, cell);
+      wxRect box;
+      dc_.GetClippingBox(box);
+      EXPECT_EQ(box, wxRect(-c.origin.x, -c.origin.y, bitmap_.GetWidth(), bitmap_.GetHeight()))
+          << "the DC clips nothing afterwards";
+      dc_.SetDeviceOrigin(0, 0);
+      const wxImage image = Image();
+      int differing = 0;
+      for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+          differing += image.GetRed(x, y) != reference.GetRed(x, y) ||
+                       image.GetGreen(x, y) != reference.GetGreen(x, y) ||
+                       image.GetBlue(x, y) != reference.GetBlue(x, y);
+        }
+      }
+      EXPECT_EQ(differing, 0) << (measure ? "measured" : "not measured");
+      EXPECT_GT(Ink(cell), 0) << "something was drawn";
+      if (!measure && c.alignment == 0) {
+        EXPECT_FALSE(drawn.clipped) << "not measured, so not known to be cut";
+      }
+    }
+  }
+  // Only the measured wide text reports the cut.
+  TextDrawState cut = State(wide, false);
+  cut.font = bold;
+  Draw(cut, cell);
+  EXPECT_TRUE(cut.clipped);
 }
 
 }  // namespace

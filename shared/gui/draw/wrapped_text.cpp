@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "gui/draw/word_wrapper.h"
 
@@ -31,12 +32,79 @@ int HitCharacter(wxDC& dc, const wxString& text, int from, int x) {
   return length;
 }
 
+// wxDC::DrawText lays the text out a second time to grow the DC's bounding box, which nothing here
+// reads: where the DC draws through a graphics context in its plain mode, the context draws the
+// same glyphs once.
+void DrawRun(wxDC& dc, const wxString& text, int x, int y) {
+  if (text.empty()) return;
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY &&
+      context->GetCompositionMode() == wxCOMPOSITION_OVER && text.find('\n') == wxString::npos) {
+    context->DrawText(text, x, y);
+  } else {
+    dc.DrawText(text, x, y);
+  }
+}
+
+// Whether the DC's clipping leaves out part of it. A DC over a graphics context always reports a
+// clipping box: without a region it is the whole DC.
+bool ClipsPart(const wxDC& dc) {
+  wxRect box;
+  if (!dc.GetClippingBox(box)) return false;
+  const wxSize size = dc.GetSize();
+  return box != wxRect(dc.DeviceToLogicalX(0), dc.DeviceToLogicalY(0), dc.DeviceToLogicalXRel(size.x),
+                       dc.DeviceToLogicalYRel(size.y));
+}
+
+// Clips the DC to a cell while it lives; afterwards the DC has no clipping region. wxDC's own
+// clipping resets the whole graphics context at its end and selects the pen and brush again, which
+// costs about as much as the cell's text: the context's saved state clips the cell instead, and
+// only a region the DC had before is ended through the DC.
+class CellClip {
+ public:
+  CellClip(wxDC& dc, const wxRect& rect) : dc_(dc), context_(dc.GetGraphicsContext()) {
+    if (!context_) {
+      dc.SetClippingRegion(rect);
+      return;
+    }
+    had_region_ = ClipsPart(dc);
+    context_->PushState();
+    context_->Clip(rect.x, rect.y, rect.width, rect.height);
+  }
+  ~CellClip() {
+    if (context_) context_->PopState();
+    if (!context_ || had_region_) dc_.DestroyClippingRegion();
+  }
+  CellClip(const CellClip&) = delete;
+  CellClip& operator=(const CellClip&) = delete;
+
+ private:
+  wxDC& dc_;
+  wxGraphicsContext* context_;
+  bool had_region_ = false;
+};
+
+// The background's pen and brush, the font and the text colour. A DC over a graphics context
+// makes a new context object at each selection, even of what it holds already: those are kept.
+void SelectTools(wxDC& dc, const TextDrawState& state) {
+  const wxPen pen(state.background, 1, wxPENSTYLE_SOLID);
+  if (!(dc.GetPen() == pen)) dc.SetPen(pen);
+  const wxBrush brush(state.background, wxBRUSHSTYLE_SOLID);
+  if (!(dc.GetBrush() == brush)) dc.SetBrush(brush);
+  if (state.font.IsOk() && !dc.GetFont().IsSameAs(state.font)) dc.SetFont(state.font);
+  if (!(dc.GetTextForeground() == state.foreground)) dc.SetTextForeground(state.foreground);
+}
+
 // Leading tabs are not drawn: each moves the text 20 pixels right.
 void DrawLine(wxDC& dc, const wxString& line, int left, int top) {
   size_t tabs = 0;
   while (tabs < line.length() && line[tabs] == '\t') ++tabs;
+  if (tabs == 0) {
+    if (!line.empty()) DrawRun(dc, line, left, top);
+    return;
+  }
   const wxString rest = line.Mid(tabs);
-  if (!rest.empty()) dc.DrawText(rest, left + kTabWidth * static_cast<int>(tabs), top);
+  if (!rest.empty()) DrawRun(dc, rest, left + kTabWidth * static_cast<int>(tabs), top);
 }
 
 // Each line drawn by itself: the selection shows per line from the overall anchor and caret, and
@@ -87,12 +155,9 @@ void DrawWrappedLines(wxDC& dc, const wxRect& rect, TextDrawState& state, const 
 }  // namespace
 
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
-  dc.SetClippingRegion(rect);
+  CellClip clip(dc, rect);
   state.clipped = false;
-  dc.SetPen(wxPen(state.background, 1, wxPENSTYLE_SOLID));
-  dc.SetBrush(wxBrush(state.background, wxBRUSHSTYLE_SOLID));
-  if (state.font.IsOk()) dc.SetFont(state.font);
-  dc.SetTextForeground(state.foreground);
+  SelectTools(dc, state);
   const int left = rect.x + 4, top = rect.y + 2, available = rect.width - 8;
 
   if (state.wrap) {
@@ -101,7 +166,6 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
     const std::vector<WrapLine> lines = wrapper.Wrap(state.text, available, true);
     if (lines.size() > 1) {
       DrawWrappedLines(dc, rect, state, lines);
-      dc.DestroyClippingRegion();
       return;
     }
   }
@@ -147,23 +211,22 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   }
 
   dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2);
-  if (!state.multi_line) shown.Replace("\n", " ");
+  if (!state.multi_line && shown.find('\n') != wxString::npos) shown.Replace("\n", " ");
 
   if (!state.editing && state.alignment != 0) {
     const int width = Extent(dc, shown);
     int offset = 0;
     if (state.alignment == wxALIGN_RIGHT) offset = available - width;
     if (state.alignment == wxALIGN_CENTRE) offset = (available - width) / 2;
-    dc.DrawText(shown, left + offset, top);
+    DrawRun(dc, shown, left + offset, top);
     state.clipped = width > available;
-    dc.DestroyClippingRegion();
     return;
   }
 
   if (!shown.empty()) {
     if (!state.multi_line) {
       DrawLine(dc, shown, left, top);
-      state.clipped = Extent(dc, shown) > available;
+      if (state.measure_clipped) state.clipped = Extent(dc, shown) > available;
     } else {
       const int length = static_cast<int>(shown.length());
       int textHeight = 0;
@@ -178,7 +241,7 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
         // A line that begins with a second line feed shows without it.
         if (line.StartsWith("\n")) line.Remove(0, 1);
         DrawLine(dc, line, left, top + i * (textHeight + 4));
-        if (Extent(dc, shown.Mid(start)) > available) state.clipped = true;
+        if (state.measure_clipped && Extent(dc, shown.Mid(start)) > available) state.clipped = true;
         start = found + 1;
       }
     }
@@ -220,7 +283,6 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
       }
     }
   }
-  dc.DestroyClippingRegion();
 }
 
 }  // namespace gui

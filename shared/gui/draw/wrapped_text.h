@@ -32,6 +32,8 @@ struct TextDrawState {
   int click_x = 0;  // relative to the cell's top-left corner
   int click_y = 0;
   bool clipped = false;  // the text was wider than the text area
+  // Off: the left-aligned text is not measured only to set clipped, which then stays false.
+  bool measure_clipped = true;
 };
 
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state);

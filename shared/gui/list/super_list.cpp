@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -553,7 +553,9 @@ void SuperList::PaintFooter(wxDC& target) {
 }
 
 void SuperList::OnPaint(wxPaintEvent&) {
-  wxBufferedPaintDC dc(this);
+  // The header and footer come as finished strips, and GTK paints every repaint of the body
+  // through this panel: a buffer of the whole panel would be filled and copied back each time.
+  wxPaintDC dc(this);
   if (!body_) return;
   if (footer_kinds_ > 0 || (GetWindowStyleFlag() & kListStatusBar)) UpdateFooterSums();
   MeasureHeader();

@@ -50,6 +50,7 @@ wxBEGIN_EVENT_TABLE(SuperListBox, wxVListBox)
     EVT_KEY_DOWN(SuperListBox::OnKeyEvent)
     EVT_KEY_UP(SuperListBox::OnKeyEvent)
     EVT_SIZE(SuperListBox::OnSize)
+    EVT_SYS_COLOUR_CHANGED(SuperListBox::OnSysColourChanged)
     EVT_SCROLLWIN(SuperListBox::OnScrollWin)
     EVT_LISTBOX(wxID_ANY, SuperListBox::OnSelection)
     EVT_COMMAND_ENTER(wxID_ANY, SuperListBox::OnCommandEnter)
@@ -406,6 +407,16 @@ void SuperListBox::OnSize(wxSizeEvent& event) {
   event.Skip();
 }
 
+wxVisualAttributes SuperListBox::GetDefaultAttributes() const {
+  if (!default_attributes_) default_attributes_ = wxVListBox::GetDefaultAttributes();
+  return *default_attributes_;
+}
+
+void SuperListBox::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  default_attributes_.reset();
+  event.Skip();
+}
+
 void SuperListBox::OnScrollWin(wxScrollWinEvent& event) {
   if (event.GetOrientation() != wxHORIZONTAL) {
     event.Skip();
@@ -516,7 +527,9 @@ void SuperListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t item) const {
           dc.SetBrush(wxBrush(control->background_colour));
           dc.DrawRectangle(control->rect.x, rect.y, control->rect.width, rect.height - 1);
         }
+        control->measure_clipping = false;
         ThinContainer::DrawControl(dc, control);
+        control->measure_clipping = true;
       }
     }
     if (rules) {

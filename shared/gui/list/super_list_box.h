@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -117,6 +118,9 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   wxCoord OnMeasureItem(size_t row) const override;
   void OnDrawSeparator(wxDC& dc, wxRect& rect, size_t row) const override;
   void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t row) const override;
+  // The list box's class attributes come from a GTK widget made for each question, and every
+  // paint DC asks: kept until the theme changes.
+  wxVisualAttributes GetDefaultAttributes() const override;
 
   // Set by the panel when it keeps its height (the column installation's size bound).
   bool keep_height = false;
@@ -125,6 +129,7 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
 
  private:
   void OnSize(wxSizeEvent& event);
+  void OnSysColourChanged(wxSysColourChangedEvent& event);
   void OnScrollWin(wxScrollWinEvent& event);
   void OnFocusEvent(wxFocusEvent& event);
   void OnMouseEvent(wxMouseEvent& event);
@@ -189,6 +194,7 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   // The column widths while one row is drawn.
   mutable std::vector<int> row_widths_;
   mutable bool row_widths_known_ = false;
+  mutable std::optional<wxVisualAttributes> default_attributes_;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -146,6 +146,9 @@ class ThinControl {
   bool read_only = false;
   int alignment = 0;  // 0 left, wxALIGN_RIGHT, wxALIGN_CENTRE
   bool text_clipped = false;
+  // Off while the body paints its rows: measuring whether the text fits doubles a cell's cost,
+  // and only the tooltip asks, after drawing the cell itself; text_clipped then keeps its value.
+  bool measure_clipping = true;
   std::unique_ptr<util::Formatter> formatter;
   int text_flags = 0;
 };

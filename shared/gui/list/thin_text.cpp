@@ -109,9 +109,10 @@ void ThinControlText::Draw(wxDC& dc) {
   state.font = GetFont();
   state.wrap = (text_flags & kThinWrapWords) != 0;
   state.multi_line = (text_flags & kThinKeepLineBreaks) != 0;
+  state.measure_clipped = measure_clipping;
   if (!focused) TextFromValue();
   DrawWrappedText(dc, rect, state);
-  text_clipped = state.clipped;
+  if (measure_clipping) text_clipped = state.clipped;
 }
 
 void ThinControlText::OnFocus(bool again) {
