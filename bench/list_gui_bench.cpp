@@ -186,7 +186,8 @@ void RepaintsByRows() {
   list->SetSize(frame->GetClientSize());
 }
 
-// Bytes the list keeps per source row: binding sources of two sizes.
+// Bytes the list keeps per source row: binding sources of two sizes, each from a cleared list, so
+// both include the same per-column cell controls and only what follows the rows can differ.
 void BytesPerRow() {
   const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
   double added[2];
@@ -194,6 +195,7 @@ void BytesPerRow() {
   for (int i = 0; i < 2; ++i) {
     auto* source = new ComputedSource(sizes[i]);
     gui::SuperList* list = TheSetup()->list;
+    list->Clear();
     const double before = heap();
     Bind(list, source);
     Repaint(list->GetListBox());
@@ -201,8 +203,8 @@ void BytesPerRow() {
     list->Clear();
     delete source;
   }
-  std::printf("%-32s %.3f bytes per row at 100k, %.3f at 1M  goal: not growing with rows  %s\n",
-              "list memory per source row", added[0] / sizes[0], added[1] / sizes[1],
+  std::printf("%-32s %.0f bytes at 100k rows, %.0f at 1M (%.3f and %.3f per row)  goal: not growing with rows  %s\n",
+              "list memory per source row", added[0], added[1], added[0] / sizes[0], added[1] / sizes[1],
               added[1] <= added[0] + 65536 ? "met" : "MISSED");
 }
 
