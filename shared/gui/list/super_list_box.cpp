@@ -216,30 +216,17 @@ void SuperListBox::AnnounceFirstRow() {
   Notify(kEventFirstRowChanged);
 }
 
-namespace {
-
-// Seek matches a text key by its beginning, so "1" would find "12": the key must equal the text
-// (in any case, as Seek compares), else no row has it.
-int FindEqualTextKey(const util::DataSource& source, int column, const std::wstring& key) {
-  const auto same = [&](int row) {
-    const std::wstring cell = source.GetString(column, row);
-    return cell.size() == key.size() && util::CompareNoCase(cell.c_str(), key.c_str(), key.size()) == 0;
-  };
-  if (same(source.GetCurrentRow())) return source.GetCurrentRow();
-  for (int row = 0; row < source.GetRowCount(); ++row) {
-    if (same(row)) return row;
-  }
-  return -1;
-}
-
-}  // namespace
-
 void SuperListBox::SelectByKey(const wxString& text) {
   if (!main_.source) return;
+  util::DataSource& source = *main_.source;
+  const int column = main_.key_column;
   const std::wstring key = text.ToStdWstring();
-  main_.source->Seek(main_.key_column, key);
-  if (main_.source->GetCurrentRow() >= 0 && main_.source->GetColumnType(main_.key_column) != util::VariantInt)
-    main_.source->SetCurrentRow(FindEqualTextKey(*main_.source, main_.key_column, key));
+  if (column >= 0 && source.GetColumnType(column) != util::VariantInt) {
+    // Seek finds a text key by its beginning ("1" would find "12"): the key must equal the text.
+    if (key.empty() || !source.FindValue(column, util::Variant(key))) source.SetCurrentRow(-1);
+  } else {
+    source.Seek(column, key);
+  }
   const int row = main_.source->GetCurrentRow();
   if (row < 0 || row >= static_cast<int>(GetItemCount())) {
     if (HasMultipleSelection()) {
