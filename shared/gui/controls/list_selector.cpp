@@ -35,22 +35,6 @@ class FilterSuspension {
   util::DataSource* source_;
 };
 
-// Pauses a source's notifications for the scope; nothing without a source.
-class NotifyPause {
- public:
-  explicit NotifyPause(util::DataSource* source) : source_(source) {
-    if (source_) source_->PauseNotify();
-  }
-  ~NotifyPause() {
-    if (source_) source_->ResumeNotify();
-  }
-  NotifyPause(const NotifyPause&) = delete;
-  NotifyPause& operator=(const NotifyPause&) = delete;
-
- private:
-  util::DataSource* source_;
-};
-
 // The typed text sought in a display column: a row whose whole text equals it (in any case) first,
 // so that a shown text finds its own row; else the first row whose text begins with it.
 bool SeekTyped(util::DataSource* source, int column, const std::wstring& text) {
@@ -194,7 +178,7 @@ wxString SuperListSelector::DisplayText(const wxString& value) {
   if (keyField_ == displayField_ && !IsValueRequired()) return value;
   util::DataSource* search = SearchSource();
   if (!search) return wxString();
-  NotifyPause pause(source_);
+  util::DataSourcePauseNotify pause(source_);
   if (SeekKey(search, value)) return DisplayOfCurrentRow(search);
   if (search == source_ && source_->IsFiltered()) {
     FilterSuspension all(source_);
@@ -420,7 +404,7 @@ wxString SuperListMultiSelector::GetDisplayText(const wxString& value) {
 
 wxString SuperListMultiSelector::LookupText(const wxString& value, const wxString& field) {
   if (!source_) return wxString();
-  NotifyPause pause(source_);
+  util::DataSourcePauseNotify pause(source_);
   source_->SetCurrentRow(-1);
   if (value.empty()) return wxString();
   const bool textKeys = source_->GetColumnTypeByName(keyField_) == util::VariantString;

@@ -130,8 +130,7 @@ wxString GuiControlCheckList::GetProperty(wxWindow* window, int id, const wxStri
     const wxString selected = wxString::Format("%d", tabs->GetSelection());
     const wxString answer = id == kPropValue ? selected : ShownValue(defaultText, selected);
     // "text" asks for the caption of the page the answer names.
-    const std::wstring wide = answer.ToStdWstring();
-    if (defaultText == "text" && !wide.empty() && util::IsDigits(wide)) {
+    if (defaultText == "text" && util::IsDigits(answer.ToStdWstring())) {
       const int page = TextToInt(answer);
       if (static_cast<size_t>(page) < tabs->GetPageCount()) return tabs->GetPageText(page);
     }

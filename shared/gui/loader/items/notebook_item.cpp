@@ -78,7 +78,7 @@ bool GuiControlNotebook::SetProperty(wxWindow* window, int id, const wxString& t
   auto* book = dynamic_cast<wxBookCtrlBase*>(window);
   if (!book || (id != kPropValue && id != kPropShownValue)) return GuiControl::SetProperty(window, id, text);
   const std::wstring wide = text.ToStdWstring();
-  if (util::IsDigits(wide) && !wide.empty()) {
+  if (util::IsDigits(wide)) {
     SelectNotebookPage(book, util::StringToInt(wide), name_);
   } else if (const int page = PageNamed(book, text); page >= 0) {
     SelectNotebookPage(book, page, name_);
