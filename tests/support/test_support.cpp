@@ -45,8 +45,8 @@ class RecordingHook : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     ShownDialog d;
     d.caption = dialog->GetTitle().ToStdWstring();
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
-    const bool messageBox = dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr;
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (box) d.message = box->GetMessage().ToStdWstring();
     std::function<void(wxDialog&)> entered;
     {
       std::lock_guard<std::mutex> lock(DialogMutex());
@@ -54,7 +54,7 @@ class RecordingHook : public wxModalDialogHook {
       const auto& running = RunningDialogs();
       const auto found = std::find_if(running.begin(), running.end(),
                                       [&d](const RunningDialog& r) { return r.title == d.caption; });
-      if (messageBox || found == running.end()) return Answer();
+      if (box || found == running.end()) return Answer();
       entered = found->entered;
     }
     if (entered) entered(*dialog);
