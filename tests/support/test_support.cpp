@@ -39,6 +39,11 @@ std::vector<RunningDialog>& RunningDialogs() {
   static std::vector<RunningDialog> running;
   return running;
 }
+// The entry let run under the title, or the end of RunningDialogs(); the caller holds the lock.
+std::vector<RunningDialog>::iterator FindRunning(const std::wstring& title) {
+  auto& running = RunningDialogs();
+  return std::find_if(running.begin(), running.end(), [&title](const RunningDialog& r) { return r.title == title; });
+}
 
 class RecordingHook : public wxModalDialogHook {
  protected:
@@ -51,10 +56,8 @@ class RecordingHook : public wxModalDialogHook {
     {
       std::lock_guard<std::mutex> lock(DialogMutex());
       Shown().push_back(d);
-      const auto& running = RunningDialogs();
-      const auto found = std::find_if(running.begin(), running.end(),
-                                      [&d](const RunningDialog& r) { return r.title == d.caption; });
-      if (box || found == running.end()) return Answer();
+      const auto found = FindRunning(d.caption);
+      if (box || found == RunningDialogs().end()) return Answer();
       entered = found->entered;
     }
     if (entered) entered(*dialog);
@@ -86,10 +89,8 @@ LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialo
 
 LetDialogRun::~LetDialogRun() {
   std::lock_guard<std::mutex> lock(DialogMutex());
-  auto& running = RunningDialogs();
-  const auto found =
-      std::find_if(running.begin(), running.end(), [this](const RunningDialog& r) { return r.title == title_; });
-  if (found != running.end()) running.erase(found);
+  const auto found = FindRunning(title_);
+  if (found != RunningDialogs().end()) RunningDialogs().erase(found);
 }
 
 TempDir::TempDir() {
