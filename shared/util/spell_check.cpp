@@ -11,14 +11,11 @@ namespace util {
 
 namespace {
 
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// c is a byte of a narrow text or a character of a wide one.
+bool IsAsciiLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Bytes of 128 and above belong to the word, so UTF-8 sequences stay whole.
-bool IsWordByte(unsigned char c) { return IsAsciiLetter(c) || c == '\'' || c >= 127; }
-
-bool IsWordChar(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'\'' || static_cast<char32_t>(c) >= 127;
-}
+bool IsWordChar(char32_t c) { return IsAsciiLetter(c) || c == '\'' || c >= 127; }
 
 bool IsBreak(wchar_t c) { return c != L'\'' && std::iswpunct(static_cast<wint_t>(c)); }
 bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)); }
@@ -117,7 +114,7 @@ bool SpellCheck::FindNextWord(const std::string& text, SpellCheckCookie& cookie)
   while (i < text.size() && !IsAsciiLetter(byte(i))) ++i;
   if (i >= text.size()) return false;
   size_t end = i;
-  while (end < text.size() && IsWordByte(byte(end))) ++end;
+  while (end < text.size() && IsWordChar(byte(end))) ++end;
   cookie.word_ = text.substr(i, end - i);
   cookie.position_ = static_cast<int>(i);
   return true;
@@ -190,7 +187,7 @@ bool SpellCheck::SaveWordLists() {
 int ReplaceWords(std::wstring& text, const std::wstring& word, const std::wstring& replacement, size_t* position) {
   if (word.empty()) return 0;
   // The same walk as FindNextWord's, over characters: a word starts at an ASCII letter.
-  const auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  const auto at = [&text](size_t i) { return static_cast<char32_t>(text[i]); };
   std::wstring out;
   out.reserve(text.size());
   int count = 0;
@@ -198,11 +195,11 @@ int ReplaceWords(std::wstring& text, const std::wstring& word, const std::wstrin
   size_t i = 0;
   while (i < text.size()) {
     size_t start = i;
-    while (start < text.size() && !isLetter(text[start])) ++start;
+    while (start < text.size() && !IsAsciiLetter(at(start))) ++start;
     out.append(text, i, start - i);
     if (start >= text.size()) break;
     size_t end = start;
-    while (end < text.size() && IsWordChar(text[end])) ++end;
+    while (end < text.size() && IsWordChar(at(end))) ++end;
     if (text.compare(start, end - start, word) == 0) {
       if (position && start < *position) mapped += replacement.size() - word.size();
       out += replacement;

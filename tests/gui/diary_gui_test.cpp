@@ -6,9 +6,9 @@
 
 #include <wx/frame.h>
 
+#include "date_fixture.h"
 #include "forms_fixture.h"
 #include "gui/controls/diary.h"
-#include "util/clock.h"
 
 namespace {
 
@@ -18,8 +18,6 @@ const wxColour kOutside(237, 237, 237);
 const wxColour kWeekend(229, 255, 255);
 
 wxDateTime Day(int day, wxDateTime::Month month, int year) { return wxDateTime(day, month, year); }
-
-wxDateTime FixedToday() { return Day(14, wxDateTime::Mar, 2021); }
 
 // Records the ranges it is asked to load.
 class TestData : public gui::DiaryData {
@@ -34,12 +32,10 @@ class TestData : public gui::DiaryData {
 class DiaryTest : public ::testing::Test {
  protected:
   DiaryTest() : frame_(new wxFrame(nullptr, wxID_ANY, "diary", wxDefaultPosition, wxSize(700, 500))) {
-    previous_ = util::SetClock(&FixedToday);
     diary_ = new gui::Diary(frame_, wxID_ANY);
     frame_->Show();
   }
   ~DiaryTest() override {
-    util::SetClock(previous_);
     frame_->Destroy();
     Flush();
   }
@@ -69,9 +65,9 @@ class DiaryTest : public ::testing::Test {
     return text;
   }
 
+  ScopedToday today_{14, 3, 2021};
   wxFrame* frame_;
   gui::Diary* diary_;
-  util::ClockFunction previous_;
 };
 
 TEST_F(DiaryTest, ShowsTodaysMonthWithMondayFirst) {

@@ -9,11 +9,11 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "date_fixture.h"
 #include "forms_fixture.h"
 #include "gui/controls/diary.h"
 #include "gui/controls/rich_text.h"
 #include "gui/controls/rich_text_toolbar.h"
-#include "util/clock.h"
 
 namespace {
 
@@ -21,8 +21,6 @@ using gui::kPropReadOnly;
 using gui::kPropShownValue;
 using gui::kPropSpellCheck;
 using gui::kPropValue;
-
-wxDateTime FixedToday() { return wxDateTime(14, wxDateTime::Mar, 2021); }
 
 class KeepingStore : public gui::RichTextStore {
  public:
@@ -43,11 +41,7 @@ std::string Cell(const std::string& object) { return "<object class=\"sizeritem\
 
 class RichItems : public FormTest {
  protected:
-  RichItems() { previous_ = util::SetClock(&FixedToday); }
-  ~RichItems() override {
-    util::SetClock(previous_);
-    gui::SetRichTextStore(nullptr);
-  }
+  ~RichItems() override { gui::SetRichTextStore(nullptr); }
   RecordingForm* ShowPanel(const std::string& cells) {
     RecordingForm* form = MakeForm("<object class=\"wxPanel\" name=\"MAIN\"><object class=\"wxBoxSizer\">"
                                    "<orient>wxVERTICAL</orient>" +
@@ -58,7 +52,7 @@ class RichItems : public FormTest {
     testsupport::TakeShownDialogs();
     return form;
   }
-  util::ClockFunction previous_;
+  ScopedToday today_{14, 3, 2021};
 };
 
 TEST_F(RichItems, TheRichTextBoxServesItsProperties) {

@@ -39,22 +39,25 @@ std::vector<RunningDialog>& RunningDialogs() {
   static std::vector<RunningDialog> running;
   return running;
 }
+// The entry let run under the title, or the end of RunningDialogs(); the caller holds the lock.
+std::vector<RunningDialog>::iterator FindRunning(const std::wstring& title) {
+  auto& running = RunningDialogs();
+  return std::find_if(running.begin(), running.end(), [&title](const RunningDialog& r) { return r.title == title; });
+}
 
 class RecordingHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     ShownDialog d;
     d.caption = dialog->GetTitle().ToStdWstring();
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) d.message = box->GetMessage().ToStdWstring();
-    const bool messageBox = dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr;
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (box) d.message = box->GetMessage().ToStdWstring();
     std::function<void(wxDialog&)> entered;
     {
       std::lock_guard<std::mutex> lock(DialogMutex());
       Shown().push_back(d);
-      const auto& running = RunningDialogs();
-      const auto found = std::find_if(running.begin(), running.end(),
-                                      [&d](const RunningDialog& r) { return r.title == d.caption; });
-      if (messageBox || found == running.end()) return Answer();
+      const auto found = FindRunning(d.caption);
+      if (box || found == RunningDialogs().end()) return Answer();
       entered = found->entered;
     }
     if (entered) entered(*dialog);
@@ -86,10 +89,8 @@ LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialo
 
 LetDialogRun::~LetDialogRun() {
   std::lock_guard<std::mutex> lock(DialogMutex());
-  auto& running = RunningDialogs();
-  const auto found =
-      std::find_if(running.begin(), running.end(), [this](const RunningDialog& r) { return r.title == title_; });
-  if (found != running.end()) running.erase(found);
+  const auto found = FindRunning(title_);
+  if (found != RunningDialogs().end()) RunningDialogs().erase(found);
 }
 
 TempDir::TempDir() {

@@ -117,6 +117,10 @@ bool SpellChecker::NextMisspelling() {
 
 void SpellChecker::Finish() {
   ShowMessage("Finished checking spelling", "Spell check");
+  WriteBack();
+}
+
+void SpellChecker::WriteBack() {
   if (textMode_) {
     if (target_) *target_ = text_;
   } else {
@@ -188,11 +192,7 @@ void SpellChecker::OnClick(ClickEvent& event) {
       ClickEvent replace("BTN_REPLACE", wxString());
       OnClick(replace);
     }
-    if (textMode_) {
-      if (target_) *target_ = text_;
-    } else {
-      StoreNode();
-    }
+    WriteBack();
     Close(1);
     return;
   }

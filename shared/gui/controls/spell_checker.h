@@ -46,6 +46,8 @@ class SpellChecker : public Form {
  private:
   // The message, then the write-back of the text.
   void Finish();
+  // The checked text goes to the caller's text (text mode) or into the current node.
+  void WriteBack();
   void ShowSuggestions(const std::vector<std::string>& suggestions);
   // Selects the word in the context box, however long the user's edits made it.
   void SelectWord();
