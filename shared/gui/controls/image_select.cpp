@@ -11,19 +11,19 @@
 
 namespace gui {
 
-namespace {
-
 // Before any load: files come in whatever format the toolkit reads, data bytes as JPEG.
-void RegisterImageHandlers() {
+void EnsureImageHandlers() {
   if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) && wxImage::FindHandler(wxBITMAP_TYPE_PNG)) return;
   // Handlers already there are refused with a debug line.
   wxLogNull quiet;
   wxInitAllImageHandlers();
 }
 
+namespace {
+
 // A file that does not load gives an invalid image, with no late error box.
 wxImage ReadImageFile(const wxString& path) {
-  RegisterImageHandlers();
+  EnsureImageHandlers();
   wxLogNull quiet;
   wxImage image;
   if (!image.LoadFile(path, wxBITMAP_TYPE_ANY)) return wxImage();
@@ -65,7 +65,7 @@ bool ImageSelect::SetImageData(const void* data, size_t length) {
     SetImage(wxImage());
     return false;
   }
-  RegisterImageHandlers();
+  EnsureImageHandlers();
   wxLogNull quiet;
   wxMemoryInputStream in(data, length);
   wxImage image;
@@ -76,7 +76,7 @@ bool ImageSelect::SetImageData(const void* data, size_t length) {
 
 void ImageSelect::ChooseImageFile() {
   // The wildcard lists the extensions of the registered handlers.
-  RegisterImageHandlers();
+  EnsureImageHandlers();
   VslFileDialog dialog(this, "Select an image", wxEmptyString, wxEmptyString, wxImage::GetImageExtWildcard(),
                        wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;

@@ -13,6 +13,9 @@
 
 namespace gui {
 
+// The toolkit's image handlers, added before any image is read; adding them again is quiet.
+void EnsureImageHandlers();
+
 class ImageSelect : public SmallPicker<wxScrolledWindow> {
  public:
   // `reserved` is not used. An editable picker takes file drops.

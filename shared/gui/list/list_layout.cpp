@@ -125,10 +125,6 @@ namespace {
 
 const wxString kNoColumn = "zzNoCol";
 
-void SetHidden(SuperListColumn& column, bool hidden) {
-  column.flags = hidden ? (column.flags | kColumnHidden) : (column.flags & ~kColumnHidden);
-}
-
 void SortByPosition(std::vector<SuperListColumn>& columns) { std::stable_sort(columns.begin(), columns.end()); }
 
 // A column without a position of its own takes its neighbour's, so the stable sort keeps it
@@ -140,6 +136,10 @@ void PlaceAfterNeighbours(std::vector<SuperListColumn>& columns, const std::vect
 }
 
 }  // namespace
+
+void SetColumnHidden(SuperListColumn& column, bool hidden) {
+  column.flags = hidden ? (column.flags | kColumnHidden) : (column.flags & ~kColumnHidden);
+}
 
 wxString LayoutTitle(const wxString& title) {
   wxString text = title;
@@ -181,7 +181,7 @@ void ApplyLayoutNode(const wxXmlNode& node, std::vector<SuperListColumn>& column
       const wxString fallback = util::CFormat(L"%.2f", column.width);
       column.width = std::max(util::CToDouble(child->GetAttribute("width", fallback).ToStdWstring()), 0.01);
       column.sort = matched++;
-      SetHidden(column, util::StringToBool(child->GetAttribute("hidden", "false").ToStdWstring()));
+      SetColumnHidden(column, util::StringToBool(child->GetAttribute("hidden", "false").ToStdWstring()));
       wxString display;
       if (child->GetAttribute("display", &display)) column.display = display;
       placed[c] = true;
@@ -201,7 +201,7 @@ void CarryOverLayout(const std::vector<SuperListColumn>& current, std::vector<Su
       if (placed[c] || column.name != old.name) continue;
       column.width = old.width;
       // The application's other column flags win over the old ones.
-      SetHidden(column, (old.flags & kColumnHidden) != 0);
+      SetColumnHidden(column, (old.flags & kColumnHidden) != 0);
       column.sort = old.sort;
       column.display = old.display;
       placed[c] = true;
@@ -223,7 +223,7 @@ int ResetColumns(const ColumnDefaults& defaults, std::vector<SuperListColumn>& c
     }
     column.sort = found->second.position;
     column.width = found->second.width;
-    SetHidden(column, found->second.hidden);
+    SetColumnHidden(column, found->second.hidden);
     column.display = column.name;
   }
   SortByPosition(columns);

@@ -73,6 +73,8 @@ struct ColumnDefault {
 };
 using ColumnDefaults = std::map<wxString, ColumnDefault>;
 
+// Sets or clears the column's hidden flag, keeping its other flags.
+void SetColumnHidden(SuperListColumn& column, bool hidden);
 // A title as the saved layout names it: line breaks become spaces.
 wxString LayoutTitle(const wxString& title);
 // The "superlist" element of a layout: one "column" per column in the given order, widths with

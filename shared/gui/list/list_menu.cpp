@@ -211,8 +211,7 @@ void SuperList::ApplyColumnTable(util::DataSource& table) {
     if (found == columns.end()) continue;
     SuperListColumn& column = *found;
     column.sort = table.GetValueByName(L"sort", row).ToInt();
-    const bool hidden = table.GetValueByName(L"hidden", row).ToBool();
-    column.flags = hidden ? (column.flags | kColumnHidden) : (column.flags & ~kColumnHidden);
+    SetColumnHidden(column, table.GetValueByName(L"hidden", row).ToBool());
     column.display = table.GetStringByName(L"display", row);
     double width = table.GetValueByName(L"size", row).ToDouble();
     const bool autosize = table.GetValueByName(L"autosize", row).ToBool();

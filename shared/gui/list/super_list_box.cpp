@@ -595,9 +595,7 @@ wxCoord SuperListBox::OnMeasureItem(size_t item) const {
           wxClientDC dc(self);
           dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
           rich->SetRect(wxRect(0, 0, fw, row_height_));
-          const util::Variant value = field.GetValue(row, row);
-          RichTextCacheData* entry = value.GetType() == util::VariantInt ? rich->GetCachedById(value.ToInt(), dc)
-                                                                         : rich->GetCachedByText(value.ToString(0, 2), dc);
+          RichTextCacheData* entry = rich->GetCachedFor(field.GetValue(row, row), dc);
           const double laidOut = static_cast<double>(entry->content_height) / row_height_;
           lines = std::max(lines, std::min(laidOut, static_cast<double>(field.max_lines)));
         }

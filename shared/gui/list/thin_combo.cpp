@@ -19,13 +19,6 @@ namespace gui {
 
 namespace {
 
-ThinTextCommand Move(int kind, bool extend) {
-  ThinTextCommand command;
-  command.kind = kind;
-  command.extend = extend;
-  return command;
-}
-
 // Keys the open popup's widget handles in place of the text.
 bool IsWidgetKey(const wxKeyEvent& event) {
   const int code = event.GetKeyCode();
@@ -52,8 +45,8 @@ void ThinControlComboSelectorGlue::SetValue(const wxString& text, bool close, in
     return;
   }
   combo->TextFromValue();
-  combo->DoCommand(Move(ThinTextCommand::kStart, false));
-  combo->DoCommand(Move(ThinTextCommand::kEnd, true));
+  combo->DoCommand(MakeTextCommand(ThinTextCommand::kStart, false));
+  combo->DoCommand(MakeTextCommand(ThinTextCommand::kEnd, true));
   combo->state.caret_visible = !combo->state.caret_visible;
   if (combo->container) combo->container->RefreshControl(combo->key, combo->row);
 }

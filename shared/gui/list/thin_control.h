@@ -69,6 +69,14 @@ struct ThinTextCommand {
   wxString text;        // what kInsert inserts
 };
 
+inline ThinTextCommand MakeTextCommand(int kind, bool extend = false, const wxString& text = wxString()) {
+  ThinTextCommand command;
+  command.kind = kind;
+  command.extend = extend;
+  command.text = text;
+  return command;
+}
+
 class ThinControl {
  public:
   ThinControl();

@@ -19,14 +19,6 @@
 
 namespace gui {
 
-void EnsureImageHandlers() {
-  static const bool added = [] {
-    wxInitAllImageHandlers();
-    return true;
-  }();
-  (void)added;
-}
-
 namespace {
 
 wxImage ReadImage(const void* bytes, size_t length, wxBitmapType type) {

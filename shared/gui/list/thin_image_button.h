@@ -53,7 +53,4 @@ class ThinControlButton : public ThinControl {
   void Leave();
 };
 
-// The image handlers every cell image needs, added once.
-void EnsureImageHandlers();
-
 }  // namespace gui

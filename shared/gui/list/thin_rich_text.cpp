@@ -74,10 +74,12 @@ RichTextCacheData* ThinControlRichText::GetCachedByText(const wxString& text, wx
   return entry.get();
 }
 
-RichTextCacheData* ThinControlRichText::GetCached(wxDC& dc) {
-  if (value.GetType() == util::VariantInt) return GetCachedById(value.ToInt(), dc);
-  return GetCachedByText(value.ToString(0, 2), dc);
+RichTextCacheData* ThinControlRichText::GetCachedFor(const util::Variant& shown, wxDC& dc) {
+  if (shown.GetType() == util::VariantInt) return GetCachedById(shown.ToInt(), dc);
+  return GetCachedByText(shown.ToString(0, 2), dc);
 }
+
+RichTextCacheData* ThinControlRichText::GetCached(wxDC& dc) { return GetCachedFor(value, dc); }
 
 int ThinControlRichText::GetContentHeight(wxDC& dc) { return GetCached(dc)->content_height; }
 

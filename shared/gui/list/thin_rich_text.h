@@ -37,7 +37,9 @@ class ThinControlRichText : public ThinControl {
   RichTextCacheData* GetCachedById(int id, wxDC& dc);
   // The entry of a text in this cell's own cache.
   RichTextCacheData* GetCachedByText(const wxString& text, wxDC& dc);
-  // The entry of the current value: an int by its number, anything else by its text.
+  // The entry of a value: an int by its number, anything else by its text.
+  RichTextCacheData* GetCachedFor(const util::Variant& shown, wxDC& dc);
+  // The entry of the current value.
   RichTextCacheData* GetCached(wxDC& dc);
   int GetContentHeight(wxDC& dc);
 

@@ -173,9 +173,7 @@ void ThinControlText::DoCommand(const ThinTextCommand& command) {
       if (!wxTheClipboard->Open()) break;
       wxTextDataObject data;
       if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) {
-        ThinTextCommand insert;
-        insert.text = data.GetText();
-        DoCommand(insert);
+        DoCommand(MakeTextCommand(ThinTextCommand::kInsert, false, data.GetText()));
       }
       wxTheClipboard->Flush();
       wxTheClipboard->Close();
@@ -368,14 +366,6 @@ const KeyRow* FindKeyRow(int code, bool control, bool shift) {
   return nullptr;
 }
 
-ThinTextCommand Command(int kind, bool extend = false, const wxString& text = wxString()) {
-  ThinTextCommand command;
-  command.kind = kind;
-  command.extend = extend;
-  command.text = text;
-  return command;
-}
-
 }  // namespace
 
 void ThinControlText::OnKeyEvent(wxKeyEvent& event) {
@@ -388,16 +378,16 @@ void ThinControlText::OnKeyEvent(wxKeyEvent& event) {
   const bool typed = code >= 32 && code <= 126 && !control;
   const bool selection = state.anchor != state.caret;
   const auto cut = [&] {
-    DoCommand(Command(ThinTextCommand::kCopy));
-    if (state.anchor != state.caret) DoCommand(Command(ThinTextCommand::kInsert));
+    DoCommand(MakeTextCommand(ThinTextCommand::kCopy));
+    if (state.anchor != state.caret) DoCommand(MakeTextCommand(ThinTextCommand::kInsert));
   };
   if (typed) {
-    DoCommand(Command(ThinTextCommand::kInsert, false, wxString(static_cast<wxChar>(code))));
+    DoCommand(MakeTextCommand(ThinTextCommand::kInsert, false, wxString(static_cast<wxChar>(code))));
   } else if (const KeyRow* row = FindKeyRow(code, control, shift)) {
     consumed = row->consumed;
     switch (row->action) {
       case KeyAction::kBack:
-        DoCommand(selection ? Command(ThinTextCommand::kInsert) : Command(ThinTextCommand::kDeleteBack));
+        DoCommand(MakeTextCommand(selection ? ThinTextCommand::kInsert : ThinTextCommand::kDeleteBack));
         break;
       case KeyAction::kUndo:
         Undo();
@@ -406,37 +396,37 @@ void ThinControlText::OnKeyEvent(wxKeyEvent& event) {
       case KeyAction::kNothing:
         break;
       case KeyAction::kSelectAll:
-        DoCommand(Command(ThinTextCommand::kSelectAll));
+        DoCommand(MakeTextCommand(ThinTextCommand::kSelectAll));
         break;
       case KeyAction::kCopy:
-        DoCommand(Command(ThinTextCommand::kCopy));
+        DoCommand(MakeTextCommand(ThinTextCommand::kCopy));
         break;
       case KeyAction::kPaste:
-        DoCommand(Command(ThinTextCommand::kPaste));
+        DoCommand(MakeTextCommand(ThinTextCommand::kPaste));
         break;
       case KeyAction::kCut:
         cut();
         break;
       case KeyAction::kDelete:
-        DoCommand(selection ? Command(ThinTextCommand::kInsert) : Command(ThinTextCommand::kDeleteForward));
+        DoCommand(MakeTextCommand(selection ? ThinTextCommand::kInsert : ThinTextCommand::kDeleteForward));
         break;
       case KeyAction::kEnd:
-        DoCommand(Command(ThinTextCommand::kEnd, shift));
+        DoCommand(MakeTextCommand(ThinTextCommand::kEnd, shift));
         break;
       case KeyAction::kHome:
-        DoCommand(Command(ThinTextCommand::kStart, shift));
+        DoCommand(MakeTextCommand(ThinTextCommand::kStart, shift));
         break;
       case KeyAction::kLeft:
-        DoCommand(Command(control ? ThinTextCommand::kWordLeft : ThinTextCommand::kLeft, shift));
+        DoCommand(MakeTextCommand(control ? ThinTextCommand::kWordLeft : ThinTextCommand::kLeft, shift));
         break;
       case KeyAction::kRight:
-        DoCommand(Command(control ? ThinTextCommand::kWordRight : ThinTextCommand::kRight, shift));
+        DoCommand(MakeTextCommand(control ? ThinTextCommand::kWordRight : ThinTextCommand::kRight, shift));
         break;
       case KeyAction::kOverwrite:
-        DoCommand(Command(ThinTextCommand::kOverwrite));
+        DoCommand(MakeTextCommand(ThinTextCommand::kOverwrite));
         break;
       case KeyAction::kSpellCheck:
-        DoCommand(Command(ThinTextCommand::kSpellCheck));
+        DoCommand(MakeTextCommand(ThinTextCommand::kSpellCheck));
         break;
     }
   } else {
@@ -462,16 +452,16 @@ void ThinControlText::OnMenuCommand(ClickEvent& event) {
     Undo();
     OnFocus(false);
   } else if (name == "MNU_CUT") {
-    DoCommand(Command(ThinTextCommand::kCopy));
-    DoCommand(Command(ThinTextCommand::kInsert));
+    DoCommand(MakeTextCommand(ThinTextCommand::kCopy));
+    DoCommand(MakeTextCommand(ThinTextCommand::kInsert));
   } else if (name == "MNU_COPY") {
-    DoCommand(Command(ThinTextCommand::kCopy));
+    DoCommand(MakeTextCommand(ThinTextCommand::kCopy));
   } else if (name == "MNU_PASTE") {
-    DoCommand(Command(ThinTextCommand::kPaste));
+    DoCommand(MakeTextCommand(ThinTextCommand::kPaste));
   } else if (name == "MNU_SELECT_ALL") {
-    DoCommand(Command(ThinTextCommand::kSelectAll));
+    DoCommand(MakeTextCommand(ThinTextCommand::kSelectAll));
   } else if (name == "MNU_SPELL_CHECK") {
-    DoCommand(Command(ThinTextCommand::kSpellCheck));
+    DoCommand(MakeTextCommand(ThinTextCommand::kSpellCheck));
   } else {
     return;
   }
