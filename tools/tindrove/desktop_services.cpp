@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "platform/elevation.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,16 +26,8 @@ ProgramStarter& Starter() {
   return *starter;
 }
 
-std::string OwnProgram() {
-  std::string exe(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-  if (n <= 0) return std::string();
-  exe.resize(static_cast<size_t>(n));
-  return exe;
-}
-
 long StartWithExecute(const std::vector<std::string>& arguments) {
-  const std::string program = OwnProgram();
+  const std::string program = platform::OwnExecutable();
   if (program.empty()) return 0;
   std::vector<wxString> texts{wxString::FromUTF8(program)};
   for (const std::string& a : arguments) texts.push_back(wxString::FromUTF8(a));

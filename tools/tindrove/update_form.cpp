@@ -22,7 +22,6 @@
 #include "update_engine.h"
 #include "util/dates.h"
 #include "util/image_database.h"
-#include "util/string_helpers.h"
 
 namespace {
 
@@ -161,7 +160,7 @@ void UpdateForm::Relaunch() {
 // ---- Commands ---------------------------------------------------------------------------------
 
 bool UpdateForm::OnClose() {
-  if (util::StringToBool(GetPropertyString("BTN_EXIT", gui::kPropEnabled, wxString()).ToStdWstring())) Close(0);
+  if (IsEnabled("BTN_EXIT")) Close(0);
   return false;
 }
 
