@@ -4,8 +4,8 @@
 #include <string>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include "platform/elevation.h"
 #include "platform/platform.h"
 #include "util/debug_output.h"
 
@@ -15,10 +15,8 @@ constexpr char kModuleName[] = "libtindrove_gui.so";
 
 // The module's path: beside the program's own file, wherever the program was started from.
 std::string ModulePath() {
-  std::string exe(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-  if (n <= 0) return kModuleName;
-  exe.resize(static_cast<size_t>(n));
+  const std::string exe = platform::OwnExecutable();
+  if (exe.empty()) return kModuleName;
   return exe.substr(0, exe.rfind('/') + 1) + kModuleName;
 }
 
