@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// Runs `body` in a forked child whose files may grow to `bytes` at most (SIGXFSZ ignored, so a
+// write past the limit fails as on a full disk). The body's answer, or nullopt when the child died.
+std::optional<bool> RunWithFileSizeLimit(size_t bytes, const std::function<bool()>& body);
 
 // Writes an executable shell script at `relative` below the folder that records each of its
 // arguments, NUL-terminated, in the file "args" of the folder and exits with `code`.
