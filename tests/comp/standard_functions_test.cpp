@@ -381,6 +381,22 @@ TEST_F(StandardFunctions, Dates) {
   });
 }
 
+// Days and weeks are calendar days, however many: the clock time stays, and only the years 1 to
+// 9999 have dates.
+TEST_F(StandardFunctions, DateAddMovesByCalendarDays) {
+  Check({
+      {L"formatd(dateadd(#1/1/2000#, 'd', 70000), '%d/%m/%Y')", L"4:27/08/2191"},
+      {L"formatd(dateadd(#1/1/2000#, 'w', 10000), '%d/%m/%Y')", L"4:27/08/2191"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 100000), '%d/%m/%Y')", L"4:16/10/2273"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 0 - 70000), '%d/%m/%Y')", L"4:07/05/1808"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 70000), '%d/%m/%Y') = formatd(#1/1/2000# + 70000, '%d/%m/%Y')", L"2:1"},
+      {L"formatd(dateadd(#28/3/2026 10:15#, 'd', 1), '%d/%m/%Y %H:%M')", L"4:29/03/2026 10:15"},
+      {L"formatd(dateadd(#1/1/9999#, 'd', 364), '%d/%m/%Y')", L"4:31/12/9999"},
+      {L"formatd(dateadd(#31/12/9999#, 'd', 1), '%d/%m/%Y')", L"4:"},
+      {L"formatd(dateadd(#2/1/0001#, 'w', 0 - 1), '%d/%m/%Y')", L"4:"},
+  });
+}
+
 // Numbers are seconds since 1970 UTC; the functions see them in local time.
 TEST_F(StandardFunctions, DatesFollowTheTimeZone) {
   const char* old = std::getenv("TZ");
