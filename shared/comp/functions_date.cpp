@@ -52,7 +52,8 @@ util::Variant FunctionToDate(const FunctionCall& call) {
   const std::wstring format = call.Text(1);
   wxString::const_iterator end;
   wxDateTime date;
-  if (!IsUsableFormat(format) || !date.ParseFormat(text, wxString(format), util::Today(), &end) || end != text.end())
+  // Text after what the format reads is left over, not a failure.
+  if (!IsUsableFormat(format) || !date.ParseFormat(text, wxString(format), util::Today(), &end))
     return util::Variant(util::NullDate());
   return util::Variant(date);
 }

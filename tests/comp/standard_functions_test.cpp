@@ -333,7 +333,6 @@ TEST_F(StandardFunctions, Dates) {
       {L"todate('2024-02-29', '%Y-%m-%d')", date(Day(29, wxDateTime::Feb, 2024))},
       {L"todate('2024-02-30', '%Y-%m-%d')", date(util::NullDate())},
       {L"todate('10:30', '%H:%M')", date(Day(14, wxDateTime::Dec, 2026, 10, 30))},  // the day from the clock
-      {L"todate('2024-02-29 junk', '%Y-%m-%d')", date(util::NullDate())},
       {L"todate('2024', '%')", date(util::NullDate())},
       {L"todate('2024', '%Q')", date(util::NullDate())},
       {L"todate('', '')", date(util::NullDate())},
@@ -394,6 +393,18 @@ TEST_F(StandardFunctions, DateAddMovesByCalendarDays) {
       {L"formatd(dateadd(#1/1/9999#, 'd', 364), '%d/%m/%Y')", L"4:31/12/9999"},
       {L"formatd(dateadd(#31/12/9999#, 'd', 1), '%d/%m/%Y')", L"4:"},
       {L"formatd(dateadd(#2/1/0001#, 'w', 0 - 1), '%d/%m/%Y')", L"4:"},
+  });
+}
+
+// The null date only when the format does not parse; text after what it reads is left over.
+TEST_F(StandardFunctions, ToDateReadsWhatTheFormatParses) {
+  Check({
+      {L"formatd(todate('2026-03-15 10:00', '%Y-%m-%d'), '%d/%m/%Y %H:%M')", L"4:15/03/2026 00:00"},
+      {L"formatd(todate('15/03/2026 (Sunday)', '%d/%m/%Y'), '%d/%m/%Y')", L"4:15/03/2026"},
+      {L"formatd(todate('2024-02-29 junk', '%Y-%m-%d'), '%d/%m/%Y')", L"4:29/02/2024"},
+      {L"formatd(todate('15/03/2026', '%d/%m/%Y'), '%d/%m/%Y')", L"4:15/03/2026"},
+      {L"isnulld(todate('2026-03', '%Y-%m-%d'))", L"2:1"},
+      {L"isnulld(todate('x2026-03-15', '%Y-%m-%d'))", L"2:1"},
   });
 }
 
