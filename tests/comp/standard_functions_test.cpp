@@ -408,6 +408,38 @@ TEST_F(StandardFunctions, ToDateReadsWhatTheFormatParses) {
   });
 }
 
+wxDateTime& ClockDay() {
+  static wxDateTime day;
+  return day;
+}
+wxDateTime ClockDayNoon() { return wxDateTime(ClockDay()).SetHour(12); }
+
+// Seconds after midnight + 1 name a clock time, also on the days the clocks change.
+TEST_F(StandardFunctions, FormatIntTimeOnClockChangeDays) {
+  // The zone the tests run in (Europe/London) changes its clocks on these two days.
+  ASSERT_NE(wxDateTime(29, wxDateTime::Mar, 2026, 0).IsDST(), wxDateTime(29, wxDateTime::Mar, 2026, 12).IsDST());
+  ASSERT_NE(wxDateTime(25, wxDateTime::Oct, 2026, 0).IsDST(), wxDateTime(25, wxDateTime::Oct, 2026, 12).IsDST());
+  struct TimeCase {
+    wxDateTime day;
+    const wchar_t* formula;
+    const wchar_t* shown;
+  };
+  const TimeCase cases[] = {
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(3600 + 1)", L"4:1:00 AM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(7200 + 1)", L"4:2:00 AM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(86400)", L"4:11:59 PM"},
+      {Day(25, wxDateTime::Oct, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+      {Day(25, wxDateTime::Oct, 2026), L"formatinttime(7200 + 1)", L"4:2:00 AM"},
+      {Day(14, wxDateTime::Dec, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+  };
+  util::SetClock(ClockDayNoon);
+  for (const TimeCase& c : cases) {
+    ClockDay() = c.day;
+    EXPECT_EQ(U(Show(Eval(c.formula))), U(c.shown)) << U(c.formula) << " on " << c.day.FormatISODate();
+  }
+}
+
 // Numbers are seconds since 1970 UTC; the functions see them in local time.
 TEST_F(StandardFunctions, DatesFollowTheTimeZone) {
   const char* old = std::getenv("TZ");
