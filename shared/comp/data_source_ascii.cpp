@@ -1,11 +1,13 @@
 #include "comp/data_source_ascii.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include <wx/utils.h>
@@ -65,13 +67,45 @@ bool ForcedUtf8() {
   return IsRunningOnWine() || major < 6;
 }
 
-// A new file beside the target, so a failed export never leaves a truncated target behind.
+// The file a symlink leads to, through every link on the way, so the export writes through the
+// link and keeps it; false when the links loop.
+bool FollowLinks(std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+      path = at.string();
+      return true;
+    }
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) return false;
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return false;
+}
+
+// The export replaces the target by renaming a new file over it, which the folder allows even
+// where the target itself may not be written: so the target is opened for writing first (without
+// changing it) and a target that refuses is left alone. No file yet is fine.
+bool TargetWritable(const std::string& target) {
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  close(fd);
+  return true;
+}
+
+// A new file beside the target, so a failed export never leaves a truncated target behind. It
+// takes the target's permissions, which the rename would otherwise replace.
 FILE* OpenTemporary(const std::string& target, std::string& name) {
   static std::atomic<unsigned> counter{0};
+  struct stat old {};
+  const bool replacing = stat(target.c_str(), &old) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = target + platform::ToUtf8(CFormat(L".~%d-%u", static_cast<int>(getpid()), counter++));
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      if (replacing) fchmod(fd, old.st_mode & 0777);
       FILE* file = fdopen(fd, "wb");
       if (!file) {
         close(fd);
@@ -95,7 +129,8 @@ int WriteCsvField(FILE* file, const char* bytes, size_t length) {
 
 bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columnNames, bool utf8,
                            const std::wstring& separator) {
-  const std::string target = platform::ToUtf8(path);
+  std::string target = platform::ToUtf8(path);
+  if (!FollowLinks(target) || !TargetWritable(target)) return false;
   std::string temporary;
   FILE* file = OpenTemporary(target, temporary);
   if (!file) return false;

@@ -52,7 +52,8 @@ util::Variant FunctionToDate(const FunctionCall& call) {
   const std::wstring format = call.Text(1);
   wxString::const_iterator end;
   wxDateTime date;
-  if (!IsUsableFormat(format) || !date.ParseFormat(text, wxString(format), util::Today(), &end) || end != text.end())
+  // Text after what the format reads is left over, not a failure.
+  if (!IsUsableFormat(format) || !date.ParseFormat(text, wxString(format), util::Today(), &end))
     return util::Variant(util::NullDate());
   return util::Variant(date);
 }
@@ -86,11 +87,15 @@ util::Variant FunctionDateAdd(const FunctionCall& call) {
       return util::Variant(date);
   }
   const long long sign = n < 0 ? -1 : 1;
-  // The year reached: exact for months, with a year to spare for days.
-  const long long year = days ? date.GetYear() + sign * (days / 365 + 1)
-                              : (date.GetYear() * 12LL + date.GetMonth() + sign * months) / 12;
+  if (days) {
+    // wxDateSpan keeps its days in 16 bits; the years 1 to 9999 hold fewer than 3,700,000 days.
+    if (days > 3700000) return util::Variant(util::NullDate());
+    const wxDateTime moved = util::AddCalendarDays(date, static_cast<int>(sign * days));
+    return util::Variant(moved.IsValid() ? moved : util::NullDate());
+  }
+  const long long year = (date.GetYear() * 12LL + date.GetMonth() + sign * months) / 12;
   if (year < 1 || year > 9999) return util::Variant(util::NullDate());
-  const wxDateSpan span(0, static_cast<int>(months), 0, static_cast<int>(days));
+  const wxDateSpan span = wxDateSpan::Months(static_cast<int>(months));
   return util::Variant(n < 0 ? date.Subtract(span) : date.Add(span));
 }
 

@@ -2,7 +2,6 @@
 #include <cwchar>
 
 #include "comp/standard_function_families.h"
-#include "util/clock.h"
 #include "util/currency.h"
 #include "util/dates.h"
 #include "util/formatter.h"
@@ -74,12 +73,10 @@ util::Variant FunctionFormatDate(const FunctionCall& call) {
   return util::Variant(util::FormatDate(call.Arg(0).ToDate(), SafeDatePattern(call.Text(1))));
 }
 
-// The int is seconds after midnight + 1, so 0 is no time.
+// The int is seconds after midnight + 1, so 0 is no time. The time formatter reads it as a clock
+// time, which seconds counted from today's midnight are not on the days the clocks change.
 util::Variant FunctionFormatIntTime(const FunctionCall& call) {
-  const int n = call.Arg(0).ToInt();
-  if (n <= 0) return util::Variant(L"");
-  const wxDateTime time = util::Today() + wxTimeSpan::Seconds(n - 1);
-  return util::Variant(util::FormatDate(time, kTime));
+  return util::Variant(util::FormatterIntTime(kTime, false).Format(util::Variant(call.Arg(0).ToInt()), nullptr));
 }
 
 util::Variant FunctionFormatDateRange(const FunctionCall& call) {

@@ -79,17 +79,6 @@ struct TokenDate {
 
 void ReadNumber(TokenDate& d, const std::wstring& token, bool afternoon) {
   const size_t length = token.size();
-  if (length == 8 && !d.yearSeen && !d.monthSeen && !d.daySeen) {
-    // A "%Y%m%d" date before a time, as the date-and-time entry joins its two boxes.
-    const int year = CToInt(token.substr(0, 4)), month = CToInt(token.substr(4, 2)), day = CToInt(token.substr(6, 2));
-    if (year > 1000 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
-      d.year = year;
-      d.month = month - 1;
-      d.day = day;
-      d.yearSeen = d.monthSeen = d.daySeen = true;
-    }
-    return;
-  }
   if (length >= 5) return;
   const int n = CToInt(token);
   if (length == 4 || length == 3) {

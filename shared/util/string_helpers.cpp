@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/unicode.h"
@@ -97,7 +98,8 @@ std::wstring PercentDecode(const std::wstring& text) {
 }
 
 std::string Base64Encode(const void* data, size_t length) {
-  if (!data || length == 0) return "";
+  if (!data) return "";
+  if (length == 0) length = std::strlen(static_cast<const char*>(data));
   const auto* in = static_cast<const unsigned char*>(data);
   std::string out((length + 2) / 3 * 4, '\0');
   char* o = out.data();

@@ -20,7 +20,8 @@ std::string PercentDecode(const std::string& bytes);
 // The same on wide text, through UTF-8 both ways.
 std::wstring PercentDecode(const std::wstring& text);
 
-// Standard base64 with "=" padding. A null pointer or a length of 0 gives "".
+// Standard base64 with "=" padding. A null pointer gives ""; a length of 0 means the bytes up to
+// the first NUL, so the data must then be zero-terminated.
 std::string Base64Encode(const void* data, size_t length);
 // The buffer size Base64Decode needs for the text: 3 bytes for every started group of four
 // base64 characters (characters that are not base64 are not counted; the text ends at a NUL).

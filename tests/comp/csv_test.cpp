@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -143,6 +146,118 @@ TEST_F(CsvExport, AWriteFailingMidwayKeepsTheOldFile) {
   // Without the limit the same export goes through.
   EXPECT_TRUE(source_.ExportCsv(path.wstring(), {}, true, L","));
   EXPECT_GT(std::filesystem::file_size(path), 100000u);
+}
+
+// Every entry below the folder, sorted, as "name" for a file and "name -> text" for a symlink.
+std::vector<std::string> Tree(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) name += " -> " + fs::read_symlink(entry.path()).string();
+    if (entry.is_symlink() || !entry.is_directory()) entries.push_back(name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The export goes through the link into the file it leads to; the link stays a link and nothing
+// is left beside either.
+TEST_F(CsvExport, ASymlinkIsWrittenThroughAndKept) {
+  Add(L"a", 1, L"0", L"");
+  const std::string text = "\"n\"\r\n\"1\"\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, the text it holds ("@" = the folder)
+    std::string exported;                                     // the path handed to the export
+    std::string written;                                      // the file that must hold the text
+  };
+  const Case cases[] = {
+      {"relative", {{"out.csv", "data/real.csv"}}, "out.csv", "data/real.csv"},
+      {"absolute", {{"out.csv", "@/data/real.csv"}}, "out.csv", "data/real.csv"},
+      {"chain", {{"out.csv", "mid.csv"}, {"mid.csv", "data/real.csv"}}, "out.csv", "data/real.csv"},
+      {"from a subfolder", {{"links/out.csv", "../data/real.csv"}}, "links/out.csv", "data/real.csv"},
+      {"to no file yet", {{"out.csv", "data/new.csv"}}, "out.csv", "data/new.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = dir_.path() / c.name;
+    const std::filesystem::path real = dir_.Write(std::string(c.name) + "/data/real.csv", "OLD");
+    std::vector<std::string> expected{"data/real.csv"};
+    if (c.written != "data/real.csv") expected.push_back(c.written);
+    for (const auto& [link, to] : c.links) {
+      const std::string target = to[0] == '@' ? folder.string() + to.substr(1) : to;
+      std::filesystem::create_directories((folder / link).parent_path());
+      std::filesystem::create_symlink(target, folder / link);
+      expected.push_back(link + " -> " + target);
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(source_.ExportCsv((folder / c.exported).wstring(), {L"n"}, false, L","));
+    EXPECT_EQ(testsupport::ReadFile(folder / c.written), text);
+    if (c.written != "data/real.csv") {
+      EXPECT_EQ(testsupport::ReadFile(real), "OLD");
+    }
+    EXPECT_EQ(Tree(folder), expected);
+  }
+  // Links that lead round in a circle lead to no file.
+  std::filesystem::create_symlink("loop-b.csv", dir_.path() / "loop-a.csv");
+  std::filesystem::create_symlink("loop-a.csv", dir_.path() / "loop-b.csv");
+  EXPECT_FALSE(source_.ExportCsv((dir_.path() / "loop-a.csv").wstring(), {L"n"}, false, L","));
+}
+
+// In a folder anyone may write to, the rename would replace any file: the target's own permissions
+// must decide. Root may open every file, so when the tests run as root the exports run as the user
+// "nobody" (in a child, which owns the files), otherwise as the test's own user.
+TEST_F(CsvExport, ATargetThatCannotBeOpenedForWritingStaysUntouched) {
+  namespace fs = std::filesystem;
+  Add(L"a", 1, L"0", L"");
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool exported;
+  };
+  const Case cases[] = {
+      {"read-only.csv", fs::perms(0444), false},
+      {"owner-read.csv", fs::perms(0400), false},
+      {"private.csv", fs::perms(0600), true},  // written, and stays private
+      {"shared.csv", fs::perms(0664), true},
+  };
+  const bool root = geteuid() == 0;
+  const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+  ASSERT_TRUE(!root || nobody);
+  fs::permissions(dir_.path(), fs::perms(0777));
+  for (const Case& c : cases) {
+    const fs::path path = dir_.Write(c.name, "OLD");
+    if (root) {
+      ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    fs::permissions(path, c.mode);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(100);
+    // The folder takes new files from this user.
+    if (!source_.ExportCsv((dir_.path() / "fresh.csv").wstring(), {L"n"}, false, L",")) _exit(101);
+    int done = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+      if (source_.ExportCsv((dir_.path() / cases[i].name).wstring(), {L"n"}, false, L",")) done |= 1 << i;
+    _exit(done);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "the child could not set up (" << WEXITSTATUS(status) << ")";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_.path() / c.name;
+    EXPECT_EQ((WEXITSTATUS(status) >> i & 1) != 0, c.exported);
+    EXPECT_EQ(testsupport::ReadFile(path), c.exported ? "\"n\"\r\n\"1\"\r\n" : "OLD");
+    EXPECT_EQ(static_cast<int>(fs::status(path).permissions()), static_cast<int>(c.mode));
+  }
+  EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"fresh.csv", "owner-read.csv", "private.csv", "read-only.csv",
+                                                         "shared.csv"}));
 }
 
 TEST(CsvField, QuotesDoublesAndReportsFailedWrites) {

@@ -333,7 +333,6 @@ TEST_F(StandardFunctions, Dates) {
       {L"todate('2024-02-29', '%Y-%m-%d')", date(Day(29, wxDateTime::Feb, 2024))},
       {L"todate('2024-02-30', '%Y-%m-%d')", date(util::NullDate())},
       {L"todate('10:30', '%H:%M')", date(Day(14, wxDateTime::Dec, 2026, 10, 30))},  // the day from the clock
-      {L"todate('2024-02-29 junk', '%Y-%m-%d')", date(util::NullDate())},
       {L"todate('2024', '%')", date(util::NullDate())},
       {L"todate('2024', '%Q')", date(util::NullDate())},
       {L"todate('', '')", date(util::NullDate())},
@@ -379,6 +378,66 @@ TEST_F(StandardFunctions, Dates) {
       // The weeks part times 7 and the days part: 5 weeks and 19 days from 1 January to 20 February.
       {L"datediffn(#1/1/2024#, #20/2/2024#)", L"1:54"},
   });
+}
+
+// Days and weeks are calendar days, however many: the clock time stays, and only the years 1 to
+// 9999 have dates.
+TEST_F(StandardFunctions, DateAddMovesByCalendarDays) {
+  Check({
+      {L"formatd(dateadd(#1/1/2000#, 'd', 70000), '%d/%m/%Y')", L"4:27/08/2191"},
+      {L"formatd(dateadd(#1/1/2000#, 'w', 10000), '%d/%m/%Y')", L"4:27/08/2191"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 100000), '%d/%m/%Y')", L"4:16/10/2273"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 0 - 70000), '%d/%m/%Y')", L"4:07/05/1808"},
+      {L"formatd(dateadd(#1/1/2000#, 'd', 70000), '%d/%m/%Y') = formatd(#1/1/2000# + 70000, '%d/%m/%Y')", L"2:1"},
+      {L"formatd(dateadd(#28/3/2026 10:15#, 'd', 1), '%d/%m/%Y %H:%M')", L"4:29/03/2026 10:15"},
+      {L"formatd(dateadd(#1/1/9999#, 'd', 364), '%d/%m/%Y')", L"4:31/12/9999"},
+      {L"formatd(dateadd(#31/12/9999#, 'd', 1), '%d/%m/%Y')", L"4:"},
+      {L"formatd(dateadd(#2/1/0001#, 'w', 0 - 1), '%d/%m/%Y')", L"4:"},
+  });
+}
+
+// The null date only when the format does not parse; text after what it reads is left over.
+TEST_F(StandardFunctions, ToDateReadsWhatTheFormatParses) {
+  Check({
+      {L"formatd(todate('2026-03-15 10:00', '%Y-%m-%d'), '%d/%m/%Y %H:%M')", L"4:15/03/2026 00:00"},
+      {L"formatd(todate('15/03/2026 (Sunday)', '%d/%m/%Y'), '%d/%m/%Y')", L"4:15/03/2026"},
+      {L"formatd(todate('2024-02-29 junk', '%Y-%m-%d'), '%d/%m/%Y')", L"4:29/02/2024"},
+      {L"formatd(todate('15/03/2026', '%d/%m/%Y'), '%d/%m/%Y')", L"4:15/03/2026"},
+      {L"isnulld(todate('2026-03', '%Y-%m-%d'))", L"2:1"},
+      {L"isnulld(todate('x2026-03-15', '%Y-%m-%d'))", L"2:1"},
+  });
+}
+
+wxDateTime& ClockDay() {
+  static wxDateTime day;
+  return day;
+}
+wxDateTime ClockDayNoon() { return wxDateTime(ClockDay()).SetHour(12); }
+
+// Seconds after midnight + 1 name a clock time, also on the days the clocks change.
+TEST_F(StandardFunctions, FormatIntTimeOnClockChangeDays) {
+  // The zone the tests run in (Europe/London) changes its clocks on these two days.
+  ASSERT_NE(wxDateTime(29, wxDateTime::Mar, 2026, 0).IsDST(), wxDateTime(29, wxDateTime::Mar, 2026, 12).IsDST());
+  ASSERT_NE(wxDateTime(25, wxDateTime::Oct, 2026, 0).IsDST(), wxDateTime(25, wxDateTime::Oct, 2026, 12).IsDST());
+  struct TimeCase {
+    wxDateTime day;
+    const wchar_t* formula;
+    const wchar_t* shown;
+  };
+  const TimeCase cases[] = {
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(3600 + 1)", L"4:1:00 AM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(7200 + 1)", L"4:2:00 AM"},
+      {Day(29, wxDateTime::Mar, 2026), L"formatinttime(86400)", L"4:11:59 PM"},
+      {Day(25, wxDateTime::Oct, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+      {Day(25, wxDateTime::Oct, 2026), L"formatinttime(7200 + 1)", L"4:2:00 AM"},
+      {Day(14, wxDateTime::Dec, 2026), L"formatinttime(46801)", L"4:1:00 PM"},
+  };
+  util::SetClock(ClockDayNoon);
+  for (const TimeCase& c : cases) {
+    ClockDay() = c.day;
+    EXPECT_EQ(U(Show(Eval(c.formula))), U(c.shown)) << U(c.formula) << " on " << c.day.FormatISODate();
+  }
 }
 
 // Numbers are seconds since 1970 UTC; the functions see them in local time.

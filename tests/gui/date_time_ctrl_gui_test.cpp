@@ -81,6 +81,28 @@ TEST_F(DateTimeTest, TheParserGetsTheDatePartABlankAndTheTimeAsTyped) {
   EXPECT_TRUE(util::IsNullDate(entry->GetValue()));
 }
 
+// The entry reads its day itself where the parser would not: digits alone, beside a time.
+TEST_F(DateTimeTest, ADayOfDigitsIsReadBeforeTheTimeIsJoined) {
+  struct Case {
+    const char* date;
+    const char* time;
+    const wchar_t* text;
+    const char* value;
+  } cases[] = {
+      {"20260305", "2:30 PM", L"2026-03-05 2:30 PM", "2026-03-05 14:30:00"},
+      {"20260305", "", L"2026-03-05 ", "2026-03-05 00:00:00"},
+      {"15032026", "9:00", L"2026-03-15 9:00", "2026-03-15 09:00:00"},  // day first when no year leads
+      {"2026030514", "9:00", L"2026-03-05 9:00", "2026-03-05 09:00:00"},
+      {"2026-03-05 00:00:00", "2:30 PM", L"2026-03-05 2:30 PM", "2026-03-05 14:30:00"},
+      {"05/03/2026 9:00 AM", "10:15 AM", L"05/03/2026 10:15 AM", "2026-03-05 10:15:00"},
+  };
+  for (const Case& c : cases) {
+    const wxString text = gui::DateTimeText(c.date, c.time);
+    EXPECT_EQ(std::wstring(c.text), text.ToStdWstring()) << c.date;
+    EXPECT_EQ(c.value, Show(util::ParseDate(text.ToStdWstring()))) << c.date;
+  }
+}
+
 TEST_F(DateTimeTest, SetValueReadsBack) {
   auto* entry = new gui::DateTime(frame_, wxID_ANY);
   testsupport::DebugLines lines;

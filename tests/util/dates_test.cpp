@@ -357,9 +357,25 @@ TEST_F(DateParsing, TheDateControlsTextsReadBack) {
   ExpectReadings(now, {
       {util::FormatDate(written, L"%Y-%m-%d %H:%M:%S"), "2026-03-05 14:30:00"},
       {util::FormatDate(written, L"datetime"), "2026-03-05 14:30:00"},
-      {util::FormatDate(written) + L" 2:30 PM", "2026-03-05 14:30:00"},    // "%Y%m%d" beside a time box
-      {util::FormatDate(written) + L" 2:30", "2026-03-05 14:30:00", false, false, true},
-      {util::FormatDate(written) + L" ", "2026-03-05 00:00:00"},           // an empty time box
+      {util::FormatDate(written, L"%Y-%m-%d") + L" 2:30 PM", "2026-03-05 14:30:00"},  // a day beside a time box
+      {util::FormatDate(written, L"%Y-%m-%d") + L" 2:30", "2026-03-05 14:30:00", false, false, true},
+      {util::FormatDate(written, L"%Y-%m-%d") + L" ", "2026-03-05 00:00:00"},         // an empty time box
+      {util::FormatDate(written), "2026-03-05 00:00:00"},                             // digits alone
+  });
+}
+
+// Among other tokens, a number of five or more digits is no part of a date: what follows is read
+// as if it stood alone (2 the day, 30 no month).
+TEST_F(DateParsing, LongNumbersAmongTokensAreIgnored) {
+  const DT now = Date(10, DT::Jun, 2026, 14, 20);
+  SetNow(now);
+  ExpectReadings(now, {
+      {L"20260305 2:30 PM", "2026-06-02 00:00:00"},
+      {L"20260305 2:30", "2026-06-02 00:00:00", false, false, true},
+      {L"20260305 ", "2026-06-10 00:00:00"},
+      {L"15032026 9:00", "2026-06-09 00:00:00"},
+      {L"12345 3/4", "2026-04-03 00:00:00"},
+      {L"15/3/2026 20260305", "2026-03-15 00:00:00"},
   });
 }
 

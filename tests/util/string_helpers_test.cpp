@@ -83,11 +83,26 @@ TEST(Base64, EveryByteValueRoundTrips) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 256), all);
 }
 
-TEST(Base64, EncodeWithoutDataGivesEmptyText) {
-  // The bytes behind the pointer have no terminator: a length of 0 must not go looking for one.
-  const char unterminated[3] = {'a', 'b', 'c'};
-  EXPECT_EQ(util::Base64Encode(unterminated, 0), "");
-  EXPECT_EQ(util::Base64Encode(nullptr, 5), "");
+// A length of 0 takes the text up to its terminator; no pointer gives no text.
+TEST(Base64, EncodeLengthZeroReadsToTheTerminator) {
+  const char withNul[] = "fo\0obar";
+  struct {
+    const char* data;
+    size_t length;
+    std::string encoded;
+  } cases[] = {
+      {"foobar", 0, "Zm9vYmFy"},
+      {"fooba", 0, "Zm9vYmE="},
+      {withNul, 0, "Zm8="},                  // up to the first NUL
+      {withNul, sizeof withNul - 1, "Zm8Ab2Jhcg=="},  // a length given counts every byte
+      {"", 0, ""},
+      {nullptr, 0, ""},
+      {nullptr, 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    EXPECT_EQ(util::Base64Encode(c.data, c.length), c.encoded);
+  }
 }
 
 TEST(Base64, DecodeSkipsForeignCharactersAndCompletesShortGroups) {

@@ -8,8 +8,15 @@
 #include "util/dates.h"
 #include "util/debug_output.h"
 #include "util/formatter.h"
+#include "util/string_helpers.h"
 
 namespace gui {
+
+wxString DateTimeText(const wxString& date, const wxString& time) {
+  const std::wstring day = date.Left(10).ToStdWstring();
+  if (!util::IsDigits(day)) return wxString(day) + " " + time;
+  return wxString(util::FormatDate(util::ParseDate(day), L"%Y-%m-%d")) + " " + time;
+}
 
 DateTime::DateTime(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxPanel(parent, id, position, size, style, "panel"), autoPm_((style & DATE_TIME_USE_AUTO_PM) != 0) {
@@ -38,9 +45,9 @@ void DateTime::SetValue(const wxDateTime& value) {
 }
 
 wxDateTime DateTime::GetValue() const {
-  const wxString date = dateBox_->GetValue().Left(10);
+  const wxString date = dateBox_->GetValue();
   if (date.empty()) return util::NullDate();
-  const wxString text = date + " " + timeBox_->GetValue();
+  const wxString text = DateTimeText(date, timeBox_->GetValue());
   util::DebugOutput(text.ToStdWstring());
   return util::ParseDate(text.ToStdWstring(), false, false, autoPm_);
 }

@@ -13,6 +13,11 @@ class TextCtrl;
 // A time typed without am or pm is read with the parser's afternoon rule.
 constexpr long DATE_TIME_USE_AUTO_PM = 0x1;
 
+// The text the entry's value is read from: the date box's first ten characters, a blank and the
+// time box's text as typed. A date of digits alone ("%Y%m%d", as SetValue gives the box) is read
+// as a day first and written "%Y-%m-%d": among other tokens the parser ignores a long number.
+wxString DateTimeText(const wxString& date, const wxString& time);
+
 class DateTime : public wxPanel {
  public:
   static constexpr int kDateBoxId = 3014;
@@ -25,8 +30,7 @@ class DateTime : public wxPanel {
   // The date box ("%Y%m%d") and the time box (through its "%sI:%M %p" formatter); the null date
   // clears both.
   void SetValue(const wxDateTime& value);
-  // The date box's first ten characters, a blank and the time box's text as typed, read by the
-  // parser; the null date when the date box is empty.
+  // DateTimeText of the two boxes, read by the parser; the null date when the date box is empty.
   wxDateTime GetValue() const;
 
   bool AcceptsFocus() const override;
