@@ -1,17 +1,15 @@
 #include "comp/data_source_ascii.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 #include <wx/utils.h>
 
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "util/c_number.h"
 #include "util/string_helpers.h"
@@ -67,24 +65,6 @@ bool ForcedUtf8() {
   return IsRunningOnWine() || major < 6;
 }
 
-// The file a symlink leads to, through every link on the way, so the export writes through the
-// link and keeps it; false when the links loop.
-bool FollowLinks(std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(at, ec))) {
-      path = at.string();
-      return true;
-    }
-    const fs::path to = fs::read_symlink(at, ec);
-    if (ec) return false;
-    at = to.is_absolute() ? to : at.parent_path() / to;
-  }
-  return false;
-}
-
 // The export replaces the target by renaming a new file over it, which the folder allows even
 // where the target itself may not be written: so the target is opened for writing first (without
 // changing it) and a target that refuses is left alone. No file yet is fine.
@@ -93,29 +73,6 @@ bool TargetWritable(const std::string& target) {
   if (fd < 0) return errno == ENOENT;
   close(fd);
   return true;
-}
-
-// A new file beside the target, so a failed export never leaves a truncated target behind. It
-// takes the target's permissions, which the rename would otherwise replace.
-FILE* OpenTemporary(const std::string& target, std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  struct stat old {};
-  const bool replacing = stat(target.c_str(), &old) == 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = target + platform::ToUtf8(CFormat(L".~%d-%u", static_cast<int>(getpid()), counter++));
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (replacing) fchmod(fd, old.st_mode & 0777);
-      FILE* file = fdopen(fd, "wb");
-      if (!file) {
-        close(fd);
-        unlink(name.c_str());
-      }
-      return file;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -129,13 +86,11 @@ int WriteCsvField(FILE* file, const char* bytes, size_t length) {
 
 bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columnNames, bool utf8,
                            const std::wstring& separator) {
-  std::string target = platform::ToUtf8(path);
-  if (!FollowLinks(target) || !TargetWritable(target)) return false;
-  std::string temporary;
-  FILE* file = OpenTemporary(target, temporary);
-  if (!file) return false;
-  std::vector<char> buffer(1 << 16);
-  setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  // A new file beside the target, renamed over it at the end, so a failed export never leaves a
+  // truncated target behind; a symlink is written through.
+  const std::string target = platform::ToUtf8(path);
+  if (!TargetWritable(target)) return false;
+  platform::FileReplacement file(target);
 
   std::vector<int> columns;
   if (columnNames.empty()) {
@@ -152,7 +107,7 @@ bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstr
   AppendText(sep, separatorBytes.data(), separatorBytes.size());
 
   // A line at a time: put together, then handed to the stream in one piece.
-  bool ok = !utf8 || Put(file, "\xEF\xBB\xBF", 3);
+  bool ok = !utf8 || file.Write("\xEF\xBB\xBF", 3);
   std::string line;
   auto write = [&](auto textOf) {
     line.clear();
@@ -162,17 +117,14 @@ bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstr
       AppendField(line, bytes.data(), bytes.size());
     }
     line += "\r\n";
-    ok = Put(file, line.data(), line.size());
+    ok = file.Write(line.data(), line.size());
   };
   write([this](int column) { return column < GetColumnCount() ? GetField(column).name : std::wstring(); });
   for (int row = 0; ok && row < GetRowCount(); ++row) {
     const int stored = GetStoredRow(row);
     write([&](int column) { return stored < 0 ? std::wstring() : GetStoredString(column, stored); });
   }
-  ok = fclose(file) == 0 && ok;
-  if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return ok && file.Commit();
 }
 
 void DataSourceAscii::SetFields(const std::vector<DataSourceField>& fields) {

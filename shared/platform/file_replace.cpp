@@ -13,8 +13,11 @@ namespace platform {
 
 namespace {
 
+constexpr size_t kBufferSize = 64 * 1024;
+
 // The file a path names once its symlinks are followed; the path itself when it does not exist yet
-// (or its link dangles), so that the new file appears where the caller asked.
+// (or its link dangles), so that the new file appears where the caller asked. Empty when the
+// links loop.
 std::string WrittenPath(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -29,7 +32,7 @@ std::string WrittenPath(const std::string& path) {
       current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
     }
   }
-  return current;
+  return std::string();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -41,6 +44,12 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 FileReplacement::FileReplacement(std::string path) : target_(WrittenPath(path)) {
+  if (target_.empty()) {
+    target_ = std::move(path);
+    errno = ELOOP;
+    Fail("follow the links of");
+    return;
+  }
   temporary_ = FolderOf(target_) + "/." + target_.substr(target_.rfind('/') + 1) + ".new-XXXXXX";
   fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
@@ -51,7 +60,7 @@ FileReplacement::FileReplacement(std::string path) : target_(WrittenPath(path)) 
   struct stat old {};
   mode_t mode;
   if (::stat(target_.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
+    mode = old.st_mode & 0777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -72,6 +81,19 @@ void FileReplacement::Fail(const char* step) {
 
 bool FileReplacement::Write(const void* bytes, size_t length) {
   if (!IsOk()) return false;
+  if (buffer_.size() + length > kBufferSize && !Flush()) return false;
+  if (length >= kBufferSize) return WriteAll(bytes, length);
+  buffer_.append(static_cast<const char*>(bytes), length);
+  return true;
+}
+
+bool FileReplacement::Flush() {
+  const bool ok = WriteAll(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+bool FileReplacement::WriteAll(const void* bytes, size_t length) {
   const char* at = static_cast<const char*>(bytes);
   while (length > 0) {
     const ssize_t written = ::write(fd_, at, length);
@@ -87,7 +109,7 @@ bool FileReplacement::Write(const void* bytes, size_t length) {
 }
 
 bool FileReplacement::Commit() {
-  if (!IsOk()) return false;
+  if (!IsOk() || !Flush()) return false;
   if (::fsync(fd_) != 0) Fail("write");
   const int closed = ::close(fd_);
   fd_ = -1;

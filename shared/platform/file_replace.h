@@ -11,7 +11,7 @@ namespace platform {
 // A new version of a file, written beside it and renamed over it by Commit: a reader sees the old
 // file or the new one, never a mix, and a failure (a full disk, a kill) leaves the old one as it was.
 // A symlink is written through: the new file replaces the link's target. A new file gets the
-// umask's mode, a replaced one keeps its mode.
+// umask's mode, a replaced one keeps its permissions. Links that loop fail.
 class FileReplacement {
  public:
   explicit FileReplacement(std::string path);
@@ -19,7 +19,7 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // False once any step failed; Error() says why.
+  // Buffered. False once any step failed; Error() says why.
   bool Write(const void* bytes, size_t length);
   // Flushes, syncs and renames the new file over the old one, then syncs the folder.
   bool Commit();
@@ -28,12 +28,15 @@ class FileReplacement {
 
  private:
   void Fail(const char* step);
+  bool Flush();
+  bool WriteAll(const void* bytes, size_t length);
 
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
   bool committed_ = false;
   std::string error_;
+  std::string buffer_;
 };
 
 // Writes the whole file through a FileReplacement. False with the reason in *error.
