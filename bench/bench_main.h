@@ -1,11 +1,16 @@
-// The main of every benchmark program: runs its benchmarks, then prints one line per comparison
-// of ours against its reference: both times, their ratio and the goal for that ratio.
+// The main of every benchmark program: runs ours and the reference alternately in several
+// rounds and prints one line per comparison: both median times, the median of the per-round
+// ratios with their spread (min-max) and the goal for that ratio, so that one loaded moment of
+// the machine cannot decide a comparison.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,37 +62,84 @@ inline std::string Time(double seconds) {
   return text;
 }
 
-}  // namespace detail
-
-// The one line of a comparison, also for benchmarks that time themselves.
-inline void PrintComparison(const char* what, double oursSeconds, double referenceSeconds, double goal) {
-  const double ratio = oursSeconds / referenceSeconds;
-  std::printf("%-32s ours %10s  reference %10s  ratio %5.2f  goal <= %.2f  %s\n", what,
-              detail::Time(oursSeconds).c_str(), detail::Time(referenceSeconds).c_str(), ratio, goal,
-              ratio <= goal ? "met" : "MISSED");
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs the benchmarks the command line selects (all by default) and prints the comparisons
-// whose two sides ran. The result is the exit code: 1 when a benchmark failed.
+}  // namespace detail
+
+// Rounds of each comparison: VOSTREL_BENCH_ROUNDS, 5 by default.
+inline int Rounds() {
+  const char* text = std::getenv("VOSTREL_BENCH_ROUNDS");
+  const int rounds = text ? std::atoi(text) : 5;
+  return rounds > 0 ? rounds : 5;
+}
+
+// The one line of a comparison from the times of its rounds (ours[i] and reference[i] ran in
+// the same round), also for benchmarks that time themselves.
+inline void PrintRounds(const char* what, const std::vector<double>& ours, const std::vector<double>& reference,
+                        double goal) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size() && i < reference.size(); ++i) ratios.push_back(ours[i] / reference[i]);
+  if (ratios.empty()) return;
+  const double ratio = detail::Median(ratios);
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("%-32s ours %10s  reference %10s  ratio %5.2f (%.2f-%.2f, %zu rounds)  goal <= %.2f  %s\n", what,
+              detail::Time(detail::Median(ours)).c_str(), detail::Time(detail::Median(reference)).c_str(), ratio,
+              *low, *high, ratios.size(), goal, ratio <= goal ? "met" : "MISSED");
+}
+
+// One round.
+inline void PrintComparison(const char* what, double oursSeconds, double referenceSeconds, double goal) {
+  PrintRounds(what, {oursSeconds}, {referenceSeconds}, goal);
+}
+
+// Runs each comparison's two benchmarks in turn, Rounds() times (the side that goes first
+// changes every round), and prints the comparisons whose two sides ran. The result is the exit
+// code: 1 when a benchmark failed.
 inline int Main(int argc, char** argv, const std::vector<Comparison>& comparisons) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  detail::Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-
+  // --benchmark_filter picks the comparisons: both sides must match it.
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const std::regex picked(filter.empty() || filter == "all" ? std::string(".") : filter);
+  const auto run = [](const std::string& name, detail::Collector::Figure& figure) {
+    detail::Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector, "^" + name + "$");
+    const auto found = collector.figures.find(name);
+    if (found == collector.figures.end()) return false;
+    figure = found->second;
+    return true;
+  };
   int code = 0;
+  const int rounds = Rounds();
   for (const Comparison& c : comparisons) {
-    const auto ours = collector.figures.find(c.ours), reference = collector.figures.find(c.reference);
-    if (ours == collector.figures.end() || reference == collector.figures.end()) continue;
-    const std::string& error = ours->second.error.empty() ? reference->second.error : ours->second.error;
-    if (!error.empty() || ours->second.seconds <= 0 || reference->second.seconds <= 0) {
-      std::printf("%-32s failed: %s\n", c.what, error.empty() ? "no time measured" : error.c_str());
+    if (!std::regex_search(c.ours, picked) || !std::regex_search(c.reference, picked)) continue;
+    std::vector<double> ours, reference;
+    std::string error;
+    bool ran = true;
+    for (int round = 0; round < rounds && ran && error.empty(); ++round) {
+      detail::Collector::Figure a, b;
+      if (round % 2 == 0) ran = run(c.ours, a) && run(c.reference, b);
+      else ran = run(c.reference, b) && run(c.ours, a);
+      if (!ran) break;
+      error = a.error.empty() ? b.error : a.error;
+      if (error.empty() && (a.seconds <= 0 || b.seconds <= 0)) error = "no time measured";
+      ours.push_back(a.seconds);
+      reference.push_back(b.seconds);
+    }
+    if (!ran) continue;
+    if (!error.empty()) {
+      std::printf("%-32s failed: %s\n", c.what, error.c_str());
       code = 1;
       continue;
     }
-    PrintComparison(c.what, ours->second.seconds, reference->second.seconds, c.goal);
+    PrintRounds(c.what, ours, reference, c.goal);
+    std::fflush(stdout);
   }
+  benchmark::Shutdown();
   std::fflush(stdout);
   return code;
 }

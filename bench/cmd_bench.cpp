@@ -61,14 +61,14 @@ void BM_CurlCommand(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TindroveCmd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_TindroveCmd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   TheSetup().emplace();
-  const int code = bench::Main(argc, argv, {{"tindrove /cmd run", "BM_TindroveCmd", "BM_CurlCommand", 1.5}});
+  const int code = bench::Main(argc, argv, {{"tindrove /cmd run", "BM_TindroveCmd", "BM_CurlCommand", 1.2}});
   TheSetup().reset();
   return code;
 }

@@ -132,10 +132,10 @@ void ReferenceUtf8(benchmark::State& state) { Reference(state, true); }
 void OursPlain(benchmark::State& state) { Ours(state, false); }
 void ReferencePlain(benchmark::State& state) { Reference(state, false); }
 
-BENCHMARK(OursUtf8)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(ReferenceUtf8)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(OursPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(ReferencePlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(OursUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferenceUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OursPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReferencePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -45,6 +45,8 @@ std::vector<std::wstring> MakeTexts() {
 }
 
 using Times = std::map<std::string, double>;
+// Each run's time of a step, in ms.
+using RoundTimes = std::map<std::string, std::vector<double>>;
 
 // ---- mpz_t, the same steps by hand --------------------------------------------------------
 
@@ -148,9 +150,10 @@ std::wstring RawText(const Raw& a, int places) {
   return text;
 }
 
-// Each step runs ours and the floor in turn, kRuns times, and keeps the best time of each, so
-// that other work on the machine weighs on both alike.
-void RunSide(const std::vector<std::wstring>& texts, Times& ours, Times& mpz, size_t& ourCheck, size_t& mpzCheck) {
+// Each step runs ours and the floor in turn, kRuns times (the side that goes first changes every
+// run), so that other work on the machine weighs on both alike; each run is a round of its own.
+void RunSide(const std::vector<std::wstring>& texts, RoundTimes& ours, RoundTimes& mpz, size_t& ourCheck,
+             size_t& mpzCheck) {
   std::vector<util::Decimal> v(kCount), r(kCount);
   std::vector<Raw> rv(kCount), rr(kCount);
   std::vector<std::wstring> out(kCount), rawOut(kCount);
@@ -173,18 +176,15 @@ void RunSide(const std::vector<std::wstring>& texts, Times& ours, Times& mpz, si
        [&] { for (size_t i = 0; i < kCount; ++i) rawOut[i] = RawText(rr[i], 2); }},
   };
   for (const Step& step : steps) {
-    double bestOurs = 1e300, bestFloor = 1e300;
     for (int run = 0; run < kRuns; ++run) {
-      for (int side = 0; side < 2; ++side) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool oursNow = (turn == 0) == (run % 2 == 0);
         const auto start = std::chrono::steady_clock::now();
-        (side == 0 ? step.ours : step.floor)();
+        (oursNow ? step.ours : step.floor)();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        double& best = side == 0 ? bestOurs : bestFloor;
-        best = std::min(best, took.count());
+        (oursNow ? ours : mpz)[step.name].push_back(took.count());
       }
     }
-    ours[step.name] = bestOurs;
-    mpz[step.name] = bestFloor;
   }
   mpz_clear(divisor);
   for (size_t i = 0; i < kCount; ++i) {
@@ -252,33 +252,40 @@ Times RunPython(const std::vector<std::wstring>& texts) {
   return t;
 }
 
+std::vector<double> Seconds(std::vector<double> ms) {
+  for (double& t : ms) t /= 1000;
+  return ms;
+}
+
 }  // namespace
 
 int main() {
   util::SetDebugOutput(new NullOutput);
   const std::vector<std::wstring> texts = MakeTexts();
   size_t ourCheck = 0, mpzCheck = 0;
-  Times ours, mpz;
+  RoundTimes ours, mpz;
   RunSide(texts, ours, mpz, ourCheck, mpzCheck);
   const Times python = RunPython(texts);
   if (ourCheck != mpzCheck) std::printf("warning: the two printings differ in length (%zu, %zu)\n", ourCheck, mpzCheck);
 
-  std::printf("decimal: %zu values, best of %d runs, times in ms\n", kCount, kRuns);
-  std::printf("%-26s %10s %12s %7s %6s %12s %9s\n", "benchmark", "ours", "reference", "ratio", "goal", "python",
-              "py ratio");
-  double ourTotal = 0, mpzTotal = 0, pyTotal = 0;
+  std::printf("decimal: %zu values, %d rounds; Python's times are its best of 5, ours against it is our median\n",
+              kCount, kRuns);
+  double pyTotal = 0;
+  std::vector<double> ourTotals(kRuns, 0.0), mpzTotals(kRuns, 0.0);
   for (const char* phase : kPhases) {
-    const double o = ours.at(phase), m = mpz.at(phase);
-    const double p = python.count(phase) ? python.at(phase) : 0.0;
-    ourTotal += o;
-    mpzTotal += m;
-    pyTotal += p;
-    std::printf("decimal %-18s %10.1f %12.1f %7.2f %6s %12.1f %9.2f\n", phase, o, m, o / m, "<=2", p,
-                p > 0 ? o / p : 0.0);
+    const std::string what = std::string("decimal ") + phase;
+    bench::PrintRounds(what.c_str(), Seconds(ours.at(phase)), Seconds(mpz.at(phase)), kGoal);
+    for (int run = 0; run < kRuns; ++run) {
+      ourTotals[run] += ours.at(phase)[run];
+      mpzTotals[run] += mpz.at(phase)[run];
+    }
+    if (python.count(phase)) {
+      pyTotal += python.at(phase);
+      std::printf("  against Python's decimal: %.1f ms, ratio %.2f\n", python.at(phase),
+                  bench::detail::Median(ours.at(phase)) / python.at(phase));
+    }
   }
-  std::printf("decimal %-18s %10.1f %12.1f %7.2f %6s %12.1f %9.2f\n", "all steps", ourTotal, mpzTotal,
-              ourTotal / mpzTotal, "<=2", pyTotal, pyTotal > 0 ? ourTotal / pyTotal : 0.0);
-  bench::PrintComparison("decimal steps against mpz_t, 1M", ourTotal / 1000, mpzTotal / 1000, kGoal);
+  bench::PrintRounds("decimal steps against mpz_t, 1M", Seconds(ourTotals), Seconds(mpzTotals), kGoal);
   if (pyTotal <= 0) std::printf("python3 with its decimal module did not run: no Python figures\n");
   return 0;
 }

@@ -135,9 +135,9 @@ void BM_PlainRepaint(benchmark::State& state) {
 void BM_ListCtrlRepaint(benchmark::State& state) {
   for (auto _ : state) Repaint(TheSetup()->control);
 }
-BENCHMARK(BM_ListRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30)->Iterations(1);
-BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30)->Iterations(1);
-BENCHMARK(BM_ListCtrlRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(30)->Iterations(1);
+BENCHMARK(BM_ListRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->Iterations(1);
+BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->Iterations(1);
+BENCHMARK(BM_ListCtrlRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->Iterations(1);
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();

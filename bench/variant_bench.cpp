@@ -151,10 +151,10 @@ void PayloadsReference(benchmark::State& state) {
 }
 
 // Medians of five, since the machine is shared.
-BENCHMARK(MixedOurs)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(MixedReference)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PayloadsOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MixedOurs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(MixedReference)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(PayloadsOurs)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(PayloadsReference)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 }  // namespace
 

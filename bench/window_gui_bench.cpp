@@ -92,16 +92,10 @@ double TimeToFirstPaint(const std::string& program) {
   return seconds;
 }
 
-// The median of the times.
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
-// The two programs take turns, so that a change of the machine's load meets both alike; each
-// side's median stands for it.
+// The two programs take turns, so that a change of the machine's load meets both alike; the
+// median of the rounds' ratios stands for the comparison.
 int main() {
   TheSetup().emplace();
   constexpr int kRounds = 15;
@@ -122,7 +116,7 @@ int main() {
     std::printf("%-32s failed: the window made no check\n", "window mode to first paint");
     code = 1;
   }
-  if (code == 0) bench::PrintComparison("window mode to first paint", Median(ours), Median(reference), 1.5);
+  if (code == 0) bench::PrintRounds("window mode to first paint", ours, reference, 1.2);
   TheSetup().reset();
   return code;
 }

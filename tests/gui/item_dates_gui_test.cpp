@@ -2,6 +2,7 @@
 // property ids, the page rule of a page's content and the form's page-change route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <wx/settings.h>
@@ -335,13 +336,24 @@ TEST_F(DateForms, CalendarSelectionClicks) {
 
 TEST_F(DateForms, ARangeChangeReachesTheForm) {
   RecordingForm* form = ShowPanel("<object class=\"DateRange\" name=\"RANGE\"/>");
-  // The loader's first value has been announced by now.
+  // The frame's activation may move the focus at any later moment: focus calls are not what
+  // this test watches.
+  const auto valueCalls = [&] {
+    std::string joined;
+    for (const auto& call : log_.calls) {
+      if (call.rfind("Focus", 0) != 0) joined += (joined.empty() ? "" : "|") + call;
+    }
+    log_.calls.clear();
+    return joined;
+  };
   wxYield();
-  log_.Take();
+  valueCalls();
   ASSERT_TRUE(form->SetValue("RANGE", "2 4 4"));
-  EXPECT_EQ("", log_.Take()) << "announced after the current event";
-  ASSERT_TRUE(YieldUntil([&] { return !log_.calls.empty(); }));
-  EXPECT_EQ("Validate RANGE|Changed RANGE", log_.Take());
+  EXPECT_EQ("", valueCalls()) << "announced after the current event";
+  ASSERT_TRUE(YieldUntil([&] {
+    return std::find(log_.calls.begin(), log_.calls.end(), "Changed RANGE") != log_.calls.end();
+  }));
+  EXPECT_EQ("Validate RANGE|Changed RANGE", valueCalls());
   EXPECT_EQ("2 4 4", form->GetValue("RANGE", ""));
 }
 

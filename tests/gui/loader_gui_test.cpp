@@ -454,6 +454,10 @@ TEST_F(WindowTest, QueuedWindowsAreDeletedOnceAtThePass) {
   EXPECT_EQ(withdrawn->GetParent(), frame_);
   gui::DeletePendingWindows();
   EXPECT_EQ(deleted, 3);
+  // The two left count into `deleted` as they go: before it goes out of scope.
+  delete kept;
+  delete withdrawn;
+  EXPECT_EQ(deleted, 5);
 }
 
 TEST_F(WindowTest, AWindowDeletedDuringThePassLeavesTheQueue) {

@@ -6,6 +6,13 @@
 #include <fstream>
 #include <string>
 
+#ifdef VOSTREL_TEST_GUI
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -37,6 +44,45 @@ void UseSharedDisplay() {
   std::string number;
   if (in >> number) ::setenv("DISPLAY", (":" + number).c_str(), 1);
 }
+
+// With VOSTREL_OWN_DISPLAY=1 (the tests that need the X keyboard focus) the process starts an
+// Xvfb of its own: the focus belongs to a display, so no other test's window can take it, and
+// such tests run beside the others. The server ends with the process, also when it crashes.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    const char* wanted = std::getenv("VOSTREL_OWN_DISPLAY");
+    if (!wanted || std::string(wanted) != "1") return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    // Xvfb writes the number once it listens, or closes the pipe when it fails.
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) ::setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~OwnDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
 #endif
 
 }  // namespace
@@ -50,6 +96,7 @@ int main(int argc, char** argv) {
 
 #ifdef VOSTREL_TEST_GUI
   UseSharedDisplay();
+  OwnDisplay ownDisplay;
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     const char* display = std::getenv("DISPLAY");

@@ -49,12 +49,12 @@ FlatButton::FlatButton(wxWindow* parent, int id, const ButtonBitmaps& images, co
 
 void FlatButton::Init(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
                       const wxString& name) {
-  Create(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, name);
-  font_ = *wxNORMAL_FONT;
-  state_ = 0;
+  // Set before Create: the toolkit asks AcceptsFocus while it makes the window.
   if (!(style & kFlatNoFocus)) state_ |= kFlatFocusable;
   if (style & kFlatAlignLeft) state_ |= kFlatLeftAligned;
   if (style & kFlatKeepFocus) state_ |= kFlatKeepsFocus;
+  Create(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, name);
+  font_ = *wxNORMAL_FONT;
   if ((state_ & kFlatFocusable) && FindFocus() == this) state_ |= kFlatFocused;
 }
 

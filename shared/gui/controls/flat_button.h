@@ -74,7 +74,7 @@ class FlatButton : public wxPanel {
   int fixedWidth_;
   int fixedHeight_;
   int focusToRestore_ = -1;
-  unsigned state_;
+  unsigned state_ = 0;
 
  private:
   void Init(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style, const wxString& name);
