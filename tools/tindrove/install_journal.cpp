@@ -229,7 +229,9 @@ bool Undo(const std::string& root, const std::string& folder, const Journal& jou
   return true;
 }
 
-// The journal goes first: a staging folder without one holds nothing that is needed.
+// The journal goes first: a staging folder without one holds nothing that is needed. Should the
+// journal come back after a power cut, the changes it names were made durable before, and
+// repairing again finds them done (or undone) and changes nothing.
 bool RemoveStage(const std::string& root, std::string* error) {
   for (const char* name : {kJournal, kRollback}) {
     if (::unlink((root + name).c_str()) != 0 && errno != ENOENT) {
@@ -237,7 +239,6 @@ bool RemoveStage(const std::string& root, std::string* error) {
       return false;
     }
   }
-  SyncFileSystem(root);
   std::error_code ec;
   fs::remove_all(root, ec);
   if (ec) {
@@ -304,12 +305,12 @@ bool RepairFolder(const std::string& folder, std::string* error) {
 }
 
 // The lock that keeps two runs from installing into one folder: an advisory lock on the folder
-// itself, which any user who can read the folder can take. -1 when it cannot be had; with
-// wait false also when another process holds it (errno EWOULDBLOCK).
-int LockFolder(const std::string& folder, bool wait) {
+// itself, which any user who can read the folder can take. Waits while another process holds
+// it; -1 when it cannot be had.
+int LockFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
-  while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+  while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int saved = errno;
     ::close(fd);
@@ -349,7 +350,7 @@ InstallTransaction::InstallTransaction(const std::string& folder) : folder_(fold
     Fail("cannot create " + folder_ + ": " + ec.message());
     return;
   }
-  lock_ = LockFolder(folder_, true);
+  lock_ = LockFolder(folder_);
   if (lock_ < 0) {
     Fail(Why("lock", folder_));
     return;
@@ -614,10 +615,11 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder) {
       ::unlink(note.c_str());
       continue;
     }
-    // A folder locked by a live run is that run's affair; a killed run holds no lock.
-    const int lock = LockFolder(folder, false);
+    // Waits while another run installs or repairs there (a killed run holds no lock), so that
+    // nothing is read from a folder half done.
+    const int lock = LockFolder(folder);
     if (lock < 0) {
-      if (errno != EWOULDBLOCK) repaired = false;
+      repaired = false;
       continue;
     }
     std::string why;

@@ -66,7 +66,8 @@ class InstallTransaction {
 
 // Finishes the installs that killed runs left unfinished, as noted in the settings folder: each
 // is rolled back, or forward when everything was already in place, and its staging folder is
-// removed. A folder another run is installing into is left to that run. False when an install
+// removed. A folder another run is installing into is repaired once that run lets go of it
+// (an install holds an advisory lock on its folder). False when an install
 // could not be repaired (it stays noted, and no install goes into that folder until it is).
 bool RepairInterruptedInstalls(const std::wstring& settingsFolder);
 
