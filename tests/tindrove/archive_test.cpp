@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <fstream>
 #include <vector>
 
 #include <wx/wfstream.h>
@@ -13,6 +16,7 @@
 
 #include "app_access.h"
 #include "archive.h"
+#include "install_journal.h"
 #include "platform/platform.h"
 #include "status.h"
 #include "test_support.h"
@@ -220,6 +224,177 @@ TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
   }
   EXPECT_FALSE(UnzipArchive((dir.path() / "missing.zip").wstring(), (dir.path() / "never").wstring()));
   EXPECT_FALSE(fs::exists(dir.path() / "never"));
+}
+
+// Every file, folder and link below root: files with their bytes and permission bits, links with
+// where they lead (not followed).
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      tree[name] = "<folder>";
+    else
+      tree[name] = testsupport::ReadFile(it->path()) + " mode " +
+                   std::to_string(static_cast<int>(fs::status(it->path()).permissions()));
+  }
+  return tree;
+}
+
+class InstallSteps : public ::testing::Test {
+ protected:
+  InstallSteps() { SetSettingsFolder(settings_.wstring()); }
+  ~InstallSteps() override {
+    SetInstallStepHook(nullptr);
+    SetSettingsFolder(L"");
+  }
+
+  // The application: twenty files the archive replaces (one read-only), a program, a file it keeps.
+  void LayOld() const {
+    fs::remove_all(target_);
+    for (int i = 0; i < 20; ++i) dir_.Write("app/lib/f" + std::to_string(i) + ".dat", "old " + std::to_string(i));
+    dir_.Write("app/App", "old program");
+    dir_.Write("app/keep.txt", "kept");
+    fs::permissions(target_ / "lib/f3.dat", fs::perms(0440));
+    fs::permissions(target_ / "App", fs::perms(0755));
+  }
+  // Replaces the twenty files and the program, and adds ten files in folders that do not exist yet.
+  void WriteArchive() const {
+    std::vector<RawEntry> entries;
+    entries.push_back({"App", "new program"});
+    for (int i = 0; i < 20; ++i) entries.push_back({"lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i)});
+    for (int i = 0; i < 10; ++i) entries.push_back({"added/sub/n" + std::to_string(i) + ".txt", "added"});
+    dir_.Write("update.zip", RawZip(entries));
+  }
+  bool Install() const {
+    ArchiveInstall how;
+    how.last = "App";
+    return InstallArchive(archive_.wstring(), target_.wstring(), how, nullptr);
+  }
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(target_))
+      if (entry.path().filename().string().rfind(".unpack-", 0) == 0) names.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(settings_)) names.push_back(entry.path().string());
+    return names;
+  }
+
+  testsupport::TempDir dir_;
+  fs::path settings_ = dir_.path() / "settings";
+  fs::path target_ = dir_.path() / "app";
+  fs::path archive_ = dir_.path() / "update.zip";
+  bool made_ = fs::create_directories(settings_);
+};
+
+TEST_F(InstallSteps, AFailureAtAnyStepPutsEveryFileBack) {
+  LayOld();
+  WriteArchive();
+  const auto old = Tree(target_);
+  ASSERT_TRUE(Install());
+  const auto installed = Tree(target_);
+  EXPECT_EQ(testsupport::ReadFile(target_ / "lib/f3.dat"), "new 3");
+  EXPECT_EQ(fs::status(target_ / "lib/f3.dat").permissions(), fs::perms(0640));  // kept, made writable
+  EXPECT_EQ(testsupport::ReadFile(target_ / "added/sub/n9.txt"), "added");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+  // 31 changes: the twenty files, the ten added ones, the program last.
+  const std::vector<std::vector<std::string>> cases = {
+      {"staged"}, {"journal"}, {"moved-1"}, {"moved-12"}, {"moved-30"}, {"moved-31"}, {"commit"},
+      {"moved-25", "restored-3"},  // a second failure while putting back: the rest is put back at the end
+  };
+  for (const auto& failAt : cases) {
+    SCOPED_TRACE(failAt.back());
+    LayOld();
+    std::set<std::string> pending(failAt.begin(), failAt.end());
+    std::vector<std::string> steps;
+    SetInstallStepHook([&](const std::string& step) {
+      steps.push_back(step);
+      return pending.erase(step) == 0;
+    });
+    EXPECT_FALSE(Install());
+    SetInstallStepHook(nullptr);
+    EXPECT_TRUE(pending.empty()) << "never reached";
+    EXPECT_EQ(Tree(target_), old);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  LayOld();
+  ASSERT_TRUE(Install());
+  EXPECT_EQ(Tree(target_), installed);
+}
+
+TEST_F(InstallSteps, AWriteThatFailsMidwayLeavesTheApplicationAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<RawEntry> entries;
+  };
+  // Every file fits under the limit, but the journal that lists 300 long names does not.
+  std::vector<RawEntry> many;
+  for (int i = 0; i < 300; ++i) many.push_back({"lib/" + std::string(60, 'n') + std::to_string(i) + ".dat", "new"});
+  const Case cases[] = {
+      {"a staged file", {{"lib/f1.dat", "new"}, {"big.bin", std::string(64 * 1024, 'b')}}},
+      {"the journal", many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayOld();
+    dir_.Write("update.zip", RawZip(c.entries));
+    const auto old = Tree(target_);
+    const auto installed = testsupport::RunWithFileSizeLimit(16 * 1024, [&] { return Install(); });
+    ASSERT_TRUE(installed.has_value()) << "the install crashed";
+    EXPECT_FALSE(*installed);
+    EXPECT_EQ(Tree(target_), old);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(InstallSteps, HostileArchivesAreRefusedBeforeAnythingChanges) {
+  // A folder on another file system than the install folder, when the machine has one.
+  std::string pattern = "/dev/shm/vostrel-other-XXXXXX";
+  struct stat here {}, there {};
+  const bool other = ::mkdtemp(pattern.data()) != nullptr;
+  const fs::path elsewhere(pattern);
+  const bool otherDevice = other && ::stat(dir_.path().c_str(), &here) == 0 && ::stat(pattern.c_str(), &there) == 0 &&
+                           here.st_dev != there.st_dev;
+  struct Case {
+    const char* what;
+    std::vector<RawEntry> entries;
+    bool linkedData;
+  };
+  const Case cases[] = {
+      {"the same name twice", {{"a.txt", "new a"}, {"data/x.txt", "new x"}, {"a.txt", "again"}, {"z.txt", "new z"}}, false},
+      {"a folder that links to another file system", {{"a.txt", "new a"}, {"data/x.txt", "new x"}, {"z.txt", "new z"}}, true},
+      {"the installer's own name", {{"a.txt", "new a"}, {".unpack-abcdef/journal", "x"}, {"z.txt", "new z"}}, false},
+      {"a name once as a file, once as a folder", {{"a.txt", "new a"}, {"b", "b"}, {"b/c.txt", "c"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.linkedData && !otherDevice) {
+      ADD_FAILURE() << "no second file system to link to (/dev/shm)";
+      continue;
+    }
+    fs::remove_all(target_);
+    dir_.Write("app/a.txt", "old a");
+    dir_.Write("app/z.txt", "old z");
+    if (c.linkedData) {
+      fs::remove_all(elsewhere / "data");
+      fs::create_directories(elsewhere / "data");
+      std::ofstream(elsewhere / "data/x.txt") << "old x";
+      fs::create_directory_symlink(elsewhere / "data", target_ / "data");
+    } else {
+      dir_.Write("app/data/x.txt", "old x");
+    }
+    dir_.Write("update.zip", RawZip(c.entries));
+    const auto old = Tree(target_);
+    EXPECT_FALSE(UnzipArchive(archive_.wstring(), target_.wstring()));
+    EXPECT_EQ(Tree(target_), old);
+    if (c.linkedData) {
+      EXPECT_EQ(testsupport::ReadFile(elsewhere / "data/x.txt"), "old x");
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  if (other) fs::remove_all(elsewhere);
 }
 
 TEST(IsNewerVersion, ComparesFourPartVersions) {

@@ -19,6 +19,7 @@
 #include "comp/standard_functions.h"
 #include "download_queue.h"
 #include "install.h"
+#include "install_journal.h"
 #include "installed_app.h"
 #include "platform/platform.h"
 #include "update_engine.h"
@@ -260,6 +261,9 @@ bool AppCore::Init() {
   settings_dir_ = PrepareSettingsFolder();
   SetSettingsFolder(settings_dir_);
   SetSubkey(subkey_);
+  // Before anything reads an application's version: an install a killed run left half done is
+  // rolled back (or forward), so the application is old or new again.
+  RepairInterruptedInstalls(settings_dir_);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "install_journal.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "status.h"
@@ -152,8 +154,8 @@ struct Unpacked {
   int mode = -1;  // the entry's own permission bits, or -1
 };
 
-// Everything is unpacked into a hidden folder inside the target first, and moved into place only
-// once the whole archive has been read and checked.
+// Everything is unpacked into the install's staging folder first, and moved into place only once
+// the whole archive has been read and checked.
 bool UnpackInto(std::FILE* file, const fs::path& stage, std::vector<Unpacked>& unpacked) {
   wxFFileInputStream in(file);
   wxZipInputStream zip(in, wxConvUTF8);
@@ -185,42 +187,6 @@ bool UnpackInto(std::FILE* file, const fs::path& stage, std::vector<Unpacked>& u
   return zip.GetLastError() == wxSTREAM_EOF && (total == 0 || k == total);
 }
 
-bool IsFolder(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const fs::path& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
-
-// Checks that nothing in the target stands in the way, then moves everything into place.
-bool MoveIntoPlace(const fs::path& stage, const fs::path& target, const std::vector<Unpacked>& unpacked) {
-  std::set<std::string> folders;
-  for (const auto& item : unpacked) {
-    std::string folder = item.folder ? item.path : fs::path(item.path).parent_path().string();
-    while (!folder.empty() && folders.insert(folder).second) folder = fs::path(folder).parent_path().string();
-  }
-  struct stat st {};
-  for (const auto& folder : folders)
-    if (Exists(target / folder, st) && !S_ISDIR(st.st_mode)) return false;
-  for (const auto& item : unpacked)
-    if (!item.folder && IsFolder(target / item.path)) return false;
-
-  std::error_code ec;
-  for (const auto& folder : folders) {  // parents sort before their children
-    fs::create_directory(target / folder, ec);
-    if (ec) return false;
-  }
-  for (const auto& item : unpacked) {
-    if (item.folder) continue;
-    const fs::path from = stage / item.path;
-    const fs::path to = target / item.path;
-    // A replaced file keeps its permissions, made writable, unless the archive gives its own.
-    if (item.mode < 0 && Exists(to, st) && S_ISREG(st.st_mode)) ::chmod(from.c_str(), (st.st_mode & 07777) | S_IWUSR);
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
-  }
-  return true;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -242,24 +208,51 @@ std::vector<std::wstring> VersionFields(const std::wstring& version) {
 }  // namespace
 
 bool UnzipArchive(const std::wstring& archive, const std::wstring& target) {
-  std::FILE* file = std::fopen(platform::ToUtf8(archive).c_str(), "rb");
-  if (!file) return false;
-  if (!CentralNamesAreSafe(file) || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fclose(file);
-    return false;
-  }
-  const fs::path folder(platform::ToUtf8(target));
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::string pattern = (folder / ".unpack-XXXXXX").string();
-  if (ec || !::mkdtemp(pattern.data())) {
-    std::fclose(file);
-    return false;
-  }
-  const fs::path stage(pattern);
-  std::vector<Unpacked> unpacked;
-  const bool ok = UnpackInto(file, stage, unpacked) && MoveIntoPlace(stage, folder, unpacked);  // the stream closes the file
-  fs::remove_all(stage, ec);
+  return InstallArchive(archive, target, ArchiveInstall(), nullptr);
+}
+
+bool InstallArchive(const std::wstring& archive, const std::wstring& target, const ArchiveInstall& how,
+                    std::wstring* error) {
+  std::string why;
+  const bool ok = [&] {
+    std::FILE* file = std::fopen(platform::ToUtf8(archive).c_str(), "rb");
+    if (!file) {
+      why = "cannot open " + platform::ToUtf8(archive) + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!CentralNamesAreSafe(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      why = platform::ToUtf8(archive) + " is damaged or names a file outside its folder";
+      return false;
+    }
+    InstallTransaction install(platform::ToUtf8(target));
+    if (!install.IsOk()) {
+      std::fclose(file);
+      why = install.Error();
+      return false;
+    }
+    std::vector<Unpacked> unpacked;
+    if (!UnpackInto(file, install.NewFolder(), unpacked)) {  // the stream closes the file
+      why = platform::ToUtf8(archive) + " is damaged, or a file of it cannot be written";
+      return false;
+    }
+    std::set<std::string> files;
+    for (const auto& item : unpacked) {
+      if (item.folder) {
+        install.AddFolder(item.path);
+      } else {
+        install.Put(item.path, item.mode);
+        files.insert(item.path);
+      }
+    }
+    if (!how.last.empty()) install.MoveLast(how.last);
+    if (!how.module.empty()) install.RecordModule(how.app, how.module, how.version);
+    if (how.more) how.more(install, files);
+    if (!install.Commit()) why = install.Error();
+    return install.IsOk();
+  }();
+  if (!ok) util::DebugOutput(L"Not installed: " + platform::FromUtf8(why));
+  if (error) *error = ok ? std::wstring() : platform::FromUtf8(why);
   return ok;
 }
 

@@ -3,8 +3,14 @@
 #include "install.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +24,11 @@
 #include "app_access.h"
 #include "archive.h"
 #include "brand_migration.h"
+#include "install_journal.h"
 #include "installed_app.h"
 #include "platform/elevation.h"
+#include "platform/executable.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "recent_file.h"
 #include "status.h"
@@ -28,6 +37,8 @@
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
 #include "xml_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -117,19 +128,57 @@ void WaitForApplication(const InstalledApp& app, const std::wstring& displayName
   ReportStatus(InstallingText(n), 255, false);
 }
 
-// The updater's files move aside into "prev" (all but "config.xml"), and come back when the new
-// ones cannot be unpacked.
+// Copies a file whole: a reader sees the old copy or the new one.
+void CopyWhole(const std::wstring& from, const std::wstring& to) {
+  std::ifstream in(platform::ToUtf8(from), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in) platform::ReplaceFile(platform::ToUtf8(to), bytes.str());
+}
+
+// The updater's archive goes into place while its old files (all but "config.xml") go into
+// "prev", replacing what was there, as one transaction: the program at its path is the old one
+// or the new one at every moment, and a failure or a kill leaves the old files where they were.
 bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath) {
-  {
-    wxLogNull quiet;
-    const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
-    if (wxFileName::FileExists(bundle)) wxCopyFile(bundle, installPath + L"/ca-bundle.crt", true);
-  }
-  const std::wstring prev = installPath + L"/prev";
-  MoveFolderFiles(installPath, prev);
-  if (UnzipArchive(archive, installPath)) return true;
-  MoveFolderFiles(prev, installPath);
-  return false;
+  const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
+  if (wxFileName::FileExists(bundle)) CopyWhole(bundle, installPath + L"/ca-bundle.crt");
+
+  const std::string program = platform::ToUtf8(std::wstring(kUpdater) + platform::kExecutableSuffix);
+  ArchiveInstall how;
+  how.last = program;
+  how.more = [&program](InstallTransaction& install, const std::set<std::string>& files) {
+    if (!files.count(program)) {
+      install.Fail("the updater's archive holds no " + program + ", and the updater would not start");
+      return;
+    }
+    auto isConfig = [](const std::string& name) { return util::ToLower(platform::FromUtf8(name)) == L"config.xml"; };
+    const fs::path folder(install.Folder());
+    const fs::path staged = fs::path(install.NewFolder()) / "prev";
+    std::error_code ec;
+    fs::create_directories(staged, ec);
+    std::set<std::string> kept;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ignored;
+      const std::string name = it->path().filename().string();
+      if (it->is_directory(ignored) || isConfig(name)) continue;  // a link to a folder counts as a folder
+      // The old file is staged for "prev" under a second name; it stays at its path until the move.
+      if (::link(it->path().c_str(), (staged / name).c_str()) != 0 &&
+          !fs::copy_file(it->path(), staged / name, ignored)) {
+        install.Fail("cannot keep " + it->path().string() + " in prev: " + std::strerror(errno));
+        return;
+      }
+      install.Put("prev/" + name);
+      kept.insert(name);
+      if (!files.count(name)) install.Remove(name);
+    }
+    if (ec) install.Fail("cannot list " + folder.string() + ": " + ec.message());
+    for (fs::directory_iterator it(folder / "prev", ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ignored;
+      const std::string name = it->path().filename().string();
+      if (!it->is_directory(ignored) && !isConfig(name) && !kept.count(name)) install.Remove("prev/" + name);
+    }
+  };
+  return InstallArchive(archive, installPath, how, nullptr);
 }
 
 }  // namespace
@@ -251,7 +300,13 @@ bool UpdateEngine::InstallOne(const UpdateRequest& request, const InstalledApp& 
 
   WaitForApplication(app, displayName, n);
   wxLogNull quiet;
-  if (!UnzipArchive(file, app.install_path)) return false;
-  if (!request.client.empty()) RecordInstalledModule(app.name, request.client, request.ver);
-  return true;
+  ArchiveInstall how;
+  // The program moves last, so that its version reads old until everything is in place.
+  how.last = platform::ToUtf8(app.name + platform::kExecutableSuffix);
+  if (!request.client.empty()) {
+    how.app = app.name;
+    how.module = request.client;
+    how.version = request.ver;
+  }
+  return InstallArchive(file, app.install_path, how, nullptr);
 }

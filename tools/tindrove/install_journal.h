@@ -1,0 +1,79 @@
+// An install as one transaction: what will change is written to a journal before the install
+// folder changes, so that a failure, or a kill, leaves the folder old or new and never a mix.
+// docs/platform.md, "Install transactions", describes the journal and the repair.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The changes of one install below one folder, carried out by Commit all or nothing. Everything
+// is staged in a hidden folder inside the install folder (".unpack-XXXXXX"), which also holds the
+// journal and the replaced files, so every move is a rename within one file system.
+class InstallTransaction {
+ public:
+  // Locks the folder (waiting while another run installs there), finishes what killed runs left
+  // there, notes the folder in the settings folder and makes the staging folder.
+  explicit InstallTransaction(const std::string& folder);
+  // Rolls back what Commit did not finish and removes the staging folder.
+  ~InstallTransaction();
+  InstallTransaction(const InstallTransaction&) = delete;
+  InstallTransaction& operator=(const InstallTransaction&) = delete;
+
+  bool IsOk() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  // Refuses the install; the first reason is kept.
+  void Fail(const std::string& why);
+
+  // Where new files are written, each below its path relative to the install folder.
+  const std::string& NewFolder() const { return new_; }
+  const std::string& Folder() const { return folder_; }
+
+  // The staged file `path` takes the place of the folder's `path`. With mode -1 a replaced file
+  // passes its permission bits on, made writable.
+  void Put(const std::string& path, int mode = -1);
+  // The folder exists once the install is done.
+  void AddFolder(const std::string& path);
+  // The folder's file `path` goes away.
+  void Remove(const std::string& path);
+  // The file moved last: the program, so that its version reads old until everything is in place.
+  void MoveLast(const std::string& path) { last_ = path; }
+  // A client module recorded in the client-module list once everything is in place.
+  void RecordModule(const std::wstring& app, const std::wstring& module, const std::wstring& version);
+
+  // Checks that nothing stands in the way, writes the journal, then makes the changes; on any
+  // failure everything is put back. False with the reason in Error().
+  bool Commit();
+
+ private:
+  struct Change;
+  bool Plan(std::vector<Change>& changes, std::vector<std::string>& folders);
+
+  std::string folder_;
+  std::string root_;  // the staging folder, empty until made
+  std::string new_;
+  std::string note_;  // the note in the settings folder, empty without one
+  int lock_ = -1;
+  std::vector<std::pair<std::string, int>> puts_;
+  std::vector<std::string> folders_;
+  std::vector<std::string> removes_;
+  std::string last_;
+  std::vector<std::wstring> module_;
+  bool done_ = false;
+  std::string error_;
+};
+
+// Finishes the installs that killed runs left unfinished, as noted in the settings folder: each
+// is rolled back, or forward when everything was already in place, and its staging folder is
+// removed. A folder another run is installing into is repaired once that run lets go of it
+// (an install holds an advisory lock on its folder). False when an install
+// could not be repaired (it stays noted, and no install goes into that folder until it is).
+bool RepairInterruptedInstalls(const std::wstring& settingsFolder);
+
+// The test seam: called at each named step of an install: "staged", "journal", "moved-N" (after
+// the Nth change), "commit" (everything in place, the journal still there) and "restored-N"
+// (after the Nth change undone). A hook that answers false makes the step fail. Without a hook
+// the step named by the environment variable VOSTREL_TEST_STOP_AT kills the process (SIGKILL).
+using InstallStepHook = std::function<bool(const std::string& step)>;
+void SetInstallStepHook(InstallStepHook hook);
