@@ -114,8 +114,7 @@ int App::OnExit() {
     if (form_) SetMainForm(nullptr);
     util::ClearImages();
     gui::ShutdownLoader();
-    gui::DeletePendingWindows();
-    core_.Exit();
+    core_.Exit([] { gui::DeletePendingWindows(); });
     wxApp::OnExit();
   } catch (...) {
   }

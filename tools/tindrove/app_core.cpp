@@ -275,8 +275,10 @@ void AppCore::CreateEngine() {
   SetEngine(engine_);
 }
 
-void AppCore::Exit() {
+void AppCore::Exit(const std::function<void()>& deletePendingWindows) {
   comp::ClearFunctionHandlers();
+  // Windows queued for deletion go while the search paths and data files are still there.
+  if (deletePendingWindows) deletePendingWindows();
   util::ClearSearchPaths();
   util::CloseDataFiles();
   if (engine_) {

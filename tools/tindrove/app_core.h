@@ -3,6 +3,7 @@
 // with windows runs it in `App`, which lives in the window module.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,7 +70,9 @@ class AppCore {
   int Run(bool display);
   // The window mode's engine, kept until Exit.
   void CreateEngine();
-  void Exit();
+  // Shutdown; the windowing side's queued windows are deleted right after the function handlers
+  // are cleared.
+  void Exit(const std::function<void()>& deletePendingWindows = {});
 
  private:
   int RunInstallMode();
