@@ -21,6 +21,7 @@
 #include "install.h"
 #include "installed_app.h"
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 #include "update_engine.h"
 #include "util/data_files.h"
 #include "util/debug_output.h"
@@ -250,6 +251,8 @@ bool AppCore::Init() {
     instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
+      // Only the running copy may raise its windows here; whether it heard changes nothing.
+      platform::AskRunningInstanceToShow();
       // wxWidgets skips OnExit after a refused start: clear the registry and the value pools here.
       comp::ClearFunctionHandlers();
       util::VariantData::PurgePools();
