@@ -27,6 +27,8 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx gmp)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0)
+# The X protocol without Xlib, whose error handler is one for the whole process (GTK keeps its own).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_path(ASPELL_INCLUDE_DIR aspell.h REQUIRED)
 find_library(ASPELL_LIBRARY aspell REQUIRED)
 add_library(vostrel_aspell INTERFACE)

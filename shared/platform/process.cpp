@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <cctype>
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <unistd.h>
@@ -48,7 +47,5 @@ int FindProcessByExecutable(const std::wstring& path) {
   ::closedir(proc);
   return found;
 }
-
-bool AskProcessToClose(int pid) { return pid > 0 && ::kill(pid, SIGTERM) == 0; }
 
 }  // namespace platform

@@ -10,8 +10,10 @@ namespace platform {
 // link this process may not read (another user's) is never found.
 int FindProcessByExecutable(const std::wstring& path);
 
-// Asks the process to close as a user closing its window would: SIGTERM. False when the
-// signal could not be sent.
+// Asks the process to close as a user closing its windows would: on the X display of $DISPLAY,
+// each shown top-level window of the process that has no owner and takes WM_DELETE_WINDOW is
+// sent that message, so the application may still ask to save its work. No signal is sent: a
+// process without such windows, or without a display, is not asked. True when a window was asked.
 bool AskProcessToClose(int pid);
 
 }  // namespace platform

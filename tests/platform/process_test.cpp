@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Process, FindsAProgramByItsExecutableAndAsksItToClose) {
+TEST(Process, FindsAProgramByItsExecutableAndSendsItNoSignal) {
   testsupport::TempDir dir;
   const fs::path exe = dir.path() / "Apps" / "Ledger" / "ledger.exe";
   fs::create_directories(exe.parent_path());
@@ -48,12 +48,18 @@ TEST(Process, FindsAProgramByItsExecutableAndAsksItToClose) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::FindProcessByExecutable(c.path), c.found) << platform::ToUtf8(c.path);
 
-  ASSERT_TRUE(platform::AskProcessToClose(pid));
+  {
+    // Without a display nobody can be asked, and no signal stands in for the request.
+    testsupport::ScopedEnv noDisplay("DISPLAY", nullptr);
+    EXPECT_FALSE(platform::AskProcessToClose(pid));
+    EXPECT_FALSE(platform::AskProcessToClose(0));
+  }
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the program was ended";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(platform::FindProcessByExecutable(exe.wstring()), 0);
-  EXPECT_FALSE(platform::AskProcessToClose(0));
 }
 
 }  // namespace

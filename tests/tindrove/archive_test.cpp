@@ -424,7 +424,7 @@ TEST(IsNewerVersion, ComparesFourPartVersions) {
     EXPECT_EQ(IsNewerVersion(c.installed, c.offered), c.newer) << platform::ToUtf8(c.installed) << " -> " << platform::ToUtf8(c.offered);
 }
 
-TEST(IsApplicationRunning, FindsTheProgramAndAsksItToClose) {
+TEST(IsApplicationRunning, FindsTheProgramAndEndsNothing) {
   testsupport::TempDir dir;
   const fs::path exe = dir.path() / "Apps" / "Ledger" / "ledger.exe";
   fs::create_directories(exe.parent_path());
@@ -438,10 +438,17 @@ TEST(IsApplicationRunning, FindsTheProgramAndAsksItToClose) {
   const std::wstring asked = (dir.path() / "apps" / "ledger" / "Ledger.exe").wstring();
   EXPECT_TRUE(IsApplicationRunning(asked, false));
   EXPECT_FALSE(IsApplicationRunning((dir.path() / "apps" / "other.exe").wstring(), true));
-  EXPECT_TRUE(IsApplicationRunning(asked, true));
+  {
+    // A program without windows (or without a display) is found but not ended: the close is a
+    // request to its windows, never a signal.
+    testsupport::ScopedEnv noDisplay("DISPLAY", nullptr);
+    EXPECT_TRUE(IsApplicationRunning(asked, true));
+  }
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the program was ended";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the program was not asked to close";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_FALSE(IsApplicationRunning(asked, false));
 }
 

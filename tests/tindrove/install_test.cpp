@@ -143,6 +143,11 @@ TEST_F(InstallPass, WaitsForARunningApplicationToClose) {
     ::waitpid(pid, &status, 0);
   });
   while (!IsApplicationRunning(platform::FromUtf8(program), false)) std::this_thread::yield();
+  // The program has no window to ask; the user exits it once the updater says it waits.
+  form_.Bind(DownloadThreadEventType(), [pid](DownloadThreadEvent& e) {
+    if (e.GetText().rfind(L"Waiting for ", 0) == 0) ::kill(pid, SIGTERM);
+    e.Skip();
+  });
 
   auto* request = Ready(new UpdateRequestApp(L"Ledger", L"", L"2.0.0.0"));
   EXPECT_TRUE(engine_.InstallReadyRequests());

@@ -38,7 +38,7 @@ class TindroveProgram : public ServerMachine {
   // Runs the program without a display unless `changes` gives one.
   TindroveRun Run(const std::vector<std::string>& args, const std::string& input = "",
                   const std::map<std::string, std::optional<std::string>>& changes = {},
-                  const std::string& program = VOSTREL_TINDROVE_EXE) {
+                  const std::string& program = VOSTREL_TINDROVE_EXE, const std::string& scratch = "run") {
     static std::atomic<int> runs{0};
     const std::string pipe = "vostrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
     std::map<std::string, std::optional<std::string>> env = {{"HOME", dir_.path().string()},
@@ -48,7 +48,7 @@ class TindroveProgram : public ServerMachine {
                                                              {"NO_PROXY", std::nullopt},
                                                              {"VOSTREL_STATUS_PIPE", pipe}};
     for (const auto& [name, value] : changes) env[name] = value;
-    return RunTindrove(args, env, input, dir_.path() / "run", program);
+    return RunTindrove(args, env, input, dir_.path() / scratch, program);
   }
 
   std::string names_;

@@ -5,11 +5,13 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 #include "app_access.h"
 #include "crash_report.h"
 #include "gui/controls/progress_dialog.h"
 #include "gui/loader/loader.h"
+#include "platform/single_instance.h"
 #include "status.h"
 #include "util/data_files.h"
 #include "util/image_database.h"
@@ -56,6 +58,9 @@ bool App::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 bool App::OnInit() {
   if (!wxApp::OnInit() || !core_.Init()) return false;
+  // A second copy's request to show the windows reaches the copy that holds the check.
+  if (core_.HoldsInstance())
+    instance_listener_ = std::make_unique<platform::InstanceListener>([this] { CallAfter(&App::ShowOwnWindows); });
   if (core_.IsWindowMode()) StartWindowMode();
   return true;
 }
@@ -111,15 +116,25 @@ int App::OnRun() {
 
 int App::OnExit() {
   try {
+    instance_listener_.reset();
     if (form_) SetMainForm(nullptr);
     util::ClearImages();
     gui::ShutdownLoader();
-    gui::DeletePendingWindows();
-    core_.Exit();
+    core_.Exit([] { gui::DeletePendingWindows(); });
     wxApp::OnExit();
   } catch (...) {
   }
   return 0;
+}
+
+void App::ShowOwnWindows() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    // Owned windows stay with their owner.
+    if (!top || top->GetParent() || !top->IsShown()) continue;
+    if (top->IsIconized()) top->Iconize(false);
+    top->Raise();
+  }
 }
 
 bool App::ProcessIdle() {

@@ -2,6 +2,7 @@
 // progress dialog). It lives in the window module; runs without windows use `ConsoleApp`.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <wx/app.h>
@@ -12,6 +13,9 @@
 
 namespace gui {
 class ProgressDialog;
+}
+namespace platform {
+class InstanceListener;
 }
 
 class App : public wxApp {
@@ -41,11 +45,14 @@ class App : public wxApp {
   void CloseProgress();
   // The window mode's set-up after the command line: loader, images, engine and main window.
   void StartWindowMode();
+  // Restores and raises the windows that have no owner, at another copy's request.
+  void ShowOwnWindows();
   // Why "MAIN" could not be built, for the one line on standard error.
   static std::string MissingMainWindow();
 
   AppCore core_;
   gui::ProgressDialog* progress_ = nullptr;
+  std::unique_ptr<platform::InstanceListener> instance_listener_;
   // The main window's form; wxWidgets destroys it with its window.
   wxWeakRef<UpdateForm> form_;
 };

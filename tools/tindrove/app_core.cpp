@@ -22,6 +22,7 @@
 #include "install_journal.h"
 #include "installed_app.h"
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 #include "update_engine.h"
 #include "util/data_files.h"
 #include "util/debug_output.h"
@@ -251,6 +252,8 @@ bool AppCore::Init() {
     instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
+      // Only the running copy may raise its windows here; whether it heard changes nothing.
+      platform::AskRunningInstanceToShow();
       // wxWidgets skips OnExit after a refused start: clear the registry and the value pools here.
       comp::ClearFunctionHandlers();
       util::VariantData::PurgePools();
@@ -279,8 +282,10 @@ void AppCore::CreateEngine() {
   SetEngine(engine_);
 }
 
-void AppCore::Exit() {
+void AppCore::Exit(const std::function<void()>& deletePendingWindows) {
   comp::ClearFunctionHandlers();
+  // Windows queued for deletion go while the search paths and data files are still there.
+  if (deletePendingWindows) deletePendingWindows();
   util::ClearSearchPaths();
   util::CloseDataFiles();
   if (engine_) {

@@ -3,6 +3,7 @@
 // with windows runs it in `App`, which lives in the window module.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,14 +63,19 @@ class AppCore {
   // No command-line mode was asked for: the run has its main window.
   bool IsWindowMode() const { return !install_mode_ && !auto_mode_ && !cmd_mode_ && data_request_.empty(); }
 
-  // The single-instance check and the settings folder; false ends the run.
+  // The single-instance check and the settings folder; false ends the run. A copy that finds
+  // another running asks it to show its windows before it ends.
   bool Init();
+  // This copy passed the single-instance check and holds it.
+  bool HoldsInstance() const { return instance_checker_ != nullptr; }
   // The command-line mode the command line asked for; the result is the exit code. With a
   // display, waiting for downloads yields to the windows. The window mode runs in App's loop.
   int Run(bool display);
   // The window mode's engine, kept until Exit.
   void CreateEngine();
-  void Exit();
+  // Shutdown; the windowing side's queued windows are deleted right after the function handlers
+  // are cleared.
+  void Exit(const std::function<void()>& deletePendingWindows = {});
 
  private:
   int RunInstallMode();
