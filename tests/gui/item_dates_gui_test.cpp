@@ -158,15 +158,17 @@ TEST_F(DateItems, DateRangeRangeText) {
   EXPECT_EQ("RANGE", range->GetName());
   EXPECT_TRUE(range->HasFlag(gui::DATE_RANGE_FY_JULY | gui::DATE_RANGE_NO_DAY));
   EXPECT_FALSE(range->GetList(0));
-  // Not filtered until a range is picked: the range text of "-1" keeps its three numbers, and it
-  // is no default for Cancel.
+  // Not filtered until a range is picked: the range text of "-1" keeps its three numbers, and
+  // being the first value it is the one Cancel goes back to.
   EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropValue, ""));
   EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropShownValue, ""));
   EXPECT_TRUE(range->GetValue().IsNotFiltered());
   EXPECT_EQ("given", item->GetProperty(range, kPropShownValue, "given"));
-  EXPECT_EQ(0, range->GetDefaultValue().kind);
+  EXPECT_TRUE(range->GetDefaultValue().IsNotFiltered());
+  EXPECT_EQ(L"-1 -1 -1", range->GetDefaultValue().rangeText);
   EXPECT_TRUE(item->SetProperty(range, kPropValue, "2 4 4"));
   EXPECT_EQ("2 4 4", item->GetProperty(range, kPropValue, ""));
+  EXPECT_EQ(L"-1 -1 -1", range->GetDefaultValue().rangeText) << "a later filtered value is no new default";
   EXPECT_EQ(L"May 2000", range->GetValue().displayText);
   EXPECT_TRUE(item->SetProperty(range, kPropShownValue, "5 THIS"));
   EXPECT_EQ("5 26 26", item->GetProperty(range, kPropValue, ""));
