@@ -91,11 +91,15 @@ TEST_F(DateItems, NotebookProperties) {
     EXPECT_EQ(c.selection, book->GetCurrentPageIndex()) << c.text;
     EXPECT_EQ(c.debugLines, lines.Take().size()) << c.text;
   }
-  // A handler that refuses the change: the notebook records the page still selected.
+  // A handler that refuses the change: the page stays, and the notebook records the index asked
+  // for, by number and by name.
   book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [](wxBookCtrlEvent& event) { event.Veto(); });
   EXPECT_TRUE(item->SetProperty(book, kPropShownValue, "0"));
   EXPECT_EQ(2, book->GetSelection());
-  EXPECT_EQ(2, book->GetCurrentPageIndex());
+  EXPECT_EQ(0, book->GetCurrentPageIndex());
+  EXPECT_TRUE(item->SetProperty(book, kPropValue, "P1B"));
+  EXPECT_EQ(2, book->GetSelection());
+  EXPECT_EQ(1, book->GetCurrentPageIndex());
   // Without a window.
   EXPECT_EQ("", item->GetProperty(nullptr, kPropValue, ""));
   EXPECT_FALSE(item->SetProperty(nullptr, kPropValue, "1"));
@@ -284,12 +288,12 @@ TEST_F(DateForms, PageChangesReachTheForm) {
   // The page about to be selected, by its window name.
   EXPECT_EQ("P1B", log_.updates.back().old_value);
   EXPECT_EQ(1, book->GetCurrentPageIndex());
-  // A refused change leaves the old page.
+  // A refused change leaves the old page shown; the notebook still records the page asked for.
   log_.validate = false;
   ASSERT_TRUE(form->SetValue("BOOK", "P2"));
   EXPECT_EQ("Validate BOOK", log_.Take());
   EXPECT_EQ(1, book->GetSelection());
-  EXPECT_EQ(1, book->GetCurrentPageIndex());
+  EXPECT_EQ(2, book->GetCurrentPageIndex());
   EXPECT_EQ("P1B", form->GetValue("BOOK", ""));
 }
 
