@@ -133,4 +133,64 @@ TEST_F(FormulaNames, AChildFormulaMultipliesItsColumnByOneOnlyTheMainSourceHas) 
   EXPECT_EQ(list_->GetSelectedValue("[rate] * [factor]"), "50");
 }
 
+// ---- Drop mark --------------------------------------------------------------------------------
+
+TEST_F(ListPanelTest, MovingAColumnDrawsTheDropMarkWhereItWouldLand) {
+  auto* source = new util::DataSourceManual({{L"id", util::VariantInt}, {L"name", util::VariantString},
+                                             {L"amount", util::VariantInt}});
+  source->AddRow({Variant(1), Variant(L"one"), Variant(10)});
+  SuperList* list = MakeList(gui::kListColumnHeaders);
+  list->SetDataSource(source, "id", true);
+  list->SetColumns({SuperListColumn("Name", Field(source, L"name"), 0, 0.3),
+                    SuperListColumn("Amount", Field(source, L"amount"), 0, 0.3),
+                    SuperListColumn("Id", Field(source, L"id"), 0, 0.3)},
+                   "moves");
+  SuperListBox* body = list->GetListBox();
+  const wxColour mark = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  const auto paint = [&] {
+    wxBitmap strip(body->GetAvailableWidth() + 40, list->GetHeaderHeight());
+    {
+      wxMemoryDC dc(strip);
+      list->PaintHeader(dc);
+    }
+    return strip.ConvertToImage();
+  };
+  const auto at = [](const wxImage& shot, int x) {
+    return wxColour(shot.GetRed(x, 10), shot.GetGreen(x, 10), shot.GetBlue(x, 10));
+  };
+  paint();
+  std::vector<wxRect> cells;
+  for (const SuperListColumn& column : body->GetColumns()) cells.push_back(column.rect);
+  const int end = cells[2].x + cells[2].width;
+  {
+    const wxImage idle = paint();
+    for (int x : {cells[1].x - 1, end - 1}) EXPECT_NE(at(idle, x), mark) << "no mark while idle, x " << x;
+  }
+  const struct {
+    int pointer;  // where the title is dragged to
+    int target;
+    int markX;
+  } cases[] = {{cells[1].x + cells[1].width / 2 - 3, 1, cells[1].x - 1}, {end - 2, 3, end - 1}};
+  for (const auto& c : cases) {
+    const int from = cells[0].x + cells[0].width / 2;
+    Mouse(list, wxEVT_LEFT_DOWN, wxPoint(from, 10), true);
+    Mouse(list, wxEVT_MOTION, wxPoint(c.pointer, 10), true);
+    ASSERT_EQ(list->GetHeaderState(), 0);
+    ASSERT_EQ(list->GetHeaderTarget(), c.target);
+    const wxImage moving = paint();
+    for (int x = c.markX - 1; x <= c.markX + 1; ++x) {
+      EXPECT_EQ(at(moving, x), mark) << "target " << c.target << ", x " << x;
+      EXPECT_EQ(at(moving, x).GetRGB(), wxColour(moving.GetRed(x, 1), moving.GetGreen(x, 1), moving.GetBlue(x, 1)).GetRGB())
+          << "the mark runs the strip's height";
+    }
+    EXPECT_NE(at(moving, c.markX + 2), mark);
+    EXPECT_NE(at(moving, c.markX - 2), mark);
+    Mouse(list, wxEVT_LEFT_UP, wxPoint(c.pointer, 10), false);
+    EXPECT_NE(at(paint(), c.markX), mark) << "gone with the drop";
+    if (c.target == 1) {
+      ASSERT_EQ(body->GetColumns()[0].name, "Name") << "dropped in place";
+    }
+  }
+}
+
 }  // namespace
