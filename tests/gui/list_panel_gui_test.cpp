@@ -193,4 +193,24 @@ TEST_F(ListPanelTest, MovingAColumnDrawsTheDropMarkWhereItWouldLand) {
   }
 }
 
+// ---- Row heights -------------------------------------------------------------------------------
+
+TEST_F(ListPanelTest, AWordLongerThanItsCellMakesTheRowTaller) {
+  auto* source = new util::DataSourceManual({{L"id", util::VariantInt}, {L"text", util::VariantString}});
+  source->AddRow({Variant(1), Variant(std::wstring(40, L'a'))});
+  source->AddRow({Variant(2), Variant(L"a")});
+  SuperList* list = MakeList();
+  list->SetDataSource(source, "id", true);
+  SuperListField field = Field(source, L"text");
+  field.max_lines = 3;
+  // The last column takes what room is left; the 60-pixel one comes before it.
+  list->SetColumns({SuperListColumn("Text", field, 0, 60), SuperListColumn("Id", Field(source, L"id"), 0, 1.0)});
+  SuperListBox* body = list->GetListBox();
+  ASSERT_EQ(body->GetColumnWidth(size_t{0}), 60);
+  const int line = body->GetRowHeight();
+  EXPECT_EQ(body->OnMeasureItem(1), line + 1) << "a short value keeps one line";
+  // Cut over three lines at least, as the cell draws it, and counted up to the three allowed.
+  EXPECT_EQ(body->OnMeasureItem(0), static_cast<int>(line * (1 + 0.8 * 2) + 1));
+}
+
 }  // namespace

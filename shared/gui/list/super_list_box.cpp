@@ -629,7 +629,8 @@ wxCoord SuperListBox::OnMeasureItem(size_t item) const {
       } else if (fw - 8 > 10) {
         wxClientDC dc(self);
         dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-        const int wrapped = static_cast<int>(WordWrapperDC(dc).Wrap(text, fw - 8, false).size());
+        // Counted as the cell draws them: a word longer than the cell is cut over lines.
+        const int wrapped = static_cast<int>(WordWrapperDC(dc).Wrap(text, fw - 8, true).size());
         lines = std::max(lines, 1 + 0.8 * (std::min(wrapped, field.max_lines) - 1));
       }
     }
