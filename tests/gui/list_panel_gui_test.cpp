@@ -213,4 +213,31 @@ TEST_F(ListPanelTest, AWordLongerThanItsCellMakesTheRowTaller) {
   EXPECT_EQ(body->OnMeasureItem(0), static_cast<int>(line * (1 + 0.8 * 2) + 1));
 }
 
+// ---- A refresh under an edit -------------------------------------------------------------------
+
+TEST_F(ListPanelTest, ARefreshThatChangesTheRowsDropsAnUncommittedEdit) {
+  auto* source = new util::DataSourceManual({{L"id", util::VariantInt}, {L"name", util::VariantString}});
+  for (int id = 1; id <= 8; ++id) source->AddRow({Variant(id), Variant(L"name " + std::to_wstring(id))});
+  SuperList* list = MakeList();
+  list->SetDataSource(source, "id", true);
+  list->SetColumns({SuperListColumn("Name", Field(source, L"name", true), 0, 1.0)});
+  SuperListBox* body = list->GetListBox();
+  gui::ThinContainerListBox* cells = body->GetCellContainer();
+  cells->SetFocusCell(5, 0);
+  ASSERT_TRUE(cells->SetFocusKey("0000"));
+  gui::ThinControl* edit = cells->GetFocusedControl();
+  ASSERT_NE(edit, nullptr);
+  edit->value = Variant(L"typed");  // typed into row 5 (id 6), not committed
+
+  ASSERT_TRUE(source->AddFilter(L"[id] != 2"));  // id 7 moves up into row 5
+  util::ObserverEvent refresh(util::EventRefresh, source, L"", nullptr);
+  body->OnNotify(refresh);
+  EXPECT_EQ(body->GetItemCount(), 7u);
+  EXPECT_EQ(cells->GetFocusRow(), -1);
+  for (int id = 1; id <= 8; ++id) {
+    const int stored = id - 1;
+    EXPECT_EQ(source->GetStoredValue(1, stored).ToString(), L"name " + std::to_wstring(id)) << "id " << id;
+  }
+}
+
 }  // namespace

@@ -309,7 +309,9 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
         const size_t first = GetVisibleRowsBegin();
         SetItemCount(sender->GetRowCount());
         ScrollToRow(first);
-        container_->SetFocusCell(-1, -1);
+        // An edit not yet committed belongs to the record that was at its row: it is dropped, not
+        // written into whatever record the row shows now.
+        container_->SetFocusCell(-1, -1, false);
         wxFocusEvent lost(wxEVT_KILL_FOCUS, GetId());
         container_->OnWindowFocus(lost);
       }
