@@ -180,8 +180,8 @@ TEST_F(ListPanelTest, MovingAColumnDrawsTheDropMarkWhereItWouldLand) {
     const wxImage moving = paint();
     for (int x = c.markX - 1; x <= c.markX + 1; ++x) {
       EXPECT_EQ(at(moving, x), mark) << "target " << c.target << ", x " << x;
-      EXPECT_EQ(at(moving, x).GetRGB(), wxColour(moving.GetRed(x, 1), moving.GetGreen(x, 1), moving.GetBlue(x, 1)).GetRGB())
-          << "the mark runs the strip's height";
+      const wxColour top(moving.GetRed(x, 1), moving.GetGreen(x, 1), moving.GetBlue(x, 1));
+      EXPECT_EQ(top, mark) << "the mark runs the strip's height, x " << x;
     }
     EXPECT_NE(at(moving, c.markX + 2), mark);
     EXPECT_NE(at(moving, c.markX - 2), mark);
