@@ -229,7 +229,8 @@ TEST_F(DateRangeTest, OkAndCancelShareTheirIdsAcrossPages) {
     EXPECT_TRUE(dynamic_cast<gui::FlatButton*>(wxWindow::FindWindowById(range->GetOkId(), page))) << kind;
     EXPECT_TRUE(dynamic_cast<gui::FlatButton*>(wxWindow::FindWindowById(range->GetCancelId(), page))) << kind;
   }
-  // Cancel before any filtered value restores today's day; the loader's first "-1" is no default.
+  // Cancel before any filtered value restores today's day; a first "-1" is no default of the
+  // control's own (the resource item makes it one).
   range->SetValue(DateRangeValue(L"-1", 12), 0, 0);
   Press(range, range->GetCancelId());
   EXPECT_EQ(0, range->GetValue().kind);

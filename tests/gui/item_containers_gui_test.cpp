@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -453,6 +454,51 @@ TEST_F(Sizers, GridSizersTakeTheRowsTheirCellsNeed) {
   EXPECT_EQ(dynamic_cast<wxFlexGridSizer*>(plain), nullptr);
   EXPECT_EQ(plain->GetRows(), 2);
   EXPECT_EQ(plain->GetItemCount(), 5u);
+}
+
+// Whatever counts and growable indexes a resource file gives, wxWidgets never complains, at
+// creation or at layout (the test main fails a test on any wx assertion).
+TEST_F(Sizers, GridCountsAndGrowableIndexesNeverUpsetWxWidgets) {
+  struct Case {
+    const char* grid;  // properties of a wxFlexGridSizer
+    int cells;
+    int rows, cols;  // as the sizer holds them
+    std::vector<int> growableRows, growableCols;
+  } cases[] = {
+      // One column, rows left to the cells (one row), row 1 asked for: as in wxWidgets' objref.xrc.
+      {"<cols>1</cols><rows>0</rows><growablerows>1</growablerows>", 1, 0, 1, {}, {}},
+      {"<cols>0</cols><growablecols>3,1</growablecols>", 2, 1, 0, {}, {1}},
+      {"<rows>0</rows><cols>0</cols><growablecols>0,2</growablecols><growablerows>0,1</growablerows>", 2, 1, 0,
+       {0}, {0}},
+      {"<cols>2</cols><rows>0</rows><growablerows>0,0,1,2</growablerows><growablecols>1,1</growablecols>", 3, 0,
+       2, {0, 1}, {1}},
+      {"<rows>-1</rows><cols>-3</cols><growablecols>0</growablecols>", 2, 1, 0, {}, {0}},
+      {"<rows>100000</rows><cols>100000</cols><growablerows>999,1000</growablerows>", 2, 1000, 1000, {999}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    std::string cells;
+    for (int i = 0; i < c.cells; ++i) cells += InCell(Button("C" + std::to_string(i)));
+    ASSERT_NE(Make(std::string("<object class=\"wxFlexGridSizer\">") + c.grid + cells + "</object>"), nullptr);
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(root_->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetItemCount(), static_cast<size_t>(c.cells));
+    EXPECT_EQ(grid->GetRows(), c.rows);
+    EXPECT_EQ(grid->GetCols(), c.cols);
+    root_->SetSize(wxSize(400, 300));
+    root_->Layout();
+    std::vector<int> rows, cols;
+    for (int row = 0; row <= 1000; ++row) {
+      if (grid->IsRowGrowable(row)) rows.push_back(row);
+    }
+    for (int col = 0; col <= 1000; ++col) {
+      if (grid->IsColGrowable(col)) cols.push_back(col);
+    }
+    EXPECT_EQ(rows, c.growableRows);
+    EXPECT_EQ(cols, c.growableCols);
+    root_->Destroy();
+    root_ = nullptr;
+  }
 }
 
 TEST_F(Sizers, ASecondSizerOfOneWindowLeavesItsWindowsUnmanaged) {

@@ -389,6 +389,12 @@ TEST_F(Controls, ReportListInsertsAtTheTopAndFindsWholeTexts) {
   entry.SetMask(wxLIST_MASK_IMAGE);
   ASSERT_TRUE(iconList->GetItem(entry));
   EXPECT_EQ(entry.GetImage(), 1);
+  // Names none of which has an image are still taken: the list then shows no images.
+  wxArrayString missing;
+  missing.push_back("nothing");
+  missing.push_back("none either");
+  EXPECT_TRUE(icons->SetListProperty(iconList, gui::kPropImageList, missing));
+  EXPECT_EQ(iconList->GetImageList(wxIMAGE_LIST_NORMAL), nullptr);
   testsupport::TakeShownDialogs();
 }
 

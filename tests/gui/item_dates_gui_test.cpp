@@ -92,11 +92,15 @@ TEST_F(DateItems, NotebookProperties) {
     EXPECT_EQ(c.selection, book->GetCurrentPageIndex()) << c.text;
     EXPECT_EQ(c.debugLines, lines.Take().size()) << c.text;
   }
-  // A handler that refuses the change: the notebook records the page still selected.
+  // A handler that refuses the change: the page stays, and the notebook records the index asked
+  // for, by number and by name.
   book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [](wxBookCtrlEvent& event) { event.Veto(); });
   EXPECT_TRUE(item->SetProperty(book, kPropShownValue, "0"));
   EXPECT_EQ(2, book->GetSelection());
-  EXPECT_EQ(2, book->GetCurrentPageIndex());
+  EXPECT_EQ(0, book->GetCurrentPageIndex());
+  EXPECT_TRUE(item->SetProperty(book, kPropValue, "P1B"));
+  EXPECT_EQ(2, book->GetSelection());
+  EXPECT_EQ(1, book->GetCurrentPageIndex());
   // Without a window.
   EXPECT_EQ("", item->GetProperty(nullptr, kPropValue, ""));
   EXPECT_FALSE(item->SetProperty(nullptr, kPropValue, "1"));
@@ -159,15 +163,17 @@ TEST_F(DateItems, DateRangeRangeText) {
   EXPECT_EQ("RANGE", range->GetName());
   EXPECT_TRUE(range->HasFlag(gui::DATE_RANGE_FY_JULY | gui::DATE_RANGE_NO_DAY));
   EXPECT_FALSE(range->GetList(0));
-  // Not filtered until a range is picked: the range text of "-1" keeps its three numbers, and it
-  // is no default for Cancel.
+  // Not filtered until a range is picked: the range text of "-1" keeps its three numbers, and
+  // being the first value it is the one Cancel goes back to.
   EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropValue, ""));
   EXPECT_EQ("-1 -1 -1", item->GetProperty(range, kPropShownValue, ""));
   EXPECT_TRUE(range->GetValue().IsNotFiltered());
   EXPECT_EQ("given", item->GetProperty(range, kPropShownValue, "given"));
-  EXPECT_EQ(0, range->GetDefaultValue().kind);
+  EXPECT_TRUE(range->GetDefaultValue().IsNotFiltered());
+  EXPECT_EQ(L"-1 -1 -1", range->GetDefaultValue().rangeText);
   EXPECT_TRUE(item->SetProperty(range, kPropValue, "2 4 4"));
   EXPECT_EQ("2 4 4", item->GetProperty(range, kPropValue, ""));
+  EXPECT_EQ(L"-1 -1 -1", range->GetDefaultValue().rangeText) << "a later filtered value is no new default";
   EXPECT_EQ(L"May 2000", range->GetValue().displayText);
   EXPECT_TRUE(item->SetProperty(range, kPropShownValue, "5 THIS"));
   EXPECT_EQ("5 26 26", item->GetProperty(range, kPropValue, ""));
@@ -283,12 +289,12 @@ TEST_F(DateForms, PageChangesReachTheForm) {
   // The page about to be selected, by its window name.
   EXPECT_EQ("P1B", log_.updates.back().old_value);
   EXPECT_EQ(1, book->GetCurrentPageIndex());
-  // A refused change leaves the old page.
+  // A refused change leaves the old page shown; the notebook still records the page asked for.
   log_.validate = false;
   ASSERT_TRUE(form->SetValue("BOOK", "P2"));
   EXPECT_EQ("Validate BOOK", log_.Take());
   EXPECT_EQ(1, book->GetSelection());
-  EXPECT_EQ(1, book->GetCurrentPageIndex());
+  EXPECT_EQ(2, book->GetCurrentPageIndex());
   EXPECT_EQ("P1B", form->GetValue("BOOK", ""));
 }
 

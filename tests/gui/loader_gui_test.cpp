@@ -2,6 +2,7 @@
 // rules (notebook pages included), windows made from a resource, deferred deletion, button images.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -472,6 +473,43 @@ TEST_F(WindowTest, AWindowDeletedDuringThePassLeavesTheQueue) {
   gui::DeletePendingWindows();
   EXPECT_EQ(deleted, 3);
   EXPECT_TRUE(frame_->GetChildren().empty());
+}
+
+// A window whose destructor runs a given action.
+class ActingWindow : public wxPanel {
+ public:
+  ActingWindow(wxWindow* parent, std::function<void()> action) : wxPanel(parent), action_(std::move(action)) {}
+  ~ActingWindow() override {
+    if (action_) action_();
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(WindowTest, APassDeletesWhatWasQueuedBeforeItWhateverItsDestructorsAsk) {
+  int deleted = 0;
+  auto* other = new CountedWindow(frame_, &deleted);
+  auto* late = new CountedWindow(frame_, &deleted);
+  auto* withdrawnLate = new CountedWindow(frame_, &deleted);
+  // Its destructor unqueues another queued window and queues two new ones, one of them withdrawn.
+  auto* acting = new ActingWindow(frame_, [&] {
+    gui::UnqueueWindowDeletion(other);
+    gui::QueueWindowDeletion(late);
+    gui::QueueWindowDeletion(withdrawnLate);
+    gui::UnqueueWindowDeletion(withdrawnLate);
+    gui::DeletePendingWindows();  // an idle pass inside a destructor starts nothing
+  });
+  gui::QueueWindowDeletion(other);
+  gui::QueueWindowDeletion(acting);
+  gui::DeletePendingWindows();
+  EXPECT_EQ(deleted, 1) << "the unqueued window goes with the pass; the late ones wait";
+  EXPECT_EQ(frame_->GetChildren().size(), 2u);
+  EXPECT_EQ(late->GetParent(), frame_);
+  gui::DeletePendingWindows();
+  EXPECT_EQ(deleted, 2) << "the next pass takes the window queued during the last one";
+  EXPECT_EQ(frame_->GetChildren().size(), 1u);
+  EXPECT_EQ(withdrawnLate->GetParent(), frame_);
 }
 
 // ---- Button images ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/translation.h>
 #include <wx/xml/xml.h>
@@ -290,6 +291,67 @@ TEST_F(ResourceCache, FilesAreReadOnceEvenWhenTheyWereMissingOrBroken) {
   EXPECT_TRUE(entry.Parse(PathOf("nowhere.xrc")));
   EXPECT_EQ(entry.GetFileName(), "");
   EXPECT_EQ(entry.GetItem("A"), nullptr);
+}
+
+// Keeps the wx log lines written while it lives.
+class CapturedLog : public wxLog {
+ public:
+  CapturedLog() : previous_(wxLog::SetActiveTarget(this)) {}
+  ~CapturedLog() override { wxLog::SetActiveTarget(previous_); }
+  std::vector<wxString> lines;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { lines.push_back(text); }
+
+ private:
+  wxLog* previous_;
+};
+
+// A file nested deeper than the limit is refused before anything recurses through it; one at the
+// limit is read.
+TEST_F(ResourceCache, FilesNestedPastTheLimitAreRefusedWithALogLine) {
+  const auto panels = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "<object class=\"wxPanel\" name=\"P" + std::to_string(i) + "\">";
+    for (int i = 0; i < count; ++i) text += "</object>";
+    return text;
+  };
+  const auto elements = [](int count) {
+    std::string text = "<object class=\"wxPanel\" name=\"P0\">";
+    for (int i = 0; i < count; ++i) text += "<a>";
+    for (int i = 0; i < count; ++i) text += "</a>";
+    return text + "</object>";
+  };
+  const struct {
+    const char* what;
+    std::string objects;
+    bool read;
+  } cases[] = {
+      // "resource" is the first level.
+      {"panels at the limit", panels(gui::kMaxResourceDepth - 1), true},
+      {"panels one past it", panels(gui::kMaxResourceDepth), false},
+      {"3,000 panels", panels(3000), false},
+      {"100,000 plain elements in a panel", elements(100000), false},
+  };
+  int files = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxString file = WriteResource("deep" + std::to_string(++files) + ".xrc", c.objects);
+    CapturedLog log;
+    GuiContainer* top = gui::GetResourceItem(file, "P0");
+    if (!c.read) {
+      EXPECT_EQ(top, nullptr);
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_NE(log.lines[0].Find(file), wxNOT_FOUND) << log.lines[0];
+      EXPECT_NE(log.lines[0].Find("nested more than 256 levels"), wxNOT_FOUND) << log.lines[0];
+      continue;
+    }
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(log.lines.empty());
+    int levels = 1;
+    for (GuiItem* item = top; item->GetChildren().size() == 1; item = item->GetChildren()[0]) ++levels;
+    EXPECT_EQ(levels, gui::kMaxResourceDepth - 1);
+  }
 }
 
 TEST_F(ResourceCache, FileNamesAreKeysAsWritten) {

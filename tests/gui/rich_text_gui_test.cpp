@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
@@ -241,6 +242,44 @@ TEST_F(RichTextTest, ImagesCarryTheirResolutionThroughXml) {
   for (auto node = again->GetChildren().GetFirst(); node; node = node->GetNext())
     if (auto* found = dynamic_cast<gui::RichTextImage*>(node->GetData())) dpi = found->GetDpi();
   EXPECT_EQ(dpi, shown->GetDpi());
+}
+
+// Images written into the box (the toolbar's Insert Image) become RichTextImages with the first
+// GetXml, inside tables too, and so export their resolution once drawn; the undo history stays.
+TEST_F(RichTextTest, GetXmlTurnsTheBoxsOwnImagesIntoRichTextImages) {
+  wxImage image(8, 6);
+  image.SetRGB(wxRect(0, 0, 8, 6), 200, 30, 10);
+  box_->WriteImage(image, wxBITMAP_TYPE_PNG, wxRichTextAttr());
+  wxRichTextTable* table = box_->WriteTable(1, 1);
+  ASSERT_NE(table, nullptr);
+  box_->SetFocusObject(table->GetCell(0, 0));
+  box_->WriteImage(image, wxBITMAP_TYPE_PNG, wxRichTextAttr());
+  box_->SetFocusObject(&box_->GetBuffer());
+  const auto images = [this] {
+    std::vector<wxRichTextImage*> found;
+    std::vector<wxRichTextCompositeObject*> open{&box_->GetBuffer()};
+    while (!open.empty()) {
+      wxRichTextCompositeObject* composite = open.back();
+      open.pop_back();
+      for (auto node = composite->GetChildren().GetFirst(); node; node = node->GetNext()) {
+        if (auto* one = dynamic_cast<wxRichTextImage*>(node->GetData())) found.push_back(one);
+        if (auto* inner = dynamic_cast<wxRichTextCompositeObject*>(node->GetData())) open.push_back(inner);
+      }
+    }
+    return found;
+  };
+  ASSERT_EQ(images().size(), 2u);
+  const wxString first = box_->GetXml();
+  EXPECT_EQ(first.find("DPI"), wxString::npos) << "not drawn yet";
+  for (wxRichTextImage* one : images()) EXPECT_NE(dynamic_cast<gui::RichTextImage*>(one), nullptr);
+  EXPECT_TRUE(box_->CanUndo());
+  LayOut(*box_, 300);
+  for (wxRichTextImage* one : images()) {
+    auto* own = dynamic_cast<gui::RichTextImage*>(one);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->GetDpi(), 1) << "laid out on a device";
+  }
+  EXPECT_NE(box_->GetXml().find("DPI"), wxString::npos) << "no need to load the text again";
 }
 
 TEST_F(RichTextTest, F2SelectsAllThenGoesToTheEnd) {

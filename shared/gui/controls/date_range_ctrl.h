@@ -48,6 +48,11 @@ class DateRange : public wxPanel {
   const DateRangeValue& GetValue() const { return current_; }
   // What Cancel restores: today's day until the first filtered value is set.
   const DateRangeValue& GetDefaultValue() const { return defaultValue_; }
+  // Makes the value what Cancel restores, whatever its kind, and keeps it so.
+  void SetDefaultValue(const DateRangeValue& value) {
+    defaultValue_ = value;
+    defaultSet_ = true;
+  }
   int GetFinancialYearMonth() const { return financialYearMonth_; }
   void SetFinancialYearMonth(int month) { financialYearMonth_ = month; }
 

@@ -194,12 +194,36 @@ void RichText::SetValue(const util::Variant& value) {
   GetBuffer().Modify(false);
 }
 
+namespace {
+
+// Puts a RichTextImage in place of every other image under the object; whether any was replaced.
+bool AdoptImages(wxRichTextCompositeObject* composite) {
+  bool replaced = false;
+  for (auto node = composite->GetChildren().GetFirst(); node; node = node->GetNext()) {
+    wxRichTextObject* child = node->GetData();
+    if (auto* image = dynamic_cast<wxRichTextImage*>(child)) {
+      if (dynamic_cast<RichTextImage*>(image)) continue;
+      auto* own = new RichTextImage(*image);
+      own->SetParent(composite);
+      node->SetData(own);
+      image->Dereference();
+      replaced = true;
+    } else if (auto* inner = dynamic_cast<wxRichTextCompositeObject*>(child)) {
+      replaced = AdoptImages(inner) || replaced;
+    }
+  }
+  return replaced;
+}
+
+}  // namespace
+
 wxString RichText::GetXml() {
   const bool modified = GetBuffer().IsModified();
   RichTextXMLHandler handler;
   handler.SetFlags(wxRICHTEXT_HANDLER_INCLUDE_STYLESHEET);
   // Saved, read back and saved again, so that every image comes out as a RichTextImage; the
-  // read-back goes into a copy, so the box keeps its undo history, caret and selection.
+  // read-back goes into a copy, so the box keeps its undo history, caret and selection, and its
+  // own images are replaced in place below.
   wxMemoryOutputStream first;
   handler.SaveFile(&GetBuffer(), first);
   wxRichTextBuffer copy;
@@ -209,6 +233,10 @@ wxString RichText::GetXml() {
   wxStringOutputStream out(&xml);
   handler.SaveFile(&copy, out);
   xml = out.GetString();
+  // The box's own images become RichTextImages as the read-back made them, so that they learn
+  // their resolution when next laid out (images written into the box, such as the toolbar's
+  // Insert Image, are plain ones).
+  if (AdoptImages(&GetBuffer())) GetBuffer().Invalidate(wxRICHTEXT_ALL);
   GetBuffer().Modify(modified);
 
   // A subreport marker that shares its text element with other text on both sides gets a

@@ -32,6 +32,8 @@ class RichTextImage : public wxRichTextImage {
  public:
   RichTextImage(wxRichTextObject* parent = nullptr) : wxRichTextImage(parent) {}
   RichTextImage(const RichTextImage& other) : wxRichTextImage(other), dpi_(other.dpi_) {}
+  // The same image, its resolution not yet seen.
+  explicit RichTextImage(const wxRichTextImage& other) : wxRichTextImage(other) {}
 
   // 1 until a device has been seen.
   int GetDpi() const { return dpi_; }

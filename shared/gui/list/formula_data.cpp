@@ -2,12 +2,28 @@
 
 #include <cmath>
 
+#include "gui/list/super_list.h"
+
 namespace gui {
 
 bool SuperListCompData::GetValue(const std::wstring& name, int& column, int row, util::Variant& value) const {
   if (comp::DataSourceData::GetValue(name, column, row, value)) return true;
   value.Clear();
-  return false;
+  if (!list) return false;
+  // A field on a child source also reads the columns of the main row it hangs off. The cached
+  // column stays the field's own source's (-1 here), so this lookup is made every time.
+  util::DataSource* main = list->GetDataSource();
+  if (main && main != source) {
+    const int mainColumn = main->GetColumnNumber(name);
+    if (mainColumn != -1) {
+      const int stored = main->GetStoredRow(main_row);
+      if (stored >= 0) value = main->GetStoredValue(mainColumn, stored);
+      return true;
+    }
+  }
+  // Then the values the panel keeps by name.
+  list->GetNamedValue(name, value);
+  return value.GetType() != util::VariantNone;
 }
 
 namespace {

@@ -13,8 +13,8 @@ namespace gui {
 
 class SuperList;
 
-// A name is a column of the field's own source. The list's further names (a main-source column
-// for a field on a child source, the panel's named values) are looked up through the list panel.
+// A name is a column of the field's own source, else (for a field on a child source) a column of
+// the list's main source read at the main row, else a value the list panel keeps by that name.
 class SuperListCompData : public comp::DataSourceData {
  public:
   SuperListCompData(util::DataSource* source, SuperList* list, int mainRow)

@@ -1,6 +1,7 @@
 #include "gui/list/super_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
 
@@ -378,12 +379,19 @@ void SuperList::PaintHeader(wxDC& target) {
   std::vector<SuperListColumn>& columns = body_->GetColumns();
   int frozenEnd = gutter;
   int x = gutter - scrollX + 1;
+  // While a column is moved, the drop mark: 3 pixels around x - 1 of the target column, or of
+  // where a column after the last one would start.
+  const bool moving = header_state_ == 0 && header_target_ >= 0;
+  int markX = INT_MIN;
+  int end = x;
   for (size_t c = 0; c < columns.size(); ++c) {
     SuperListColumn& column = columns[c];
     if (IsHidden(column)) continue;
     const int w = widths[c];
     const bool frozen = (column.flags & kColumnFrozen) != 0;
     const int cellX = frozen ? x + scrollX : x;
+    if (moving && markX == INT_MIN && static_cast<int>(c) >= header_target_) markX = cellX - 1;
+    end = cellX + w;
     dc.DestroyClippingRegion();
     if (!frozen && cellX < frozenEnd) {
       dc.SetClippingRegion(frozenEnd, 0, std::max(width - frozenEnd, 0), height);
@@ -424,6 +432,12 @@ void SuperList::PaintHeader(wxDC& target) {
     }
     dc.DestroyClippingRegion();
     x += w;
+  }
+  if (moving) {
+    if (markX == INT_MIN) markX = end - 1;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.DrawRectangle(markX - 1, 0, 3, height);
   }
   if (gutter) {
     const wxRect corner(0, 0, gutter, height - 1);

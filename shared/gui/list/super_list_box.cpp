@@ -309,7 +309,9 @@ void SuperListBox::OnNotify(util::ObserverEvent& event) {
         const size_t first = GetVisibleRowsBegin();
         SetItemCount(sender->GetRowCount());
         ScrollToRow(first);
-        container_->SetFocusCell(-1, -1);
+        // An edit not yet committed belongs to the record that was at its row: it is dropped, not
+        // written into whatever record the row shows now.
+        container_->SetFocusCell(-1, -1, false);
         wxFocusEvent lost(wxEVT_KILL_FOCUS, GetId());
         container_->OnWindowFocus(lost);
       }
@@ -629,7 +631,8 @@ wxCoord SuperListBox::OnMeasureItem(size_t item) const {
       } else if (fw - 8 > 10) {
         wxClientDC dc(self);
         dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-        const int wrapped = static_cast<int>(WordWrapperDC(dc).Wrap(text, fw - 8, false).size());
+        // Counted as the cell draws them: a word longer than the cell is cut over lines.
+        const int wrapped = static_cast<int>(WordWrapperDC(dc).Wrap(text, fw - 8, true).size());
         lines = std::max(lines, 1 + 0.8 * (std::min(wrapped, field.max_lines) - 1));
       }
     }

@@ -160,7 +160,7 @@ ThinControl* ThinContainer::GetCaptureControl() {
   return capture_.record ? GetControl(capture_.record->key, capture_.row, capture_.index) : nullptr;
 }
 
-void ThinContainer::SetFocusCell(int row, int index) {
+void ThinContainer::SetFocusCell(int row, int index, bool commit) {
   if (index == -1) index = row == focus_.row ? focus_.index : 0;
   if (row == focus_.row && index == focus_.index) return;
   if (ThinControlRecord* record = focus_.record) {
@@ -168,7 +168,7 @@ void ThinContainer::SetFocusCell(int row, int index) {
     record->focus_index = -1;
     record->edit->focused = false;
     if (!record->edit->read_only) record->edit->OnFocusLost(false);
-    CommitControl(record->key);
+    if (commit) CommitControl(record->key);
   }
   focus_.row = row;
   focus_.index = index;

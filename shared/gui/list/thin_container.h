@@ -102,8 +102,9 @@ class ThinContainer : public wxEvtHandler {
   ThinControlRecord* GetRecord(const wxString& key) const;
 
   // ---- Focus ----
-  // An index of -1 keeps the index within the focus row, else 0.
-  void SetFocusCell(int row, int index);
+  // An index of -1 keeps the index within the focus row, else 0. The focused control's value is
+  // committed first unless commit is false.
+  void SetFocusCell(int row, int index, bool commit = true);
   // The empty key stands for none; false for a key without record.
   bool SetFocusKey(const wxString& key);
   void MoveFocus(bool forward);

@@ -4,7 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
+#include <wx/weakref.h>
 #include <wx/window.h>
 #include <wx/xml/xml.h>
 
@@ -27,9 +29,11 @@ std::unique_ptr<LoaderCache>& Cache() {
 }
 
 struct PendingDeleteSet {
-  std::set<wxWindow*> windows;
+  // Weak references: a queued window destroyed some other way is seen as gone.
+  std::map<wxWindow*, wxWeakRef<wxWindow>> windows;
   // Recursive: a window's destructor may queue or unqueue windows while a pass deletes it.
   std::recursive_mutex lock;
+  bool deleting = false;
 };
 
 unsigned& LoaderRun() {
@@ -41,13 +45,6 @@ unsigned& LoaderRun() {
 PendingDeleteSet& Pending() {
   static auto* pending = new PendingDeleteSet;
   return *pending;
-}
-
-bool IsInside(wxWindow* window, wxWindow* ancestor) {
-  for (wxWindow* w = window->GetParent(); w; w = w->GetParent()) {
-    if (w == ancestor) return true;
-  }
-  return false;
 }
 
 // The roots that are top-level windows of their own; every other root needs a parent.
@@ -131,27 +128,34 @@ void QueueWindowDeletion(wxWindow* window) {
   if (!window) return;
   PendingDeleteSet& pending = Pending();
   std::lock_guard<std::recursive_mutex> guard(pending.lock);
-  pending.windows.insert(window);
+  pending.windows[window] = window;
 }
 
 void UnqueueWindowDeletion(wxWindow* window) {
   PendingDeleteSet& pending = Pending();
   std::lock_guard<std::recursive_mutex> guard(pending.lock);
+  // A running pass has taken its windows out of the set already; what the set holds now was
+  // queued during the pass and may still be withdrawn.
   pending.windows.erase(window);
 }
 
 void DeletePendingWindows() {
   PendingDeleteSet& pending = Pending();
   std::lock_guard<std::recursive_mutex> guard(pending.lock);
-  while (!pending.windows.empty()) {
-    wxWindow* window = *pending.windows.begin();
-    pending.windows.erase(pending.windows.begin());
-    // Queued windows inside this one go with it: deleting them again would free them twice.
-    for (auto it = pending.windows.begin(); it != pending.windows.end();) {
-      it = IsInside(*it, window) ? pending.windows.erase(it) : std::next(it);
-    }
-    delete window;
+  // A destructor that runs an idle pass of its own must not start a second one under this one.
+  if (pending.deleting) return;
+  pending.deleting = true;
+  // The pass deletes the windows queued before it began; a destructor that unqueues one of them
+  // does not save it, and a window queued meanwhile waits for the next pass.
+  std::vector<wxWeakRef<wxWindow>> batch;
+  batch.reserve(pending.windows.size());
+  for (auto& entry : pending.windows) batch.push_back(entry.second);
+  pending.windows.clear();
+  for (wxWeakRef<wxWindow>& window : batch) {
+    // Gone already: destroyed with a parent deleted earlier in the pass, or by a destructor.
+    if (window) delete window.get();
   }
+  pending.deleting = false;
 }
 
 }  // namespace gui

@@ -14,6 +14,10 @@ namespace gui {
 
 class GuiContainer;
 
+// The deepest nesting of elements a resource file may have (the root counts as 1). Real files
+// stay near 10; items and windows are built by recursion, one level per element.
+constexpr int kMaxResourceDepth = 256;
+
 class LoaderCacheFile {
  public:
   LoaderCacheFile() = default;
@@ -21,8 +25,9 @@ class LoaderCacheFile {
   LoaderCacheFile(const LoaderCacheFile&) = delete;
   LoaderCacheFile& operator=(const LoaderCacheFile&) = delete;
 
-  // Reads the document and indexes its top-level objects. A missing or unreadable file leaves
-  // the entry without objects; false only for a root that is not `resource`.
+  // Reads the document and indexes its top-level objects. A missing or unreadable file, or one
+  // nested deeper than kMaxResourceDepth (refused with a log line), leaves the entry without
+  // objects; false only for a root that is not `resource`.
   bool Parse(const wxString& fileName);
   // The item of a top-level object, built on the first request; null when there is none.
   GuiContainer* GetItem(const wxString& objectName);

@@ -40,6 +40,8 @@ wxObject* GuiControlDateRange::CreateWindow(wxWindow* parent, wxSizer*, wxObject
   auto* picker = new DateRange(parent, id_, GetPosition(), GetSize(), GetStyle());
   ApplyCommonSettings(picker);
   picker->SetValue(FromText("-1"), 0, DateRange::kReasonChange);
+  // A window of a resource takes its first value, not filtered, as the one Cancel goes back to.
+  picker->SetDefaultValue(picker->GetValue());
   return picker;
 }
 

@@ -52,7 +52,11 @@ bool GuiControlListCtrl::SetListProperty(wxWindow* window, int id, const wxArray
     images.push_back(util::GetImage(name.ToStdWstring()));
     if (size == wxSize() && images.back().IsOk()) size = images.back().GetSize();
   }
-  if (size == wxSize()) return false;
+  if (size == wxSize()) {
+    // None of the names has an image: entries show none, and no earlier list stays behind.
+    control->AssignImageList(nullptr, wxIMAGE_LIST_NORMAL);
+    return true;
+  }
   auto* imageList = new wxImageList(size.x, size.y, false, static_cast<int>(images.size()));
   // A missing image keeps its place, so the indexes still match the names.
   for (const wxBitmap& image : images) imageList->Add(image.IsOk() ? image : wxBitmap(size.x, size.y));

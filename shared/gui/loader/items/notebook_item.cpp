@@ -64,7 +64,8 @@ void SelectNotebookPage(wxWindow* window, int index, const wxString& itemName) {
     return;
   }
   book->SetSelection(index);
-  if (auto* notebook = dynamic_cast<Notebook*>(book)) notebook->SetCurrentPageIndex(book->GetSelection());
+  // The index asked for, also when a page-change handler refused it.
+  if (auto* notebook = dynamic_cast<Notebook*>(book)) notebook->SetCurrentPageIndex(index);
 }
 
 wxObject* GuiControlNotebook::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm* form,

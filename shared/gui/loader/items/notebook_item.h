@@ -31,7 +31,7 @@ class GuiControlNotebookPage : public GuiControl {
 };
 
 // Selects the page at the index; an index outside the pages changes nothing and writes one debug
-// line. The notebook then records the page really selected (a handler may have refused).
+// line. The notebook then records that index, also when a page-change handler refused it.
 void SelectNotebookPage(wxWindow* window, int index, const wxString& itemName);
 
 class GuiControlNotebookHandler : public GuiControlHandler {
