@@ -13,6 +13,7 @@
 #include "install_fixture.h"
 #include "platform/platform.h"
 #include "recent_file.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -119,6 +120,15 @@ TEST_F(InstallPass, DataFilesGoIntoTheUpdatesFolder) {
   data->status = UpdateRequest::StatusReady;
   EXPECT_TRUE(engine_.InstallReadyRequests());  // replaces the earlier one
   EXPECT_EQ(Read("apps/Ledger/updates/Ledgerrates.xml"), "<rates v=\"3\"/>");
+
+  // A copy cut short by a full disk fails and keeps the earlier file whole.
+  Write("settings/Ledgerrates.xml", "<rates v=\"4\">" + std::string(100000, ' ') + "</rates>");
+  data->status = UpdateRequest::StatusReady;
+  const auto copied = testsupport::RunWithFileSizeLimit(50000, [&] { return engine_.InstallReadyRequests(); });
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_FALSE(*copied);
+  EXPECT_EQ(Read("apps/Ledger/updates/Ledgerrates.xml"), "<rates v=\"3\"/>");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "apps/Ledger/updates"), fs::directory_iterator()), 1);
 
   // A copy that cannot be made is a failed install.
   fs::remove_all(dir_.path() / "apps/Ledger/updates");

@@ -128,12 +128,12 @@ void WaitForApplication(const InstalledApp& app, const std::wstring& displayName
   ReportStatus(InstallingText(n), 255, false);
 }
 
-// Copies a file whole: a reader sees the old copy or the new one.
-void CopyWhole(const std::wstring& from, const std::wstring& to) {
+// Copies a file whole: a reader sees the old copy or the new one, and a failed copy keeps the old.
+bool CopyWhole(const std::wstring& from, const std::wstring& to) {
   std::ifstream in(platform::ToUtf8(from), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in) platform::ReplaceFile(platform::ToUtf8(to), bytes.str());
+  return in && platform::ReplaceFile(platform::ToUtf8(to), bytes.str());
 }
 
 // The updater's archive goes into place while its old files (all but "config.xml") go into
@@ -278,9 +278,7 @@ bool UpdateEngine::InstallOne(const UpdateRequest& request, const InstalledApp& 
     const std::wstring folder = app.install_path + L"/updates";
     wxLogNull quiet;
     if (!wxDir::Exists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) return false;
-    const std::wstring target = folder + L"/" + wxFileName(file).GetFullName().ToStdWstring();
-    if (wxFileName::FileExists(target)) wxRemoveFile(target);
-    return wxCopyFile(file, target, true);
+    return CopyWhole(file, folder + L"/" + wxFileName(file).GetFullName().ToStdWstring());
   }
 
   // Nothing to do when what is installed is not older.
