@@ -43,6 +43,10 @@ CommandLineLook LookAtCommandLine(int argc, char** argv);
 
 // Why a check failed, as one line on standard error.
 void ReportCheckFailure(const std::wstring& error);
+// "Vostrel Update: " and the text as one line on standard error.
+void ReportFailureLine(std::wstring line);
+// One such line for each request that ended neither installed nor passed over: what it was and why.
+void ReportInstallFailures(const UpdateRequestList& requests);
 
 // Whether the environment names a display to open windows on.
 bool HasDisplayVariable();

@@ -20,6 +20,7 @@
 #include "brand_migration.h"
 #include "installed_app.h"
 #include "platform/elevation.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "recent_file.h"
 #include "status.h"
@@ -27,6 +28,7 @@
 #include "util/clock.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/xml_document.h"
 #include "xml_file.h"
 
 namespace {
@@ -95,12 +97,14 @@ const InstalledApp* FindInstalledApp(const std::vector<InstalledApp>& apps, cons
 
 void WriteInstallTime(const std::wstring& settingsFolder) {
   const std::wstring path = settingsFolder + L"/recent.xml";
-  if (!wxFileName::FileExists(path)) return;
-  wxLogNull quiet;
+  // Under the lock that the check's merge takes, so neither loses the other's change.
+  const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return;
+  std::wstring error;
+  // A missing or unreadable file is left to the next check, which writes it whole.
+  if (util::LoadXmlFile(doc, path, &error) != util::XmlRead::kOk) return;
   StampRecentTime(doc.GetRoot(), "install");
-  SaveXmlFile(doc, path, 2);
+  if (!SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
 }
 
 // Waits, without a time limit, until the application is no longer running, after asking it to
