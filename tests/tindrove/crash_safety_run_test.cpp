@@ -108,6 +108,38 @@ TEST_F(CrashSafety, DeepRecentFileOrReplyNeitherCrashesNorSticks) {
   EXPECT_EQ(after.err, "");
 }
 
+TEST_F(CrashSafety, FullDiskDuringTheCheckLeavesRecentWholeAndSaysSo) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  const std::string before = testsupport::ReadFile(ProgramSettings() / "recent.xml");
+  std::string reply = "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names>"
+                      "<app app=\"ledger\" ver=\"1.0.0.1\"/>";
+  for (int i = 0; i < 5000; ++i) reply += "<app app=\"other" + std::to_string(i) + "\" ver=\"1.0.0.1\"/>";
+  server_.SetCheckReply(Reply::Ok(reply + "</update>"));
+  const fs::path err = dir_.path() / "limited-stderr";
+  const auto offered = testsupport::RunWithFileSizeLimit(64 * 1024, [&] {
+    const TindroveRun run = Run({"/cmd"});
+    std::ofstream(err) << run.err;
+    return run.code == 1;
+  });
+  ASSERT_TRUE(offered.has_value());
+  EXPECT_TRUE(*offered) << "the check itself succeeded";
+  const std::string after = testsupport::ReadFile(ProgramSettings() / "recent.xml");
+  EXPECT_TRUE(after == before) << "recent.xml has " << after.size() << " bytes instead of the old " << before.size();
+  const auto lines = Lines(testsupport::ReadFile(err));
+  ASSERT_EQ(lines.size(), 1u) << testsupport::ReadFile(err).substr(0, 2000);
+  EXPECT_EQ(lines[0].rfind("Vostrel Update: cannot write ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("recent.xml: File too large"), std::string::npos) << lines[0];
+  for (const auto& entry : fs::directory_iterator(ProgramSettings()))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+
+  // The next run still knows the names: it asks for ledger, and keeps the reply this time.
+  const TindroveRun next = Run({"/cmd"});
+  EXPECT_EQ(next.code, 1) << next.err;
+  EXPECT_EQ(server_.Requests().back().Field("app[0]"), "ledger");
+  EXPECT_NE(testsupport::ReadFile(ProgramSettings() / "recent.xml").find("other4999"), std::string::npos);
+}
+
 TEST_F(CrashSafety, AutoSilentSaysWhichDownloadOrInstallFailedAndWhy) {
   Install("Ledger", "ledger", "1.0.0.0");
   WriteNames(ProgramSettings());

@@ -350,8 +350,8 @@ int AppCore::RunInstallMode() {
 int AppCore::RunCheckModes(bool display) {
   engine_ = new UpdateEngine;
   SetEngine(engine_);
-  if (!ShowsProgress())
-    for (const auto& problem : engine_->file_problems) ReportFailureLine(problem);
+  reported_problems_ = 0;
+  ReportFileProblems();
   bool result = true;
   // A fresh machine learns the names of its applications from the first reply: one more pass
   // finds and asks for them in the same run.
@@ -395,7 +395,9 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
   }
 
   const ApplicationNames namesBefore = engine_->names;
-  if (!engine_->CheckForUpdates(std::move(requests))) {
+  const bool checked = engine_->CheckForUpdates(std::move(requests));
+  ReportFileProblems();
+  if (!checked) {
     // The exit code does not tell a failed check from one without updates; standard output
     // stays free for what the data mode writes.
     ReportCheckFailure(engine_->last_error);
@@ -414,6 +416,12 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
     *result = installed && *result;
   }
   return !(engine_->names == namesBefore);
+}
+
+void AppCore::ReportFileProblems() {
+  // The progress window has no place for them; the console has.
+  for (; reported_problems_ < engine_->file_problems.size(); ++reported_problems_)
+    if (!ShowsProgress()) ReportFailureLine(engine_->file_problems[reported_problems_]);
 }
 
 void AppCore::WaitForDownloads(bool display) {

@@ -80,6 +80,8 @@ class AppCore {
   int RunCheckModes(bool display);
   // One pass of the check modes; false asks for nothing more.
   bool RunCheckPass(bool display, bool* result);
+  // A line on standard error for each file problem of the engine not yet reported.
+  void ReportFileProblems();
   void WaitForDownloads(bool display);
 
   wxAppConsole& app_;
@@ -90,6 +92,7 @@ class AppCore {
   bool cmd_mode_ = false;
   bool auto_mode_ = false;
   bool silent_ = false;
+  size_t reported_problems_ = 0;
   std::wstring subkey_;
   bool skip_instance_check_ = false;
   std::wstring settings_dir_;

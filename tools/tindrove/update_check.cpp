@@ -156,7 +156,10 @@ bool UpdateEngine::ReadCheckReply(const std::string& reply) {
   ApplyReply(root);
 
   std::wstring error;
-  if (!StoreReply(reply, root, settings_dir + L"/recent.xml", &error)) util::DebugOutput(error);
+  if (!StoreReply(reply, root, settings_dir + L"/recent.xml", &error)) {
+    util::DebugOutput(error);
+    file_problems.push_back(error);
+  }
   return true;
 }
 

@@ -112,7 +112,8 @@ class UpdateEngine {
   std::wstring proxy;
   std::wstring server_url;
   int tls_backend = 0;  // as "config.xml" asked for it
-  // Files read at construction that could not be used ("config.xml", "recent.xml"), one text each.
+  // Files that could not be used or written ("config.xml", "recent.xml"), one text each, in the
+  // order met.
   std::vector<std::wstring> file_problems;
 
  private:
