@@ -35,3 +35,5 @@ add_library(vostrel_aspell INTERFACE)
 target_include_directories(vostrel_aspell SYSTEM INTERFACE ${ASPELL_INCLUDE_DIR})
 target_link_libraries(vostrel_aspell INTERFACE ${ASPELL_LIBRARY})
 find_package(Boost REQUIRED)
+# The depth guard of XML read from outside parses with expat itself, as wxWidgets does.
+find_package(EXPAT REQUIRED)

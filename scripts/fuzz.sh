@@ -32,13 +32,21 @@ program() {
 
 dict() { [ -f "$dicts/$1.dict" ] && echo "-dict=$dicts/$1.dict"; }
 
+# The engine's XML readers get inputs long enough to nest past the depth limit (256) many times
+# over and to hold thousands of elements; libFuzzer's default stays near the longest seed.
+max_len() {
+  case "$1" in
+    check_reply | client_list | engine_config | settings_file | data_request) echo "-max_len=262144" ;;
+  esac
+}
+
 # One target: fuzz, then one line of figures (and the saved inputs of any fault).
 run_one() {
   local t=$1 seconds=$2 p
   p=$(program "$t") || return 1
   local work="$build/fuzz-corpus/$t" crashes="$build/fuzz-crashes/$t" log="$build/fuzz-logs/$t.log"
   mkdir -p "$work" "$crashes" "$(dirname "$log")"
-  "$p" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashes/" $(dict "$t") \
+  "$p" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashes/" $(dict "$t") $(max_len "$t") \
     "$work" "$seeds/$t" >"$log" 2>&1
   local rc=$?
   local execs cov ft files bytes found

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include <curl/curl.h>
 #include <wx/uri.h>
 
 #include "net/oauth.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "util/string_helpers.h"
 #include "util/wine.h"
@@ -33,7 +35,9 @@ Globals& G() {
 struct TransferSink {
   std::string memory;
   std::string headers;
-  std::FILE* file = nullptr;
+  // The download goes to a temporary file beside the target, which takes its place only once
+  // the whole transfer succeeded and the file was synced and closed.
+  std::unique_ptr<platform::FileReplacement> file;
 };
 
 size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
@@ -48,8 +52,8 @@ size_t WriteToMemory(char* data, size_t size, size_t count, void* user) {
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<TransferSink*>(user);
-  if (!sink->file) return 0;
-  return std::fwrite(data, 1, size * count, sink->file);
+  if (!sink->file || !sink->file->Write(data, size * count)) return 0;  // libcurl aborts with a write error
+  return size * count;
 }
 
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
@@ -162,7 +166,7 @@ bool DownloadAgentCurl::Perform() {
   TransferSink sink;
   const bool toFile = !outputFile_.empty();
   if (toFile) {
-    sink.file = std::fopen(platform::ToUtf8(outputFile_).c_str(), "wb");
+    sink.file = std::make_unique<platform::FileReplacement>(platform::ToUtf8(outputFile_));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
   } else {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToMemory);
@@ -258,12 +262,22 @@ bool DownloadAgentCurl::Perform() {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
   errorText_ = platform::FromUtf8(errorBuffer);
+  const bool transferred = result == CURLE_OK && responseCode_ == 200;
   if (toFile) {
-    if (sink.file) std::fclose(sink.file);
-  } else if (result == CURLE_OK) {
-    received_ = std::move(sink.memory);
+    // A file that could not be written whole says why, rather than libcurl's "write error".
+    if (!sink.file->Error().empty()) {
+      errorText_ = platform::FromUtf8(sink.file->Error());
+      return false;
+    }
+    if (!transferred) return false;  // the old file, if any, stays as it was
+    if (!sink.file->Commit()) {
+      errorText_ = platform::FromUtf8(sink.file->Error());
+      return false;
+    }
+    return true;
   }
-  return result == CURLE_OK && responseCode_ == 200;
+  if (result == CURLE_OK) received_ = std::move(sink.memory);
+  return transferred;
 }
 
 bool DownloadAgentCurl::PerformSigned(OAuth& signer) {
@@ -288,29 +302,28 @@ bool DownloadAgentFilesystem::Perform() {
   if (!outputFile_.empty()) {
     const fs::path target(platform::ToUtf8(outputFile_));
     if (!progress_) return fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    // Copy in blocks so the callback sees the progress, in KiB.
+    // Copy in blocks so the callback sees the progress, in KiB; the copy replaces the target whole.
     std::FILE* in = std::fopen(source.c_str(), "rb");
     if (!in) return false;
-    std::FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out) {
-      std::fclose(in);
-      return false;
-    }
+    platform::FileReplacement out(target.string());
     const double totalKiB = static_cast<double>(fs::file_size(source, ec)) / 1024.0;
     std::vector<char> block(256 * 1024);
     double copied = 0;
     bool ok = true;
     for (;;) {
       const size_t got = std::fread(block.data(), 1, block.size(), in);
-      if (got > 0 && std::fwrite(block.data(), 1, got, out) != got) ok = false;
+      if (got > 0 && !out.Write(block.data(), got)) ok = false;
       copied += static_cast<double>(got);
       if (ok && progress_(nullptr, totalKiB, copied / 1024.0, 0, 0) != 0) ok = false;
       if (!ok || got < block.size()) break;
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    if (!ok || !out.Commit()) {
+      if (!out.Error().empty()) errorText_ = platform::FromUtf8(out.Error());
+      return false;
+    }
+    return true;
   }
   if (!fs::exists(source, ec)) {
     errorText_ = L"Unable to find target file  (Note: If started via 'Run as admin', mapped drives will not be visible!)";

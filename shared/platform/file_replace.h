@@ -43,7 +43,8 @@ class FileReplacement {
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // An exclusive advisory lock (flock) on a lock file, created when missing, held while this object
-// lives. Waits for other holders; Locked() is false only when the lock file cannot be opened.
+// lives. Waits for other holders; Locked() is false only when the lock file cannot be opened
+// (a lock file the user may not write is opened for reading, which flock accepts).
 class FileLock {
  public:
   explicit FileLock(const std::string& path);

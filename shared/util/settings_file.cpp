@@ -1,8 +1,10 @@
 #include "util/settings_file.h"
 
-#include <wx/filefn.h>
-#include <wx/log.h>
 #include <wx/xml/xml.h>
+
+#include "platform/file_replace.h"
+#include "util/debug_output.h"
+#include "util/xml_document.h"
 
 namespace util {
 
@@ -16,16 +18,16 @@ std::unique_ptr<SettingsFile>& InstalledFile() {
 }  // namespace
 
 wxXmlNode* LoadSettingsNode(const std::wstring& path, const std::wstring& elementName, const std::wstring& name) {
-  const wxString file(path);
-  if (!wxFileExists(file)) return nullptr;
   wxXmlDocument doc;
-  if (!doc.Load(file, "UTF-8")) {
-    wxLogNull quiet;
-    wxRemoveFile(file);
+  std::wstring error;
+  const XmlRead read = LoadXmlFile(doc, path, &error);
+  if (read != XmlRead::kOk) {
+    // A damaged file stays where it is: the next save replaces it, and another process may be
+    // about to.
+    if (read != XmlRead::kMissing) DebugOutput(error);
     return nullptr;
   }
   const wxXmlNode* root = doc.GetRoot();
-  if (!root) return nullptr;
   for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == elementName &&
         child->GetAttribute("name", wxString()) == name)
@@ -37,14 +39,20 @@ wxXmlNode* LoadSettingsNode(const std::wstring& path, const std::wstring& elemen
 bool SaveSettingsNode(const std::wstring& path, wxXmlNode* node) {
   std::unique_ptr<wxXmlNode> owned(node);
   if (!owned) return false;
-  const wxString file(path);
+  // Read, merge and write under the lock, so that concurrent writers keep each other's items.
+  const platform::FileLock lock(LockPathFor(path));
   wxXmlDocument doc;
-  if (wxFileExists(file)) {
-    if (!doc.Load(file, "UTF-8")) return false;
-  } else {
-    doc.SetFileEncoding("UTF-8");
+  std::wstring error;
+  const XmlRead read = LoadXmlFile(doc, path, &error);
+  if (read == XmlRead::kTooDeep || read == XmlRead::kDamaged) {
+    // Nothing in it can be read any more; the new item starts a new file in its place.
+    DebugOutput(error + L"; it is replaced");
+    doc = wxXmlDocument();
   }
-  if (!doc.GetRoot()) doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "settings"));
+  if (!doc.GetRoot()) {
+    doc.SetFileEncoding("UTF-8");
+    doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "settings"));
+  }
   wxXmlNode* root = doc.GetRoot();
 
   // The defaults differ on purpose: two items without a "name" never match each other.
@@ -58,7 +66,9 @@ bool SaveSettingsNode(const std::wstring& path, wxXmlNode* node) {
     }
   }
   root->AddChild(owned.release());
-  return doc.Save(file, 2);
+  if (SaveXmlFile(doc, path, 2, &error)) return true;
+  DebugOutput(error);
+  return false;
 }
 
 std::unique_ptr<SettingsFile> SetSettingsFile(std::unique_ptr<SettingsFile> file) {

@@ -318,7 +318,8 @@ TEST_F(Verify, VerifyDownloadsSetsStatusesFromTheFiles) {
       {"archive with the right digest", true, 4, "right", 7},
       {"archive with another digest", true, 4, "wrong", 6},
       {"archive missing", true, 4, nullptr, 6},
-      {"data file present", false, 4, "<x/>", 7},
+      // Only a transfer that ended well makes a data file ready; none ran here.
+      {"data file present without a download", false, 4, "<x/>", 6},
       {"data file empty", false, 4, "", 6},
       {"data file missing", false, 4, nullptr, 6},
       {"not downloading", true, 2, "wrong", 2},

@@ -96,12 +96,22 @@ TEST_F(Engine, RecentFileWithOnlyTimesOrUnreadableTimes) {
   EXPECT_TRUE(engine.names.empty());
 }
 
-TEST_F(Engine, RemovesADamagedRecentFile) {
-  for (const char* damaged : {"<update><time check=\"05 Mar 2024 14:03:09\"", "", "plain text"}) {
+TEST_F(Engine, KeepsAndReportsADamagedOrTooDeepRecentFile) {
+  // A reader never deletes: another run may be about to replace the file, and the next check's
+  // reply replaces it anyway.
+  std::string tooDeep = "<update>";
+  for (int i = 0; i < 200000; ++i) tooDeep += "<a>";
+  const std::string cases[] = {"<update><time check=\"05 Mar 2024 14:03:09\"", "", "plain text", tooDeep};
+  for (const std::string& damaged : cases) {
     Write("settings/recent.xml", damaged);
     UpdateEngine engine;
-    EXPECT_FALSE(fs::exists(settings() / "recent.xml")) << damaged;
+    EXPECT_EQ(testsupport::ReadFile(settings() / "recent.xml"), damaged) << damaged.substr(0, 40);
     EXPECT_EQ(engine.last_check.GetTicks(), 0);
+    EXPECT_TRUE(engine.names.empty());
+    ASSERT_EQ(engine.file_problems.size(), 1u) << damaged.substr(0, 40);
+    const std::string problem = platform::ToUtf8(engine.file_problems[0]);
+    EXPECT_NE(problem.find(damaged == tooDeep ? "nests elements more than 256 deep" : "is not readable XML"),
+              std::string::npos) << problem;
   }
 }
 

@@ -339,7 +339,7 @@ TEST_F(RootInstall, FilesMadeInTheSettingsFolderGoToTheRequester) {
   EXPECT_TRUE(engine_.InstallReadyRequests());
   EXPECT_EQ(Owner(settings() / "Ledger-client.xml"), 4242u);  // made by the scan of this pass
   EXPECT_EQ(Owner(settings() / "kept.txt"), 0u);
-  EXPECT_EQ(Owner(settings() / "recent.xml"), 0u);  // rewritten in place, not made
+  EXPECT_EQ(Owner(settings() / "recent.xml"), 4242u);  // replaced whole: a file of its own
   EXPECT_NE(Read("settings/recent.xml").find("install="), std::string::npos);
 }
 

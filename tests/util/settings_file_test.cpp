@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <wx/xml/xml.h>
 
 #include "test_support.h"
@@ -84,20 +87,64 @@ TEST(SettingsFile, LoadReadsAnyRootAndCopiesTheWholeElement) {
   EXPECT_EQ(util::LoadSettingsNode((dir.path() / "absent.xml").wstring(), L"superlist", L"main"), nullptr);
 }
 
-TEST(SettingsFile, DamagedFileIsRemovedOnLoadAndLeftAloneOnSave) {
+TEST(SettingsFile, DamagedOrTooDeepFileIsKeptOnLoadAndReplacedOnSave) {
+  std::string deep = "<settings><superlist name=\"a\" value=\"0\"/>";
+  for (int i = 0; i < 200000; ++i) deep += "<x>";
+  for (const std::string& damaged : {std::string("<settings><superlist name=\"a\""), deep}) {
+    testsupport::TempDir dir;
+    const auto file = dir.Write("settings.xml", damaged);
+    testsupport::DebugLines debug;
+    // A reader leaves it (another process may be replacing it) and says why.
+    EXPECT_EQ(util::LoadSettingsNode(file.wstring(), L"superlist", L"a"), nullptr);
+    EXPECT_EQ(testsupport::ReadFile(file), damaged);
+    ASSERT_EQ(debug.Lines().size(), 1u);
+    EXPECT_NE(debug.Lines()[0].find(damaged == deep ? L"more than 256 deep" : L"not readable XML"), std::wstring::npos)
+        << debug.Lines()[0];
+
+    // The next save starts a new file in its place.
+    EXPECT_TRUE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "b", "1")));
+    EXPECT_EQ(Children(file), (std::vector<std::string>{"superlist:b=1"}));
+  }
+}
+
+TEST(SettingsFile, FailedWriteMidwayLeavesTheOldFileWhole) {
   testsupport::TempDir dir;
-  const std::string damaged = "<settings><superlist name=\"a\"";
-  const auto file = dir.Write("settings.xml", damaged);
+  const auto file = dir.path() / "settings.xml";
+  ASSERT_TRUE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
+  const std::string before = testsupport::ReadFile(file);
+  const auto saved = testsupport::RunWithFileSizeLimit(4096, [&] {
+    return util::SaveSettingsNode(file.wstring(), Setting("superlist", "b", std::string(20000, 'x').c_str()));
+  });
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(*saved);
+  EXPECT_EQ(testsupport::ReadFile(file), before);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_TRUE(entry.path() == file || entry.path().filename() == ".settings.xml.lock") << entry.path();
+}
 
-  EXPECT_FALSE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
-  EXPECT_EQ(testsupport::ReadFile(file), damaged);
-
-  EXPECT_EQ(util::LoadSettingsNode(file.wstring(), L"superlist", L"a"), nullptr);
-  EXPECT_FALSE(fs::exists(file));
-
-  // The next save starts a new file.
-  EXPECT_TRUE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "a", "1")));
-  EXPECT_EQ(Children(file), (std::vector<std::string>{"superlist:a=1"}));
+TEST(SettingsFile, ConcurrentWritersKeepEachOthersItems) {
+  testsupport::TempDir dir;
+  const auto file = dir.path() / "settings.xml";
+  constexpr int kWriters = 20;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kWriters; ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int round = 0; round < 5; ++round) {
+        const std::string name = std::to_string(i) + "-" + std::to_string(round);
+        ok = util::SaveSettingsNode(file.wstring(), Setting("item", name.c_str(), "v")) && ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Children(file).size(), static_cast<size_t>(kWriters * 5));
 }
 
 TEST(SettingsFile, FailedWriteIsReportedAsFailure) {

@@ -182,11 +182,42 @@ CommandLineLook LookAtCommandLine(int argc, char** argv) {
   return look;
 }
 
-void ReportCheckFailure(const std::wstring& error) {
-  std::wstring line = error.empty() ? std::wstring(L"the check for updates failed") : error;
+void ReportFailureLine(std::wstring line) {
   std::replace(line.begin(), line.end(), L'\r', L' ');
   std::replace(line.begin(), line.end(), L'\n', L' ');
   std::fprintf(stderr, "Vostrel Update: %s\n", platform::ToUtf8(line).c_str());
+}
+
+void ReportCheckFailure(const std::wstring& error) {
+  ReportFailureLine(error.empty() ? std::wstring(L"the check for updates failed") : error);
+}
+
+std::wstring DescribeRequest(const UpdateRequest& request) {
+  if (!request.is_archive) return L"the data file " + request.client + L" of " + request.app;
+  if (!request.client.empty())
+    return L"the update of " + request.app + L"'s module " + request.client + L" to " + request.ver;
+  return L"the update of " + request.app + L" to " + request.ver;
+}
+
+void ReportInstallFailures(const UpdateRequestList& requests) {
+  for (const auto* request : requests) {
+    std::wstring why;
+    switch (request->status) {
+      case UpdateRequest::StatusOffered:
+      case UpdateRequest::StatusDownloading:
+      case UpdateRequest::StatusVerifying:
+      case UpdateRequest::StatusBadDownload:
+        why = request->error.empty() ? L"it was not downloaded" : request->error;
+        break;
+      case UpdateRequest::StatusReady:
+      case UpdateRequest::StatusInstalling:
+        why = request->error.empty() ? L"installing it failed" : request->error;
+        break;
+      default:
+        continue;
+    }
+    ReportFailureLine(DescribeRequest(*request) + L" was not installed: " + why);
+  }
 }
 
 bool HasDisplayVariable() {
@@ -328,6 +359,8 @@ int AppCore::RunInstallMode() {
 int AppCore::RunCheckModes(bool display) {
   engine_ = new UpdateEngine;
   SetEngine(engine_);
+  reported_problems_ = 0;
+  ReportFileProblems();
   bool result = true;
   // A fresh machine learns the names of its applications from the first reply: one more pass
   // finds and asks for them in the same run.
@@ -366,11 +399,14 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
     requests.erase(requests.begin());
     DeleteRequests(requests);
     *result = engine_->SendDataRequest(data_request_, first);
+    if (!*result && !engine_->last_error.empty()) ReportFailureLine(engine_->last_error);
     return false;
   }
 
   const ApplicationNames namesBefore = engine_->names;
-  if (!engine_->CheckForUpdates(std::move(requests))) {
+  const bool checked = engine_->CheckForUpdates(std::move(requests));
+  ReportFileProblems();
+  if (!checked) {
     // The exit code does not tell a failed check from one without updates; standard output
     // stays free for what the data mode writes.
     ReportCheckFailure(engine_->last_error);
@@ -383,9 +419,18 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
     WaitForDownloads(display);
     engine_->VerifyDownloads();
     // A second pass must not hide a failure of the first.
-    *result = engine_->InstallUpdates(nullptr) && *result;
+    const bool installed = engine_->InstallUpdates(nullptr);
+    // Without the progress window nothing else would tell what failed.
+    if (!installed && silent_) ReportInstallFailures(engine_->requests);
+    *result = installed && *result;
   }
   return !(engine_->names == namesBefore);
+}
+
+void AppCore::ReportFileProblems() {
+  // The progress window has no place for them; the console has.
+  for (; reported_problems_ < engine_->file_problems.size(); ++reported_problems_)
+    if (!ShowsProgress()) ReportFailureLine(engine_->file_problems[reported_problems_]);
 }
 
 void AppCore::WaitForDownloads(bool display) {

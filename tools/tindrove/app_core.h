@@ -44,6 +44,10 @@ CommandLineLook LookAtCommandLine(int argc, char** argv);
 
 // Why a check failed, as one line on standard error.
 void ReportCheckFailure(const std::wstring& error);
+// "Vostrel Update: " and the text as one line on standard error.
+void ReportFailureLine(std::wstring line);
+// One such line for each request that ended neither installed nor passed over: what it was and why.
+void ReportInstallFailures(const UpdateRequestList& requests);
 
 // Whether the environment names a display to open windows on.
 bool HasDisplayVariable();
@@ -82,6 +86,8 @@ class AppCore {
   int RunCheckModes(bool display);
   // One pass of the check modes; false asks for nothing more.
   bool RunCheckPass(bool display, bool* result);
+  // A line on standard error for each file problem of the engine not yet reported.
+  void ReportFileProblems();
   void WaitForDownloads(bool display);
 
   wxAppConsole& app_;
@@ -92,6 +98,7 @@ class AppCore {
   bool cmd_mode_ = false;
   bool auto_mode_ = false;
   bool silent_ = false;
+  size_t reported_problems_ = 0;
   std::wstring subkey_;
   bool skip_instance_check_ = false;
   std::wstring settings_dir_;

@@ -1,5 +1,7 @@
 // The client-module list of an application: settings folder + app + subkey + "-client.xml".
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -8,7 +10,10 @@
 
 #include "app_access.h"
 #include "installed_app.h"
+#include "platform/file_replace.h"
+#include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/xml_document.h"
 #include "xml_file.h"
 
 namespace {
@@ -66,12 +71,13 @@ bool InstalledApp::LoadClientList() {
     CollectClientFolders(modules, install_path + folder);
 
   const std::wstring path = ClientListPath(name);
+  // Read, merge and write under the lock: concurrent runs keep each other's entries.
+  const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  {
-    wxLogNull quiet;
-    if (wxFileName::FileExists(path)) doc.Load(path, "UTF-8");
-  }
-  if (!doc.IsOk() || !doc.GetRoot()) {
+  std::wstring problem;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  if (read != util::XmlRead::kOk) {
+    if (read != util::XmlRead::kMissing) util::DebugOutput(problem + L"; it is replaced");
     doc = wxXmlDocument();
     doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "clients"));
     doc.SetVersion("1.0");
@@ -79,39 +85,58 @@ bool InstalledApp::LoadClientList() {
   }
   wxXmlNode* root = doc.GetRoot();
 
+  // The first entry of each module, found by name rather than by walking the list per folder.
+  std::map<std::wstring, wxXmlNode*> entries;
+  wxXmlNode* last = nullptr;
+  for (wxXmlNode* entry = root->GetChildren(); entry; entry = entry->GetNext()) {
+    last = entry;
+    if (IsClientEntry(entry)) entries.emplace(entry->GetAttribute("client", wxString()).ToStdWstring(), entry);
+  }
+
   clients.clear();
   for (const auto& module : modules) {
-    wxXmlNode* entry = root->GetChildren();
-    while (entry && !(IsClientEntry(entry) && entry->GetAttribute("client", wxString()) == module))
-      entry = entry->GetNext();
-    if (entry) {
+    const auto found = entries.find(module);
+    if (found != entries.end()) {
+      wxXmlNode* entry = found->second;
       clients.emplace_back(module, EntryVersion(entry));
     } else {
-      root->AddChild(NewEntry(module, kNoVersion));
+      wxXmlNode* entry = NewEntry(module, kNoVersion);
+      root->InsertChildAfter(entry, last);  // appended without walking the list
+      last = entry;
+      entries.emplace(module, entry);
       clients.emplace_back(module, kNoVersion);
     }
   }
   // Common modules come from the list even without a folder; each module is listed once.
+  std::set<std::wstring> listed;
+  for (const auto& client : clients) listed.insert(client.first);
   for (wxXmlNode* entry = root->GetChildren(); entry; entry = entry->GetNext()) {
     if (!IsClientEntry(entry)) continue;
     const std::wstring module = entry->GetAttribute("client", wxString()).ToStdWstring();
     if (module.rfind(L"cmn_", 0) != 0) continue;
     const std::wstring version = EntryVersion(entry);
-    const bool listed = std::any_of(clients.begin(), clients.end(), [&](const ClientModule& m) { return m.first == module; });
-    if (!listed) clients.emplace_back(module, version);
+    if (listed.insert(module).second) clients.emplace_back(module, version);
   }
 
-  wxLogNull quiet;
-  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
+  std::wstring error;
+  if (!SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
   return true;
 }
 
 void RecordInstalledModule(const std::wstring& app, const std::wstring& module, const std::wstring& version) {
   const std::wstring path = ClientListPath(app);
-  if (!wxFileName::FileExists(path)) return;
-  wxLogNull quiet;
+  const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  doc.Load(path, "UTF-8");
+  std::wstring problem;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  if (read == util::XmlRead::kMissing) return;
+  if (read != util::XmlRead::kOk) {
+    // Nothing in it can be read; the module's entry starts a new list in its place.
+    util::DebugOutput(problem + L"; it is replaced");
+    doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "clients"));
+    doc.SetVersion("1.0");
+    doc.SetFileEncoding("UTF-8");
+  }
   if (wxXmlNode* root = doc.GetRoot()) {
     wxXmlNode* entry = root->GetChildren();
     while (entry && !(entry->GetType() == wxXML_ELEMENT_NODE && entry->GetAttribute("client", wxString()) == module))
@@ -123,5 +148,6 @@ void RecordInstalledModule(const std::wstring& app, const std::wstring& module, 
       root->AddChild(NewEntry(module, version));
     }
   }
-  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
+  std::wstring error;
+  if (!SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "net/download_agent.h"
@@ -22,6 +24,9 @@ struct DownloadList {
   std::mutex lock;
   std::vector<DownloadThread*> threads;  // the first one runs
   bool queuing = false;                  // set while QueueDownloads fills the list
+  // What became of each transfer of the last queuing, by target path: empty when the file
+  // arrived whole, otherwise why it did not.
+  std::map<std::wstring, std::wstring> outcomes;
 };
 
 DownloadList& Downloads() {
@@ -47,6 +52,7 @@ bool BeginQueuing() {
   std::lock_guard<std::mutex> guard(list.lock);
   if (list.queuing || !list.threads.empty()) return false;
   list.queuing = true;
+  list.outcomes.clear();
   return true;
 }
 
@@ -60,6 +66,29 @@ size_t DownloadCount() {
   DownloadList& list = Downloads();
   std::lock_guard<std::mutex> guard(list.lock);
   return list.threads.size();
+}
+
+void RecordOutcome(const std::wstring& target, const std::wstring& failure) {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.outcomes[target] = failure;
+}
+
+// None when no transfer for the target ended.
+std::optional<std::wstring> Outcome(const std::wstring& target) {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  const auto found = list.outcomes.find(target);
+  if (found == list.outcomes.end()) return std::nullopt;
+  return found->second;
+}
+
+// Why a transfer failed, as one line.
+std::wstring TransferFailure(const net::DownloadAgent& agent) {
+  if (!agent.GetErrorText().empty()) return agent.GetErrorText();
+  if (agent.GetResponseCode() != 0 && agent.GetResponseCode() != 200)
+    return L"the server answered with status " + util::CFormat(L"%ld", agent.GetResponseCode());
+  return L"the transfer failed";
 }
 
 bool Exists(const std::wstring& path) {
@@ -103,8 +132,12 @@ wxThread::ExitCode DownloadThread::Entry() {
                  false);
     agent_->SetOutputFile(target_);
     agent_->SetProgressCallback(&DownloadProgressCallback, nullptr);
-    // A partial file or an error page must not stand in for the download.
-    if (!agent_->Perform()) {
+    // The agent replaces the target only with a whole, synced file; nothing older may stand in
+    // for a failed download either.
+    if (agent_->Perform()) {
+      RecordOutcome(target_, std::wstring());
+    } else {
+      RecordOutcome(target_, TransferFailure(*agent_));
       std::error_code ignored;
       fs::remove(fs::path(platform::ToUtf8(target_)), ignored);
     }
@@ -217,11 +250,15 @@ bool UpdateEngine::QueueDownloads() {
       std::error_code ec;
       if (!fs::remove(fs::path(platform::ToUtf8(path)), ec) || ec) {
         last_error = L"Unable to delete existing file";
+        request->error = L"an earlier download of it could not be deleted";
         continue;
       }
     }
     auto agent = CreateDownloadAgent(*request);
-    if (!agent) continue;
+    if (!agent) {
+      request->error = L"it cannot be downloaded";
+      continue;
+    }
     request->status = UpdateRequest::StatusDownloading;
     auto* thread = new DownloadThread(path, std::move(agent), this);
     if (thread->Create() != wxTHREAD_NO_ERROR) {
@@ -242,17 +279,29 @@ bool UpdateEngine::VerifyDownloads() {
   for (auto* request : requests) {
     if (request->status != UpdateRequest::StatusDownloading) continue;
     request->status = UpdateRequest::StatusVerifying;
-    const fs::path path(platform::ToUtf8(settings_dir + L"/" + request->GetFileName()));
+    const std::wstring target = settings_dir + L"/" + request->GetFileName();
+    const fs::path path(platform::ToUtf8(target));
+    const std::optional<std::wstring> outcome = Outcome(target);
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
-      request->status = UpdateRequest::StatusBadDownload;
+    request->status = UpdateRequest::StatusBadDownload;
+    if (outcome && !outcome->empty()) {
+      request->error = L"the download failed: " + *outcome;
+    } else if (!fs::exists(path, ec)) {
+      request->error = L"the download did not arrive";
     } else if (!request->is_archive) {
-      // Nothing to check a data file against but its presence; an empty one would replace
-      // a good file with nothing.
+      // Nothing to check a data file against: only a transfer that ended well counts, and an
+      // empty file would replace a good one with nothing.
       const auto size = fs::file_size(path, ec);
-      request->status = ec || size == 0 ? UpdateRequest::StatusBadDownload : UpdateRequest::StatusReady;
+      if (!outcome)
+        request->error = L"the download did not arrive";
+      else if (ec || size == 0)
+        request->error = L"the downloaded file is empty";
+      else
+        request->status = UpdateRequest::StatusReady;
+    } else if (CheckDownloadDigest(*request)) {
+      request->status = UpdateRequest::StatusReady;
     } else {
-      request->status = CheckDownloadDigest(*request) ? UpdateRequest::StatusReady : UpdateRequest::StatusBadDownload;
+      request->error = L"the download's MD5 digest is not the one the server announced";
     }
   }
   return true;

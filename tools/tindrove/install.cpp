@@ -36,6 +36,7 @@
 #include "util/clock.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/xml_document.h"
 #include "xml_file.h"
 
 namespace fs = std::filesystem;
@@ -106,12 +107,14 @@ const InstalledApp* FindInstalledApp(const std::vector<InstalledApp>& apps, cons
 
 void WriteInstallTime(const std::wstring& settingsFolder) {
   const std::wstring path = settingsFolder + L"/recent.xml";
-  if (!wxFileName::FileExists(path)) return;
-  wxLogNull quiet;
+  // Under the lock that the check's merge takes, so neither loses the other's change.
+  const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return;
+  std::wstring error;
+  // A missing or unreadable file is left to the next check, which writes it whole.
+  if (util::LoadXmlFile(doc, path, &error) != util::XmlRead::kOk) return;
   StampRecentTime(doc.GetRoot(), "install");
-  SaveXmlFile(doc, path, 2);
+  if (!SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
 }
 
 // Waits, without a time limit, until the application is no longer running, after asking it to
@@ -129,17 +132,20 @@ void WaitForApplication(const InstalledApp& app, const std::wstring& displayName
 }
 
 // Copies a file whole: a reader sees the old copy or the new one, and a failed copy keeps the old.
-bool CopyWhole(const std::wstring& from, const std::wstring& to) {
+bool CopyWhole(const std::wstring& from, const std::wstring& to, std::wstring* error = nullptr) {
   std::ifstream in(platform::ToUtf8(from), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  return in && platform::ReplaceFile(platform::ToUtf8(to), bytes.str());
+  std::string why = "cannot read " + platform::ToUtf8(from);
+  if (in && platform::ReplaceFile(platform::ToUtf8(to), bytes.str(), &why)) return true;
+  if (error) *error = platform::FromUtf8(why);
+  return false;
 }
 
 // The updater's archive goes into place while its old files (all but "config.xml") go into
 // "prev", replacing what was there, as one transaction: the program at its path is the old one
 // or the new one at every moment, and a failure or a kill leaves the old files where they were.
-bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath) {
+bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath, std::wstring* error) {
   const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
   if (wxFileName::FileExists(bundle)) CopyWhole(bundle, installPath + L"/ca-bundle.crt");
 
@@ -178,7 +184,7 @@ bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath
       if (!it->is_directory(ignored) && !isConfig(name) && !kept.count(name)) install.Remove("prev/" + name);
     }
   };
-  return InstallArchive(archive, installPath, how, nullptr);
+  return InstallArchive(archive, installPath, how, error);
 }
 
 }  // namespace
@@ -252,6 +258,7 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
     request->status = UpdateRequest::StatusInstalling;
 
     const std::wstring archive = FindDownload(settings_dir, request->GetFileName());
+    if (archive.empty()) request->error = L"its download is missing";
     if (archive.empty() || !MayInstallFrom(archive)) continue;
     const InstalledApp* app = FindInstalledApp(apps, request->app);
     if (!app) {
@@ -270,15 +277,26 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
   return ready == 0;
 }
 
-bool UpdateEngine::InstallOne(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n) {
+bool UpdateEngine::InstallOne(UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n) {
+  std::wstring error;
+  const bool installed = InstallDownloaded(request, app, file, n, &error);
+  if (!installed && !error.empty()) request.error = error;
+  return installed;
+}
+
+bool UpdateEngine::InstallDownloaded(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file,
+                                     int n, std::wstring* error) {
   const std::wstring displayName = names.DisplayName(app.name);
   if (!request.is_archive) {
     if (IsUpdater(request.app)) return true;
     WaitForApplication(app, displayName, n);
     const std::wstring folder = app.install_path + L"/updates";
     wxLogNull quiet;
-    if (!wxDir::Exists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) return false;
-    return CopyWhole(file, folder + L"/" + wxFileName(file).GetFullName().ToStdWstring());
+    if (!wxDir::Exists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) {
+      *error = L"cannot make the folder " + folder;
+      return false;
+    }
+    return CopyWhole(file, folder + L"/" + wxFileName(file).GetFullName().ToStdWstring(), error);
   }
 
   // Nothing to do when what is installed is not older.
@@ -291,7 +309,7 @@ bool UpdateEngine::InstallOne(const UpdateRequest& request, const InstalledApp& 
   }
 
   if (IsUpdater(request.app)) {
-    if (!ReplaceUpdater(file, app.install_path)) return false;
+    if (!ReplaceUpdater(file, app.install_path, error)) return false;
     updater_replaced = true;
     return true;
   }
@@ -306,5 +324,5 @@ bool UpdateEngine::InstallOne(const UpdateRequest& request, const InstalledApp& 
     how.module = request.client;
     how.version = request.ver;
   }
-  return InstallArchive(file, app.install_path, how, nullptr);
+  return InstallArchive(file, app.install_path, how, error);
 }

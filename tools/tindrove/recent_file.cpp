@@ -1,10 +1,17 @@
 #include "recent_file.h"
 
-#include <wx/log.h>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
 #include <wx/xml/xml.h>
 
+#include "platform/file_replace.h"
+#include "platform/platform.h"
 #include "util/c_number.h"
 #include "util/clock.h"
+#include "util/debug_output.h"
+#include "util/xml_document.h"
 #include "xml_file.h"
 
 namespace {
@@ -47,10 +54,54 @@ std::wstring AttributeOrEmpty(const wxXmlNode* node, const char* name) {
   return node->GetAttribute(name, wxString()).ToStdWstring();
 }
 
-bool SameElement(const wxXmlNode* a, const wxXmlNode* b) {
-  if (a->GetType() != wxXML_ELEMENT_NODE || b->GetType() != wxXML_ELEMENT_NODE) return false;
-  if (a->GetName() != b->GetName() || AttributeOrEmpty(a, "app") != AttributeOrEmpty(b, "app")) return false;
-  return a->GetName() != "client" || AttributeOrEmpty(a, "client") == AttributeOrEmpty(b, "client");
+// Elements of the file that a reply's element replaces: same name and `app`, and for `client`
+// the same `client` (absent counts as empty).
+std::wstring MergeKey(const wxXmlNode* node) {
+  std::wstring key = node->GetName().ToStdWstring();
+  key += L'\0';
+  key += AttributeOrEmpty(node, "app");
+  if (node->GetName() == "client") {
+    key += L'\0';
+    key += AttributeOrEmpty(node, "client");
+  }
+  return key;
+}
+
+// Each of the reply's elements replaces the first element of the file with its key (one the
+// reply brought earlier included) and goes to the end. The children are relinked once at the
+// end, so the merge is linear in both sizes: wxXmlNode finds a last child by walking.
+void MergeReply(wxXmlNode* root, wxXmlNode* replyRoot) {
+  std::vector<wxXmlNode*> children;
+  std::unordered_map<std::wstring, std::deque<size_t>> live;
+  auto add = [&](wxXmlNode* node) {
+    if (node->GetType() == wxXML_ELEMENT_NODE) live[MergeKey(node)].push_back(children.size());
+    children.push_back(node);
+  };
+  for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) add(child);
+  root->SetChildren(nullptr);
+  while (wxXmlNode* x = replyRoot->GetChildren()) {
+    replyRoot->RemoveChild(x);  // the first child: no walk
+    if (x->GetType() == wxXML_ELEMENT_NODE) {
+      auto found = live.find(MergeKey(x));
+      if (found != live.end() && !found->second.empty()) {
+        delete children[found->second.front()];
+        children[found->second.front()] = nullptr;
+        found->second.pop_front();
+      }
+    }
+    add(x);
+  }
+  wxXmlNode* last = nullptr;
+  for (wxXmlNode* child : children) {
+    if (!child) continue;
+    child->SetParent(root);
+    child->SetNext(nullptr);
+    if (last)
+      last->SetNext(child);
+    else
+      root->SetChildren(child);
+    last = child;
+  }
 }
 
 }  // namespace
@@ -83,27 +134,35 @@ std::optional<wxDateTime> ParseRecentTime(const std::wstring& text) {
 
 void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
   if (!replyRoot || replyRoot->GetName() != "update") return;
+  const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  {
-    wxLogNull quiet;
-    if (!doc.Load(path, "UTF-8")) return;
-  }
+  if (util::LoadXmlFile(doc, path) != util::XmlRead::kOk) return;
   wxXmlNode* root = doc.GetRoot();
-  if (!root || root->GetName() != "update") return;
-
-  while (wxXmlNode* x = replyRoot->GetChildren()) {
-    replyRoot->RemoveChild(x);
-    for (wxXmlNode* y = root->GetChildren(); y; y = y->GetNext()) {
-      if (SameElement(x, y)) {
-        root->RemoveChild(y);
-        delete y;
-        break;
-      }
-    }
-    root->AddChild(x);
-  }
-
+  if (root->GetName() != "update") return;
+  MergeReply(root, replyRoot);
   StampRecentTime(root, "check");
-  wxLogNull quiet;
   SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
+}
+
+bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstring& path, std::wstring* error) {
+  // A reply that is not an update is not worth keeping.
+  if (!replyRoot || replyRoot->GetName() != "update") return true;
+  // Read, merge and write under the lock: concurrent checks keep each other's elements.
+  const platform::FileLock lock(util::LockPathFor(path));
+  wxXmlDocument doc;
+  std::wstring problem;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  if (read == util::XmlRead::kOk) {
+    wxXmlNode* root = doc.GetRoot();
+    if (root->GetName() != "update") return true;
+    MergeReply(root, replyRoot);
+    StampRecentTime(root, "check");
+    return SaveXmlFile(doc, path, wxXML_NO_INDENTATION, error);
+  }
+  // The first reply is kept as it came; so is one that finds the file unreadable, which it replaces.
+  if (read != util::XmlRead::kMissing) util::DebugOutput(problem + L"; it is replaced by the reply");
+  std::string failure;
+  if (platform::ReplaceFile(platform::ToUtf8(path), reply, &failure)) return true;
+  if (error) *error = platform::FromUtf8(failure);
+  return false;
 }

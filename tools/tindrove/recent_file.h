@@ -18,5 +18,11 @@ std::optional<wxDateTime> ParseRecentTime(const std::wstring& text);
 void StampRecentTime(wxXmlNode* root, const char* attribute);
 
 // Moves the reply root's elements into the file's root (replacing the same element), stamps the
-// check time and saves. The file is left alone unless both roots are `update`.
+// check time and saves, under the file's lock. The file is left alone unless both roots are
+// `update` (a file that cannot be read, or nests too deep, counts as having none).
 void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path);
+
+// Keeps a check reply (its bytes and its parsed root, which the merge takes apart) in the file,
+// under the file's lock: merged into a readable file, written as it came when the file is missing
+// or unreadable, nothing when the reply is not an update. False, with *error, when writing failed.
+bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstring& path, std::wstring* error);

@@ -1,5 +1,7 @@
 // The check request, its reply, the names table and the download request.
 #include <map>
+#include <optional>
+#include <set>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -15,7 +17,9 @@
 #include "update_check.h"
 #include "update_engine.h"
 #include "util/c_number.h"
+#include "util/debug_output.h"
 #include "util/string_helpers.h"
+#include "util/xml_document.h"
 
 namespace {
 
@@ -114,18 +118,26 @@ bool UpdateEngine::SendCheck() {
     last_error = L"Bad response from update server";
     return false;
   }
-  ReadCheckReply(reply);
-  return true;
+  return ReadCheckReply(reply);
 }
 
-void UpdateEngine::ReadCheckReply(const std::string& reply) {
+bool UpdateEngine::ReadCheckReply(const std::string& reply) {
   wxXmlDocument doc;
-  {
-    wxLogNull quiet;
-    wxMemoryInputStream stream(reply.data(), reply.size());
-    doc.Load(stream, "UTF-8");
+  std::wstring problem;
+  if (util::LoadXmlBytes(doc, reply, L"the reply", &problem) == util::XmlRead::kTooDeep) {
+    // Neither read nor kept: a tree that deep would bring the program down, now and at every start.
+    last_error = L"Bad response from update server: " + problem;
+    return false;
   }
   wxXmlNode* root = doc.IsOk() ? doc.GetRoot() : nullptr;
+
+  // Looked up by key rather than by walking the requests, so a long reply takes linear time.
+  std::set<std::pair<std::wstring, std::wstring>> known;
+  std::set<std::wstring> protectedApps;
+  for (const auto* request : requests) {
+    known.emplace(request->app, request->client);
+    if (request->client.empty() && request->is_protected) protectedApps.insert(request->app);
+  }
   for (const wxXmlNode* child = root ? root->GetChildren() : nullptr; child; child = child->GetNext()) {
     if (IsElement(child, "client")) {
       if (!child->HasAttribute("app") || !(child->HasAttribute("client") || child->HasAttribute("component")))
@@ -133,14 +145,9 @@ void UpdateEngine::ReadCheckReply(const std::string& reply) {
       const std::wstring app = Attribute(child, "app"), module = ModuleOf(child);
       if (!IsSafeServerValue(app) || !IsSafeServerValue(module) || !IsSafeServerValue(Attribute(child, "ver", kNoVersion)))
         continue;
-      bool known = false, isProtected = false;
-      for (const auto* request : requests) {
-        if (request->app == app && request->client == module) known = true;
-        if (request->app == app && request->client.empty() && !isProtected) isProtected = request->is_protected;
-      }
-      if (known || module.empty()) continue;
+      if (module.empty() || !known.emplace(app, module).second) continue;
       auto* added = new UpdateRequestApp(app, module, kNoVersion);
-      added->is_protected = isProtected;
+      added->is_protected = protectedApps.count(app) != 0;
       requests.push_back(added);
     } else if (IsElement(child, "names")) {
       ReadNames(child);
@@ -148,14 +155,12 @@ void UpdateEngine::ReadCheckReply(const std::string& reply) {
   }
   ApplyReply(root);
 
-  const std::wstring recent = settings_dir + L"/recent.xml";
-  if (wxFileName::FileExists(recent)) {
-    MergeRecentFile(root, recent);
-  } else if (root && root->GetName() == "update") {
-    // The first reply is kept as it came; a reply that is not an update is not worth keeping.
-    wxFile out;
-    if (out.Create(recent, true)) out.Write(reply.data(), reply.size());
+  std::wstring error;
+  if (!StoreReply(reply, root, settings_dir + L"/recent.xml", &error)) {
+    util::DebugOutput(error);
+    file_problems.push_back(error);
   }
+  return true;
 }
 
 bool UpdateEngine::ApplyReply(const wxXmlNode* root) {
@@ -167,24 +172,40 @@ bool UpdateEngine::ApplyReply(const wxXmlNode* root) {
     elevation.emplace(app.name, app.needs_elevation);
   }
 
+  // The first usable offer of each application and of each (application, module), with its place
+  // in the reply: a request takes the first offer that matches it.
+  using Key = std::pair<std::wstring, std::wstring>;
+  using Offer = std::pair<size_t, const wxXmlNode*>;
+  std::map<Key, Offer> appOffers, clientOffers;
+  size_t position = 0;
+  for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext(), ++position) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    const bool isApp = child->GetName() == "app", isClient = child->GetName() == "client";
+    if (!isApp && !isClient) continue;
+    if (!IsSafeServerValue(Attribute(child, "ver", kNoVersion))) continue;  // would name a file outside the downloads
+    (isApp ? appOffers : clientOffers).emplace(Key(Attribute(child, "app"), isApp ? L"" : ModuleOf(child)),
+                                               Offer(position, child));
+  }
+
   for (auto* request : requests) {
     request->status = UpdateRequest::StatusNoUpdate;
-    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
-      if (child->GetType() != wxXML_ELEMENT_NODE || Attribute(child, "app") != request->app) continue;
-      const bool isApp = child->GetName() == "app" && request->client.empty();
-      const bool isClient = child->GetName() == "client" && ModuleOf(child) == request->client;
-      if (!isApp && !isClient) continue;
-      const std::wstring offered = Attribute(child, "ver", kNoVersion);
-      if (!IsSafeServerValue(offered)) continue;  // would name a file outside the downloads
-      const std::wstring old = request->ver;
-      request->md5 = Attribute(child, "md5");
-      request->ver = offered;
-      request->name = Attribute(child, "name");
-      if (request->name.empty()) request->name = isApp ? L"Application update" : L"Client data update";
-      FirstChildText(child, request->details);
-      request->status = IsNewerVersion(old, request->ver) ? UpdateRequest::StatusOffered : UpdateRequest::StatusNoUpdate;
-      break;
+    const Key key(request->app, request->client);
+    std::optional<Offer> offer;
+    if (const auto found = clientOffers.find(key); found != clientOffers.end()) offer = found->second;
+    if (request->client.empty()) {
+      const auto found = appOffers.find(key);
+      if (found != appOffers.end() && (!offer || found->second.first < offer->first)) offer = found->second;
     }
+    if (!offer) continue;
+    const wxXmlNode* child = offer->second;
+    const bool isApp = child->GetName() == "app";
+    const std::wstring old = request->ver;
+    request->md5 = Attribute(child, "md5");
+    request->ver = Attribute(child, "ver", kNoVersion);
+    request->name = Attribute(child, "name");
+    if (request->name.empty()) request->name = isApp ? L"Application update" : L"Client data update";
+    FirstChildText(child, request->details);
+    request->status = IsNewerVersion(old, request->ver) ? UpdateRequest::StatusOffered : UpdateRequest::StatusNoUpdate;
   }
 
   for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {

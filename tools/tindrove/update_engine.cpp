@@ -18,6 +18,7 @@
 #include "status.h"
 #include "util/c_number.h"
 #include "util/string_helpers.h"
+#include "util/xml_document.h"
 
 #ifndef VOSTREL_UPDATE_URL
 #define VOSTREL_UPDATE_URL "https://update.vostrel.com/update.php"
@@ -31,9 +32,12 @@ const wchar_t kProduct[] = L"Vostrel Update";
 
 EngineConfig ReadEngineConfig(const std::wstring& path) {
   EngineConfig config;
-  if (!wxFileName::FileExists(path)) return config;
   wxXmlDocument doc;
-  if (!doc.Load(path, "UTF-8") || !doc.GetRoot()) return config;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &config.error);
+  if (read != util::XmlRead::kOk) {
+    if (read == util::XmlRead::kMissing) config.error.clear();
+    return config;
+  }
   for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
     const std::wstring text = child->GetNodeContent().ToStdWstring();
@@ -89,6 +93,7 @@ UpdateEngine::UpdateEngine()
   server_url = UpdateServerUrl();
 
   const EngineConfig config = ReadEngineConfig(L"config.xml");
+  if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
   tls_backend = config.tls_backend;
   if (!config.proxy.empty()) {
     proxy = config.proxy;
@@ -109,15 +114,12 @@ UpdateEngine::~UpdateEngine() {
 
 void UpdateEngine::ReadRecentFile() {
   const std::wstring path = settings_dir + L"/recent.xml";
-  if (!wxFileName::FileExists(path)) return;
   wxXmlDocument doc;
-  bool loaded;
-  {
-    wxLogNull quiet;
-    loaded = doc.Load(path, "UTF-8") && doc.GetRoot();
-  }
-  if (!loaded) {
-    wxRemoveFile(path);
+  std::wstring problem;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  if (read != util::XmlRead::kOk) {
+    // Left in place: the next check's reply replaces it whole, and another run may be writing it.
+    if (read != util::XmlRead::kMissing) file_problems.push_back(problem + L"; the next check replaces it");
     return;
   }
   for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {

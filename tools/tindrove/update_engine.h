@@ -21,8 +21,9 @@ class DownloadAgentCurl;
 struct EngineConfig {
   int tls_backend = 0;
   std::wstring proxy;
+  std::wstring error;  // why an existing file was not used (unreadable, or nested too deep)
 };
-// Reads the file; a missing or damaged one gives the defaults.
+// Reads the file; a missing, damaged or too deeply nested one gives the defaults.
 EngineConfig ReadEngineConfig(const std::wstring& path);
 
 // The update server's endpoint: VOSTREL_UPDATE_URL from the environment, else the build's.
@@ -39,6 +40,9 @@ int DownloadProgressCallback(void* data, double downloadTotal, double downloaded
 // hex characters). Without a digit, or with 0 or 1, the payload is then base64-encoded. False for
 // a bad option or frame.
 bool ReadDataPayload(const std::wstring& option, std::istream& in, std::wstring& module, std::string& payload);
+// Whether the data request's reply may go to the program that asked: not when it nests XML
+// elements deeper than util::kMaxXmlDepth (then false, with the reason in *error).
+bool AcceptDataReply(const std::string& reply, std::wstring* error);
 
 class UpdateEngine {
  public:
@@ -57,8 +61,9 @@ class UpdateEngine {
   // Asks the server about the new requests; true when a non-empty reply arrived.
   bool SendCheck();
   // The reply's part of the check: modules it names, the names table, the requests' offers and
-  // the merge into "recent.xml".
-  void ReadCheckReply(const std::string& reply);
+  // the merge into "recent.xml". False, with last_error, for a reply nested too deep to read
+  // (util::kMaxXmlDepth), which is neither applied nor kept.
+  bool ReadCheckReply(const std::string& reply);
   // Maps a reply into the requests (statuses, offered versions, data files).
   bool ApplyReply(const wxXmlNode* root);
   // Replaces the names table from a `names` element; true when it did not change.
@@ -92,8 +97,11 @@ class UpdateEngine {
   // Starts the elevated copy for the ready requests and waits for it, relaying its status.
   // False when it could not be started or waited for; exit code 0 marks them installed.
   bool HandOverToElevatedCopy(const std::vector<UpdateRequest*>& handed);
-  // Installs one ready request of an installed application from the downloaded file.
-  bool InstallOne(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n);
+  // Installs one ready request of an installed application from the downloaded file; a
+  // failure's reason goes to request.error.
+  bool InstallOne(UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n);
+  bool InstallDownloaded(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n,
+                         std::wstring* error);
   bool updater_replaced = false;  // the last install pass replaced the updater's own files
 
   UpdateRequestList requests;
@@ -107,6 +115,9 @@ class UpdateEngine {
   std::wstring proxy;
   std::wstring server_url;
   int tls_backend = 0;  // as "config.xml" asked for it
+  // Files that could not be used or written ("config.xml", "recent.xml"), one text each, in the
+  // order met.
+  std::vector<std::wstring> file_problems;
 
  private:
   void ReadRecentFile();

@@ -36,6 +36,7 @@ class UpdateRequest {
   std::wstring name;
   std::wstring details;
   int status = StatusNew;
+  std::wstring error;  // why downloading or installing it failed, as one line; empty when unknown
   bool is_archive;
   bool is_protected = false;  // the application's folder needs administrator rights
 };

@@ -1,13 +1,7 @@
 #include "xml_file.h"
 
-#include <wx/wfstream.h>
-#include <wx/xml/xml.h>
+#include "util/xml_document.h"
 
-bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent) {
-  wxFileOutputStream file(path);
-  if (!file.IsOk()) return false;
-  wxBufferedOutputStream buffered(file, 64 * 1024);
-  const bool saved = doc.Save(buffered, indent);
-  const bool flushed = buffered.Close();
-  return file.Close() && saved && flushed;
+bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent, std::wstring* error) {
+  return util::SaveXmlFile(doc, path, indent, error);
 }

@@ -5,6 +5,6 @@
 
 class wxXmlDocument;
 
-// Saves the document through a buffer: the toolkit's file stream alone hands the system one
-// character at a time. False when the file cannot be written.
-bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent);
+// Saves the document whole (util::SaveXmlFile): a temporary file beside it, synced and renamed
+// over it. False, with the old file as it was and the reason in *error, when it cannot be written.
+bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent, std::wstring* error = nullptr);

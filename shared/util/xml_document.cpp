@@ -1,0 +1,137 @@
+#include "util/xml_document.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/stream.h>
+#include <wx/xml/xml.h>
+
+#include "platform/file_replace.h"
+#include "platform/platform.h"
+#include "util/c_number.h"
+
+namespace util {
+
+namespace {
+
+struct DepthCount {
+  XML_Parser parser;
+  int depth = 0;
+  int limit;
+  bool tooDeep = false;
+};
+
+void XMLCALL EnterElement(void* data, const XML_Char*, const XML_Char**) {
+  auto* count = static_cast<DepthCount*>(data);
+  if (++count->depth > count->limit && !count->tooDeep) {
+    count->tooDeep = true;
+    XML_StopParser(count->parser, XML_FALSE);
+  }
+}
+
+void XMLCALL LeaveElement(void* data, const XML_Char*) { --static_cast<DepthCount*>(data)->depth; }
+
+// Hands the document's text to a FileReplacement.
+class ReplacementStream : public wxOutputStream {
+ public:
+  explicit ReplacementStream(platform::FileReplacement& file) : file_(file) {}
+
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    if (!file_.Write(buffer, size)) {
+      m_lasterror = wxSTREAM_WRITE_ERROR;
+      return 0;
+    }
+    return size;
+  }
+
+ private:
+  platform::FileReplacement& file_;
+};
+
+std::wstring DepthText() { return CFormat(L"%d", kMaxXmlDepth); }
+
+}  // namespace
+
+bool IsXmlTooDeep(std::string_view bytes, int limit) {
+  DepthCount count{XML_ParserCreate(nullptr), 0, limit};
+  if (!count.parser) return true;  // cannot tell: refuse rather than risk the tree
+  XML_SetUserData(count.parser, &count);
+  XML_SetElementHandler(count.parser, &EnterElement, &LeaveElement);
+  // In pieces, since expat takes an int length.
+  constexpr size_t kPiece = 1 << 20;
+  do {
+    const size_t piece = bytes.size() < kPiece ? bytes.size() : kPiece;
+    const bool last = piece == bytes.size();
+    if (XML_Parse(count.parser, bytes.data(), static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+      break;
+    bytes.remove_prefix(piece);
+  } while (!bytes.empty());
+  XML_ParserFree(count.parser);
+  return count.tooDeep;
+}
+
+XmlRead LoadXmlBytes(wxXmlDocument& doc, std::string_view bytes, const std::wstring& what, std::wstring* error) {
+  doc = wxXmlDocument();
+  if (IsXmlTooDeep(bytes)) {
+    if (error) *error = what + L" nests elements more than " + DepthText() + L" deep and was refused";
+    return XmlRead::kTooDeep;
+  }
+  bool loaded;
+  {
+    wxLogNull quiet;
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    loaded = doc.Load(stream, "UTF-8") && doc.GetRoot();
+  }
+  if (!loaded) {
+    doc = wxXmlDocument();
+    if (error) *error = what + L" is not readable XML";
+    return XmlRead::kDamaged;
+  }
+  return XmlRead::kOk;
+}
+
+XmlRead LoadXmlFile(wxXmlDocument& doc, const std::wstring& path, std::wstring* error) {
+  doc = wxXmlDocument();
+  std::ifstream in(platform::ToUtf8(path), std::ios::binary);
+  if (!in) {
+    if (error) *error = path + L" cannot be read";
+    return errno == ENOENT ? XmlRead::kMissing : XmlRead::kDamaged;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    if (error) *error = path + L" cannot be read";
+    return XmlRead::kDamaged;
+  }
+  return LoadXmlBytes(doc, bytes, path, error);
+}
+
+bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent, std::wstring* error) {
+  platform::FileReplacement file(platform::ToUtf8(path));
+  bool saved;
+  {
+    ReplacementStream stream(file);
+    // wxWidgets' writer hands over a few characters at a time.
+    wxBufferedOutputStream buffered(stream, 64 * 1024);
+    saved = doc.Save(buffered, indent);
+    saved = buffered.Close() && saved;
+  }
+  if (saved && file.Commit()) return true;
+  if (error) *error = file.Error().empty() ? path + L" cannot be written" : platform::FromUtf8(file.Error());
+  return false;
+}
+
+std::string LockPathFor(const std::wstring& path) {
+  const std::string file = platform::ToUtf8(path);
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  return folder + "/." + name + ".lock";
+}
+
+}  // namespace util

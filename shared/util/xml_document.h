@@ -1,0 +1,44 @@
+// XML documents read from outside and written whole: the depth guard that runs before any tree
+// is built, and the save that replaces a file in one step. docs/platform.md, "Files written
+// whole", is the contract.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class wxXmlDocument;
+
+namespace util {
+
+// No file or reply of ours nests deeper than a dozen elements; a document deeper than this is
+// refused before wxWidgets builds a tree of it (its tree and its writer recurse per level).
+constexpr int kMaxXmlDepth = 256;
+
+// Whether the bytes nest elements deeper than the limit. Decided by a streaming parse with
+// expat; a document that is not well-formed is too deep only when the limit was passed before
+// its first error.
+bool IsXmlTooDeep(std::string_view bytes, int limit = kMaxXmlDepth);
+
+enum class XmlRead {
+  kOk,
+  kMissing,   // no such file
+  kTooDeep,   // refused: nested deeper than kMaxXmlDepth
+  kDamaged,   // unreadable, or not well-formed XML
+};
+
+// Reads a UTF-8 XML file into the document, refusing one that is too deep. On anything but kOk
+// the document is empty, and *error (when given) says what was wrong with which file.
+XmlRead LoadXmlFile(wxXmlDocument& doc, const std::wstring& path, std::wstring* error = nullptr);
+// The same over bytes already in memory (a reply); `what` names them in the error.
+XmlRead LoadXmlBytes(wxXmlDocument& doc, std::string_view bytes, const std::wstring& what,
+                     std::wstring* error = nullptr);
+
+// Writes the document to a temporary file beside path and renames it over path (see
+// platform::FileReplacement): the old file stays whole when anything fails. False with the
+// reason in *error.
+bool SaveXmlFile(const wxXmlDocument& doc, const std::wstring& path, int indent, std::wstring* error = nullptr);
+
+// The lock file that guards read-merge-write of the file: "." + its name + ".lock" beside it.
+std::string LockPathFor(const std::wstring& path);
+
+}  // namespace util
