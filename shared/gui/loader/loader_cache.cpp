@@ -1,6 +1,8 @@
 #include "gui/loader/loader_cache.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <wx/log.h>
@@ -10,58 +12,6 @@
 
 namespace gui {
 
-namespace {
-
-// The element depth of the tree below the node (the node counts as 1), or limit + 1 as soon as
-// it goes past the limit. Walks without recursion.
-int ElementDepth(const wxXmlNode* top, int limit) {
-  int deepest = 0;
-  int depth = 1;
-  const wxXmlNode* node = top;
-  while (node) {
-    deepest = std::max(deepest, depth);
-    if (deepest > limit) return deepest;
-    const wxXmlNode* child = node->GetChildren();
-    while (child && child->GetType() != wxXML_ELEMENT_NODE) child = child->GetNext();
-    if (child) {
-      node = child;
-      ++depth;
-      continue;
-    }
-    // Up to the nearest element with a later sibling element.
-    while (node && node != top) {
-      const wxXmlNode* next = node->GetNext();
-      while (next && next->GetType() != wxXML_ELEMENT_NODE) next = next->GetNext();
-      if (next) break;
-      node = node->GetParent();
-      --depth;
-    }
-    if (!node || node == top) break;
-    node = node->GetNext();
-    while (node->GetType() != wxXML_ELEMENT_NODE) node = node->GetNext();
-  }
-  return deepest;
-}
-
-// Frees a tree leaf by leaf: the nodes' own destructors recurse once per level.
-void DeleteTree(wxXmlNode* top) {
-  std::vector<wxXmlNode*> above;
-  wxXmlNode* node = top;
-  while (node) {
-    if (wxXmlNode* child = node->GetChildren()) {
-      node->RemoveChild(child);
-      above.push_back(node);
-      node = child;
-      continue;
-    }
-    delete node;
-    if (above.empty()) break;
-    node = above.back();
-    above.pop_back();
-  }
-}
-
-}  // namespace
 
 // ---- LoaderCacheFile --------------------------------------------------------------------------
 
@@ -77,16 +27,21 @@ bool LoaderCacheFile::Parse(const wxString& fileName) {
   objects_.clear();
   fileName_.clear();
   document_ = wxXmlDocument();
+  // Refused before a tree is built: the loader and the tree's own destructor recurse per level.
+  {
+    std::ifstream file(fileName.utf8_string(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file && util::IsXmlTooDeep(bytes.str(), kMaxResourceDepth)) {
+      wxLogError("Resource file '%s' is nested more than %d levels deep and is not read.", fileName,
+                 kMaxResourceDepth);
+      return true;
+    }
+  }
   // The XML library reports a missing or malformed file to the log itself.
   document_.Load(fileName, "UTF-8");
   wxXmlNode* root = document_.IsOk() ? document_.GetRoot() : nullptr;
   if (!root) return true;
-  if (ElementDepth(root, kMaxResourceDepth) > kMaxResourceDepth) {
-    wxLogError("Resource file '%s' is nested more than %d levels deep and is not read.", fileName, kMaxResourceDepth);
-    DeleteTree(document_.DetachRoot());
-    document_ = wxXmlDocument();
-    return true;
-  }
   fileName_ = fileName;
   if (root->GetName() != "resource") return false;
   // The index ends at the first child that is not an object: a comment hides what follows it.

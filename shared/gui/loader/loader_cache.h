@@ -10,13 +10,16 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include "util/xml_document.h"
+
 namespace gui {
 
 class GuiContainer;
 
-// The deepest nesting of elements a resource file may have (the root counts as 1). Real files
-// stay near 10; items and windows are built by recursion, one level per element.
-constexpr int kMaxResourceDepth = 256;
+// The deepest nesting of elements a resource file may have (the root counts as 1): the limit of
+// every XML document read from outside. Real files stay near 10; items and windows are built by
+// recursion, one level per element.
+constexpr int kMaxResourceDepth = util::kMaxXmlDepth;
 
 class LoaderCacheFile {
  public:
