@@ -71,13 +71,14 @@ void SetDebugOutput(DbgOut* sink) {
   current = sink ? sink : &DefaultSink();
 }
 
-void SafeYield() {
+bool SafeYield() {
   static bool running = false;
-  if (!wxThread::IsMain()) return;
-  if (running) return;
+  if (!wxThread::IsMain()) return false;
+  if (running) return false;
   running = true;
   ToolkitYield();
   running = false;
+  return true;
 }
 
 }  // namespace util

@@ -37,8 +37,8 @@ void DebugOutputIf(const std::wstring& text, unsigned short enable, int level);
 void SetDebugOutput(DbgOut* sink);
 
 // Lets pending events run (wxSafeYield once windows are in use), on the main thread only and
-// never nested.
-void SafeYield();
+// never nested. False when it did not yield (another thread, or a yield already running).
+bool SafeYield();
 
 }  // namespace util
 

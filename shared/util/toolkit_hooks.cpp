@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include <wx/app.h>
 
@@ -51,6 +52,19 @@ void SetToolkitHooks(YieldHook yield, WarningHook warning) {
 }
 
 void ToolkitYield() { Yield().load()(); }
+
+namespace {
+
+wxWindow*& SparedWindow() {
+  static wxWindow* spared = nullptr;
+  return spared;
+}
+
+}  // namespace
+
+wxWindow* SetYieldSparedWindow(wxWindow* window) { return std::exchange(SparedWindow(), window); }
+
+wxWindow* GetYieldSparedWindow() { return SparedWindow(); }
 
 void ShowWarning(const std::wstring& message, const std::wstring& caption) { Warning().load()(message, caption); }
 

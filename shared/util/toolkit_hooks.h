@@ -19,6 +19,11 @@ using ForegroundHook = void (*)(wxWindow* window, const wchar_t* colour);
 
 void SetToolkitHooks(YieldHook yield, WarningHook warning);
 void ToolkitYield();
+// The window the windowing yield leaves enabled while it disables the others for its duration:
+// a progress window that must stay live (drawn as enabled, its gauge filled) while the work it
+// reports yields to it. Main thread only; null for none. Returns the window spared before.
+wxWindow* SetYieldSparedWindow(wxWindow* window);
+wxWindow* GetYieldSparedWindow();
 void ShowWarning(const std::wstring& message, const std::wstring& caption);
 // Null restores the default.
 void SetForegroundHook(ForegroundHook hook);

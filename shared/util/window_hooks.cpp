@@ -26,7 +26,7 @@ bool ImagePngBytes(const std::wstring& name, std::string& png) {
 }  // namespace
 
 void UseWindowingToolkit() {
-  SetToolkitHooks([] { wxSafeYield(nullptr, false); },
+  SetToolkitHooks([] { wxSafeYield(GetYieldSparedWindow(), false); },
                   [](const std::wstring& message, const std::wstring& caption) {
                     wxMessageBox(message, caption, wxOK | wxICON_EXCLAMATION, nullptr);
                   });

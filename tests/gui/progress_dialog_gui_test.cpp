@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
@@ -12,6 +17,8 @@
 #include "servers/session_bus.h"
 #include "taskbar_expect.h"
 #include "test_support.h"
+#include "util/debug_output.h"
+#include "util/toolkit_hooks.h"
 
 namespace {
 
@@ -187,6 +194,88 @@ TEST_F(ProgressDialogTest, WorksWithoutADesktopTaskbar) {
   Report(*dialog, 101, L"");
   EXPECT_FALSE(dialog->IsShown());
   EXPECT_TRUE(other_->IsEnabled());
+}
+
+// The work the dialog reports yields to it: the yield disables the other windows, not the dialog,
+// which would then be drawn grey with an empty gauge.
+TEST_F(ProgressDialogTest, YieldsLeaveTheDialogEnabled) {
+  auto dialog = Make(101);
+  std::optional<bool> dialogEnabled, gaugeEnabled, otherEnabled;
+  wxTheApp->CallAfter([&] {
+    dialogEnabled = dialog->IsEnabled();
+    gaugeEnabled = GaugeOf(dialog.get())->IsThisEnabled() && GaugeOf(dialog.get())->IsEnabled();
+    otherEnabled = other_->IsEnabled();
+  });
+  ASSERT_TRUE(util::SafeYield());
+  ASSERT_TRUE(dialogEnabled.has_value());
+  EXPECT_TRUE(*dialogEnabled);
+  EXPECT_TRUE(*gaugeEnabled);
+  EXPECT_FALSE(*otherEnabled);
+  EXPECT_TRUE(dialog->IsEnabled());
+  // Once the dialog has gone, a yield spares nothing.
+  dialog.reset();
+  EXPECT_EQ(util::GetYieldSparedWindow(), nullptr);
+}
+
+// The dialog grows to show every line of its message, wrapping lines wider than itself, up to
+// half the screen, and shrinks back for a short one.
+TEST_F(ProgressDialogTest, TheDialogGrowsToShowTheWholeMessageAndShrinksBack) {
+  auto dialog = Make(101);
+  wxStaticText* label = LabelOf(dialog.get());
+  wxGauge* gauge = GaugeOf(dialog.get());
+  const int oneLine = dialog->GetClientSize().y;
+  const int lineHeight = label->GetSize().y;
+  std::wstring manyLines;
+  for (int i = 0; i < 200; ++i) manyLines += L"Line\n";
+  const struct {
+    std::wstring text;
+    int lines;
+  } cases[] = {
+      {L"Waiting for Ledger & Co to close.\n\nPlease exit Ledger and click OK.", 3},
+      {L"Downloading the update of Vostrel Ledger Enterprise Edition for every account of this computer", 2},
+      {L"Performing updates", 1},
+  };
+  for (const auto& c : cases) {
+    Report(*dialog, -1, c.text);
+    const wxSize client = dialog->GetClientSize();
+    EXPECT_EQ(client.x, 320);
+    EXPECT_GE(label->GetSize().y, c.lines * lineHeight) << c.lines;
+    EXPECT_LE(label->GetRect().GetRight(), client.x - 1) << c.lines;
+    EXPECT_GT(gauge->GetRect().y, label->GetRect().GetBottom()) << c.lines;
+    EXPECT_LE(gauge->GetRect().GetBottom(), client.y - 1) << c.lines;
+    EXPECT_EQ(client.y > oneLine, c.lines > 1) << c.lines;
+    EXPECT_GE(client.y, oneLine) << c.lines;
+  }
+  Report(*dialog, -1, manyLines);
+  EXPECT_LE(dialog->GetClientSize().y, wxDisplay(dialog.get()).GetClientArea().height / 2);
+  EXPECT_GT(dialog->GetClientSize().y, 10 * lineHeight);
+}
+
+// The gauge as the screen shows it once a report has returned, before the caller lets anything
+// else run (the window's check runs on the main thread behind "Loading").
+class ProgressDialogOnScreen : public ProgressDialogTest {};
+
+TEST_F(ProgressDialogOnScreen, AReportedPositionIsOnScreenWhenTheReportReturns) {
+  auto dialog = std::make_unique<gui::ProgressDialog>(nullptr, "Loading", "Loading updater", 100, 0);
+  Report(*dialog, 20, L"");
+  Report(*dialog, 30, L"Performing check");
+  wxGauge* gauge = GaugeOf(dialog.get());
+  const wxRect area = gauge->GetRect();
+  wxBitmap bitmap(area.width, area.height, 24);
+  {
+    wxClientDC screen(dialog.get());
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+  }
+  const wxImage shot = bitmap.ConvertToImage();
+  // The coloured fill along the gauge's middle row.
+  int filled = 0;
+  for (int x = 0; x < area.width; ++x) {
+    const int r = shot.GetRed(x, area.height / 2), g = shot.GetGreen(x, area.height / 2),
+              b = shot.GetBlue(x, area.height / 2);
+    filled += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  EXPECT_NEAR(static_cast<double>(filled) / area.width, 0.30, 0.04);
 }
 
 }  // namespace

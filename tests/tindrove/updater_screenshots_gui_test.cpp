@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+#include <wx/tooltip.h>
 #include <wx/mstream.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "gui/controls/progress_dialog.h"
 #include "installed_list.h"
 #include "updater_windows_fixture.h"
 #include "util/data_files.h"
+#include "util/debug_output.h"
 
 namespace {
 
@@ -59,6 +66,41 @@ int DarkPixels(const wxImage& image, const wxRect& area) {
     for (int x = area.x; x <= area.GetRight(); ++x)
       dark += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 110;
   return dark;
+}
+
+// What the screen shows of a window right now, without letting anything be drawn first.
+wxImage Grab(wxWindow* window, const wxRect& area) {
+  wxBitmap bitmap(area.width, area.height, 24);
+  {
+    wxClientDC screen(window);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+  }
+  return bitmap.ConvertToImage();
+}
+
+void Save(const wxImage& image, const std::string& name) {
+  fs::create_directories(VOSTREL_SCREENSHOT_DIR);
+  image.SaveFile(wxString(VOSTREL_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+// The share of a gauge's width drawn in a coloured fill, read along its middle row; a disabled
+// gauge's fill is grey, an empty one has none.
+double GaugeFill(const wxImage& image, const wxRect& gauge) {
+  int filled = 0;
+  const int y = gauge.y + gauge.height / 2;
+  for (int x = gauge.x; x <= gauge.GetRight(); ++x) {
+    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+    filled += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  return static_cast<double>(filled) / gauge.width;
+}
+
+// The leftmost column inside the area holding a dark pixel, relative to the area; -1 for none.
+int FirstDarkColumn(const wxImage& image, const wxRect& area) {
+  for (int x = area.x; x <= area.GetRight(); ++x)
+    if (DarkPixels(image, wxRect(x, area.y, 1, area.height)) > 0) return x - area.x;
+  return -1;
 }
 
 // The image as the data file holds it, flattened onto nothing (the side images are opaque).
@@ -164,6 +206,135 @@ TEST_F(UpdaterScreenshots, TheInstalledWindowShowsEachApplication) {
     EXPECT_GT(DarkPixels(shot, area), 15) << text->GetLabel();
   }
   EXPECT_EQ(texts, 6);
+  installed->Close(0);
+}
+
+// The automatic mode's dialog as its run drives it: the status function reports from a worker
+// thread and the main thread does nothing but yield (util::SafeYield) while it waits.
+TEST_F(UpdaterScreenshots, TheAutomaticModesDialogStaysLiveAndShowsTheWholeMessage) {
+  auto dialog = std::make_unique<gui::ProgressDialog>(nullptr, "Vostrel Update", "Performing updates", 101, 0);
+  int paints = 0;
+  dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    ++paints;
+    event.Skip();
+  });
+  SetProgressWindow(dialog.get());
+  const std::wstring message =
+      L"Waiting for Vostrel Ledger & Co to close.\n\nPlease exit Vostrel Ledger and click OK.";
+  std::thread([&] { ReportStatus(message, 99, false); }).join();
+  auto* label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("staticText", dialog.get()));
+  auto* gauge = dynamic_cast<wxGauge*>(wxWindow::FindWindowByName("gauge", dialog.get()));
+  ASSERT_TRUE(label && gauge);
+  // Each time the dialog has been drawn, until the screen shows the gauge filled (a disabled
+  // dialog's never is).
+  wxImage shot;
+  int grabbed = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    util::SafeYield();
+    if (paints == grabbed) continue;
+    grabbed = paints;
+    shot = Grab(dialog.get(), wxRect(wxPoint(0, 0), dialog->GetClientSize()));
+    if (GaugeFill(shot, gauge->GetRect()) > 0.9) break;
+  }
+  ASSERT_TRUE(shot.IsOk());
+  const wxRect gaugeArea = gauge->GetRect();
+  Save(shot, "automatic-mode-dialog");
+  SetProgressWindow(nullptr);
+
+  EXPECT_TRUE(dialog->IsEnabled());
+  EXPECT_NEAR(GaugeFill(shot, gaugeArea), 99.0 / 101, 0.04) << "the gauge is not drawn filled";
+  // Every line of the message lies inside the dialog and is drawn in the text colour, not grey.
+  const wxRect text = label->GetRect();
+  ASSERT_LE(text.GetBottom(), shot.GetHeight() - 1) << "the message is cut off";
+  const int line = text.height / 3;
+  ASSERT_GE(line, 10) << "the message does not have its three lines";
+  EXPECT_GT(DarkPixels(shot, wxRect(text.x, text.y, text.width, line)), 15) << "the first line";
+  EXPECT_EQ(DarkPixels(shot, wxRect(text.x, text.y + line + 2, text.width, line - 4)), 0) << "the blank line";
+  EXPECT_GT(DarkPixels(shot, wxRect(text.x, text.y + 2 * line, text.width, line)), 15) << "the last line";
+  EXPECT_GT(gaugeArea.y, text.GetBottom());
+}
+
+// The list shows no scroll indication while everything fits: neither empty nor with its rows.
+TEST_F(UpdaterScreenshots, AListThatFitsShowsNoScrollShade) {
+  for (const bool empty : {true, false}) {
+    if (empty) server_.SetCheckReply(testsupport::Reply::Ok("<update><names>" + std::string(kNames) + "</names></update>"));
+    else Offer();
+    UpdateForm* form = ShowMain();
+    ASSERT_TRUE(form_);
+    wxWindow* window = form->GetWindow();
+    const wxImage shot = Capture(window, empty ? "main-window-empty" : "main-window-listed");
+    gui::SuperListBox* body = form->GetControl<gui::SuperList>("LST_UPDATES")->GetListBox();
+    const wxPoint origin = window->ScreenToClient(body->GetScreenPosition());
+    const wxSize size = body->GetClientSize();
+    // Below the rows, across the whole width: one colour, the list's background.
+    const int rows = empty ? 0 : 5;
+    const int top = origin.y + body->GetRowTop(rows) + 3;
+    ASSERT_LT(top + 10, origin.y + size.y);
+    const wxColour background = At(shot, origin.x + size.x / 2, top);
+    int shaded = 0;
+    // Above the rounded corner of the frame.
+    for (int y = top; y < origin.y + size.y - 6; y += 3)
+      for (int x = origin.x + size.x / 2; x < origin.x + size.x; ++x) shaded += At(shot, x, y) != background;
+    EXPECT_EQ(shaded, 0) << (empty ? "empty" : "listed");
+    window->Destroy();
+    Flush();
+  }
+}
+
+// The details' text stands as far from the box's left border as a one-line text box's does.
+TEST_F(UpdaterScreenshots, TheDetailsKeepATextBoxsPadding) {
+  UpdateForm* form = ShowMain();
+  ASSERT_TRUE(form_);
+  wxWindow* window = form->GetWindow();
+  auto* details = form->GetControl<wxTextCtrl>("TXT_DETAILS");
+  ASSERT_NE(details, nullptr);
+  // A one-line box with the same text, laid over the side image.
+  auto* box = new wxTextCtrl(window, wxID_ANY, details->GetValue(), wxPoint(0, 0), wxSize(140, -1));
+  const wxImage shot = Capture(window, "main-window-details");
+  auto offset = [&](wxWindow* control) {
+    const wxRect area(window->ScreenToClient(control->GetScreenPosition()), control->GetSize());
+    // Right of the border's first pixels, in the text's rows.
+    return FirstDarkColumn(shot, wxRect(area.x + 3, area.y + 3, area.width / 2, std::min(area.height, 24) - 6)) + 3;
+  };
+  const int boxText = offset(box);
+  const int detailsText = offset(details);
+  ASSERT_GT(boxText, 3);
+  EXPECT_NEAR(detailsText, boxText, 3) << "the details' text is " << detailsText << " px from the border";
+}
+
+// An install folder wider than the panel ends in an ellipsis inside the panel and shows whole as
+// the tooltip; the panel does not scroll sideways.
+TEST_F(UpdaterScreenshots, ALongFolderEndsInsideThePanelAndShowsWholeAsTooltip) {
+  const std::string deep = "Vostrel Applications Shared By Every Account On This Computer/Accounting Programs/"
+                           "Ledger Edition For Small Offices";
+  const std::string folder = AddProgram(deep, "ledger", "1.0.0.0");
+  InstalledApp app;
+  app.name = L"ledger";
+  app.version = L"1.000.0.0000";
+  app.install_path = platform::FromUtf8(folder);
+  auto* installed = new InstalledList(nullptr, {app});
+  ASSERT_TRUE(installed->Show());
+  wxWindow* window = installed->GetWindow();
+  auto* panel = dynamic_cast<wxScrolledWindow*>(installed->FindWindowById(installed->GetControlId("SCROLL_APPS")));
+  ASSERT_NE(panel, nullptr);
+  const wxImage shot = Capture(window, "installed-window-long-folder");
+  wxStaticText* shown = nullptr;
+  for (wxWindow* child : panel->GetChildren()) {
+    auto* text = dynamic_cast<wxStaticText*>(child);
+    if (text && text->GetLabelText() == wxString(folder)) shown = text;
+  }
+  ASSERT_NE(shown, nullptr);
+  const wxPoint panelAt = window->ScreenToClient(panel->GetScreenPosition());
+  const wxRect area(window->ScreenToClient(shown->GetScreenPosition()), shown->GetSize());
+  EXPECT_LE(area.GetRight(), panelAt.x + panel->GetClientSize().x - 1);
+  EXPECT_LE(panel->GetVirtualSize().x, panel->GetClientSize().x) << "the panel is wider than it shows";
+  ASSERT_NE(shown->GetToolTip(), nullptr);
+  EXPECT_EQ(shown->GetToolTip()->GetTip(), wxString(folder));
+  // On screen the text stops short of the panel's right edge (where the ellipsis ends it).
+  const int right = panelAt.x + panel->GetClientSize().x - 1;
+  EXPECT_EQ(DarkPixels(shot, wxRect(right - 6, area.y, 7, area.height)), 0) << "the folder runs to the edge";
+  EXPECT_GT(DarkPixels(shot, wxRect(area.x, area.y, area.width / 2, area.height)), 15);
   installed->Close(0);
 }
 

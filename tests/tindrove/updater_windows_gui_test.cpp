@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -18,6 +20,7 @@
 
 #include "desktop_services.h"
 #include "gui/list/list_cells.h"
+#include "gui/list/list_events.h"
 #include "installed_list.h"
 #include "servers/session_bus.h"
 #include "updater_windows_fixture.h"
@@ -522,6 +525,190 @@ TEST_F(UpdaterWindowsTest, TheInstalledWindowClosesByButtonEscapeAndCloseBox) {
     EXPECT_FALSE(form) << way;
   }
   testsupport::TakeShownDialogs();
+}
+
+TEST_F(UpdaterWindowsTest, AFailedChecksErrorEndsWithoutALineBreak) {
+  ShowMain();
+  server_.SetFailure(testsupport::Reply::Status(500));
+  Click("BTN_CHECK");
+  ASSERT_FALSE(engine_->last_error.empty());
+  const wxString status = Label("LBL_STATUS");
+  EXPECT_TRUE(status.StartsWith("Error retrieving updates: Problem checking for updates!")) << status;
+  EXPECT_FALSE(status.EndsWith("\n") || status.EndsWith("\r")) << status;
+  // Status texts of a run are shown without their trailing line breaks too.
+  DownloadThreadEvent event(DownloadThreadEvent::kStatus);
+  event.SetText(L"Installing updates\r\n");
+  event.SetPercent(255);
+  form_->ProcessEvent(event);
+  EXPECT_EQ(form_->GetPropertyString("LBL_STATUS", gui::kPropLabel, wxString()), "Installing updates");
+}
+
+// Downloads count up to 100, then each archive's unpacking counts from 0 again: within one run
+// the gauge stays where it got to, and only the run's end empties it.
+TEST_F(UpdaterWindowsTest, TheGaugeNeverGoesBackWithinARun) {
+  ShowMain();
+  Tick(0, false);  // Books would need the elevated copy
+  auto* gauge = dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"));
+  struct Seen {
+    int id;
+    int percent;
+    int gauge;  // as the earlier events left it
+  };
+  std::vector<Seen> seen;
+  class EventRecorder : public wxEventFilter {
+   public:
+    EventRecorder(std::vector<Seen>& seen, wxGauge* gauge) : seen_(seen), gauge_(gauge) { wxEvtHandler::AddFilter(this); }
+    ~EventRecorder() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+      if (auto* e = dynamic_cast<DownloadThreadEvent*>(&event))
+        seen_.push_back({e->GetId(), static_cast<signed char>(e->GetPercent()), gauge_->GetValue()});
+      return Event_Skip;
+    }
+    std::vector<Seen>& seen_;
+    wxGauge* gauge_;
+  } recorder(seen, gauge);
+  Click("BTN_INSTALL");
+  ASSERT_TRUE(YieldUntil([&] { return !seen.empty() && seen.back().id == DownloadThreadEvent::kFinished; }));
+  ASSERT_TRUE(YieldUntil([&] { return Enabled("BTN_CHECK"); }));
+  testsupport::TakeShownDialogs();
+
+  // The reports did go back (the unpacking starts at 0), the gauge did not.
+  bool reportWentBack = false;
+  int highest = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i].id == DownloadThreadEvent::kStatus && seen[i].percent >= 0) {
+      reportWentBack = reportWentBack || seen[i].percent < highest;
+      highest = std::max(highest, seen[i].percent);
+    }
+    if (i > 0) {
+      EXPECT_GE(seen[i].gauge, seen[i - 1].gauge) << "event " << i << " of " << seen.size();
+    }
+  }
+  EXPECT_TRUE(reportWentBack) << "the run never reported a smaller share";
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.back().gauge, highest) << "the gauge as the run ended";
+  EXPECT_EQ(gauge->GetValue(), 0) << "after the run";
+}
+
+// Real keys, which reach whichever window holds the X keyboard focus.
+class UpdaterKeyboard : public UpdaterWindowsTest {
+ protected:
+  // Makes the control the focus of its raised window, as its focus events tell (FindFocus answers
+  // a pending request at once, before the window system has moved the focus).
+  bool Focus(wxWindow* control) {
+    if (watched_.insert(control).second) {
+      // The windows may outlive the fixture's own members.
+      control->Bind(wxEVT_SET_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        *focused = control;
+        event.Skip();
+      });
+      control->Bind(wxEVT_KILL_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        if (*focused == control) *focused = nullptr;
+        event.Skip();
+      });
+    }
+    wxGetTopLevelParent(control)->Raise();
+    control->SetFocus();
+    return YieldUntil([&] { return *focused_ == control; }, 10);
+  }
+  wxUIActionSimulator keys_;
+  std::set<wxWindow*> watched_;
+  std::shared_ptr<wxWindow*> focused_ = std::make_shared<wxWindow*>(nullptr);
+};
+
+TEST_F(UpdaterKeyboard, TheInstalledWindowGivesTheFocusBackAndEscapeThenExits) {
+  ShowMain();
+  wxWindow* window = form_->GetWindow();
+  wxWindow* check = form_->FindWindowById(form_->GetControlId("BTN_CHECK"));
+  ASSERT_TRUE(Focus(check));
+  bool closedByEscape = false;
+  testsupport::LetDialogRun run(L"Installed Applications", [&](wxDialog& dialog) {
+    // Once the window is on screen, Ctrl goes up and Escape closes it.
+    dialog.CallAfter([&] {
+      keys_.KeyUp(WXK_CONTROL);
+      YieldUntil([&] { return !wxGetKeyState(WXK_CONTROL); }, 5);
+      YieldUntil([&] { return dialog.IsShownOnScreen(); }, 10);
+      keys_.Char(WXK_ESCAPE);
+      closedByEscape = YieldUntil([&] { return !dialog.IsModal(); }, 10);
+    });
+  });
+  keys_.KeyDown(WXK_CONTROL);
+  ASSERT_TRUE(YieldUntil([] { return wxGetKeyState(WXK_CONTROL); }, 5));
+  Click("BTN_CHECK");
+  if (wxGetKeyState(WXK_CONTROL)) keys_.KeyUp(WXK_CONTROL);
+  ASSERT_TRUE(closedByEscape);
+  testsupport::TakeShownDialogs();
+  Flush();
+  EXPECT_TRUE(YieldUntil([&] { return wxWindow::FindFocus() == check; }, 10)) << "no control has the focus";
+  // Escape presses Exit, which closes the window.
+  wxWeakRef<wxWindow> alive(window);
+  keys_.Char(WXK_ESCAPE);
+  EXPECT_TRUE(YieldUntil([&] {
+    Flush();
+    return !alive;
+  }, 10)) << "Escape did nothing";
+}
+
+// With every row tickable, Tab walks the rows and leaves the list after the last one; Shift+Tab
+// leaves it before the first. Return in the last row stays in the list and reports its end.
+TEST_F(UpdaterKeyboard, TabLeavesTheListAtEitherEndAndReturnStays) {
+  server_.SetCheckReply(testsupport::Reply::Ok(
+      "<update><names>" + std::string(kNames) + "</names>"
+      "<app app=\"books\" ver=\"2.1.0.0\" md5=\"0\" name=\"Books 2.1\">Faster reconciliation.</app>"
+      "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"0\" name=\"Ledger 1.0.0.1\">Month-end close.</app>"
+      "<client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"0\" name=\"Reports 2.0\">Monthly summary.</client>"
+      "</update>"));
+  ShowMain();
+  ASSERT_EQ(Source()->GetRowCount(), 3);
+  gui::SuperListBox* body = List()->GetListBox();
+  gui::ThinContainerListBox* cells = body->GetCellContainer();
+  auto inList = [&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == List()) return true;
+    return false;
+  };
+  auto startAt = [&](int row) {
+    if (!Focus(body)) return false;
+    body->FocusCell(row, 0);
+    return cells->GetFocusRow() == row && !cells->GetFocusKey().empty();
+  };
+  // One press, and until it has acted (the focus row or the focused window moved).
+  auto press = [&](int code, int modifiers) {
+    const int row = cells->GetFocusRow();
+    wxWindow* focus = wxWindow::FindFocus();
+    keys_.Char(code, modifiers);
+    return YieldUntil([&] { return cells->GetFocusRow() != row || wxWindow::FindFocus() != focus; }, 10);
+  };
+
+  ASSERT_TRUE(startAt(0));
+  for (int row = 1; row < 3; ++row) {
+    ASSERT_TRUE(press(WXK_TAB, wxMOD_NONE)) << row;
+    EXPECT_EQ(cells->GetFocusRow(), row);
+    EXPECT_TRUE(inList());
+  }
+  ASSERT_TRUE(press(WXK_TAB, wxMOD_NONE)) << "Tab in the last row";
+  EXPECT_FALSE(inList()) << "the focus stays in the list";
+  // On to the buttons.
+  wxWindow* install = form_->FindWindowById(form_->GetControlId("BTN_INSTALL"));
+  for (int i = 0; i < 5 && wxWindow::FindFocus() != install; ++i) press(WXK_TAB, wxMOD_NONE);
+  EXPECT_EQ(wxWindow::FindFocus(), install);
+
+  ASSERT_TRUE(startAt(0));
+  ASSERT_TRUE(press(WXK_TAB, wxMOD_SHIFT)) << "Shift+Tab in the first row";
+  EXPECT_FALSE(inList());
+
+  // Return keeps what it did: past the last row it reports the end and the focus stays.
+  wxString pastEnd;
+  List()->Bind(gui::EVT_SUPERLIST_PAST_END(), [&](gui::SuperListEvent& event) {
+    pastEnd = event.text;
+    event.Skip();
+  });
+  ASSERT_TRUE(startAt(2));
+  keys_.Char(WXK_RETURN);
+  ASSERT_TRUE(YieldUntil([&] { return !pastEnd.empty(); }, 10));
+  EXPECT_EQ(pastEnd, "2");
+  wxTheApp->Yield(true);
+  EXPECT_EQ(wxWindow::FindFocus(), body);
 }
 
 }  // namespace

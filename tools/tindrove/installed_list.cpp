@@ -23,8 +23,8 @@ bool InstalledList::OnInitForm() {
   const ApplicationNames names = GetApplicationNames();
   wxFont nameFont = *wxStockGDI::instance().GetFont(wxStockGDI::FONT_NORMAL);
   nameFont.SetNumericWeight(700);
-  auto text = [&](wxSizer* box, const wxString& label, int flags) {
-    auto* line = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  auto text = [&](wxSizer* box, const wxString& label, int flags, long style = 0) {
+    auto* line = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style, "staticText");
     line->SetLabelText(label);
     box->Add(line, 0, flags, 5);
     return line;
@@ -36,9 +36,13 @@ bool InstalledList::OnInitForm() {
     auto* box = new wxBoxSizer(wxVERTICAL);
     text(box, names.DisplayName(app.name), wxALL)->SetFont(nameFont);
     text(box, app.version, wxLEFT | wxRIGHT);
-    text(box, app.install_path, wxALL);
+    // A folder wider than the panel ends in an ellipsis and shows whole as the tooltip; the panel
+    // scrolls only up and down.
+    wxStaticText* folder = text(box, app.install_path, wxALL | wxEXPAND, wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    folder->SetMinSize(wxSize(1, folder->GetBestSize().y));
+    folder->SetToolTip(app.install_path);
     box->Add(5, 5, 0, 0, 0);
-    sizer->Add(box, 0, 0, 0);
+    sizer->Add(box, 0, wxEXPAND, 0);
   }
   panel->Layout();
   panel->FitInside();

@@ -1,10 +1,13 @@
 #include "update_form.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -64,6 +67,16 @@ void ReportLoading(gui::ProgressDialog& dialog, TaskbarProgress* taskbar, int po
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The engine ends some texts with a line break, which would make the status line two lines tall.
+std::wstring WithoutLineEnds(std::wstring text) {
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  return text;
+}
+
+// The space a one-line text box leaves between its border and its text, in tenths of a
+// millimetre as text attributes take it (8 pixels at 96 dots an inch).
+constexpr int kDetailsIndent = 21;
 
 }  // namespace
 
@@ -203,7 +216,7 @@ void UpdateForm::RunCheck() {
       break;
     }
     if (attempt == 0 && GetApplicationNames().size() != namesBefore) continue;
-    SetValue("LBL_STATUS", "Error retrieving updates: " + engine->last_error);
+    SetValue("LBL_STATUS", "Error retrieving updates: " + WithoutLineEnds(engine->last_error));
     break;
   }
   UpdateTimes();
@@ -248,6 +261,12 @@ void UpdateForm::FillList() {
 void UpdateForm::ShowCurrentDetails() {
   const bool row = source_ && source_->GetCurrentRow() >= 0 && source_->GetCurrentRow() < source_->GetRowCount();
   SetValue("TXT_DETAILS", row ? wxString(source_->GetStringByName(L"details")) : wxString());
+  // A multi-line box draws its text against its left border; it gets the padding a text box has.
+  if (auto* details = GetControl<wxTextCtrl>("TXT_DETAILS")) {
+    wxTextAttr indent;
+    indent.SetLeftIndent(kDetailsIndent);
+    details->SetStyle(0, details->GetLastPosition(), indent);
+  }
 }
 
 void UpdateForm::RunInstall() {
@@ -262,8 +281,11 @@ void UpdateForm::RunInstall() {
     }
   }
   SetValue("LBL_STATUS", "Downloading updates");
+  installing_ = true;
+  runPercent_ = 0;
   auto* thread = new DownloadGuiThread(this);
   if (thread->Run() != wxTHREAD_NO_ERROR) {
+    installing_ = false;
     // A detached thread that never ran is not deleted by anyone else.
     delete thread;
     SetEnabled("BTN_CHECK", true);
@@ -274,8 +296,15 @@ void UpdateForm::RunInstall() {
 }
 
 void UpdateForm::ShowInstalledApps() {
+  // GTK leaves no control of this window focused once the modal window has gone, and without a
+  // focus not even Escape reaches the window.
+  wxWeakRef<wxWindow> focused(wxWindow::FindFocus());
   auto* installed = new InstalledList(GetWindow(), GetInstalledApps(GetSubkey()));
   installed->ShowModal();
+  if (focused && wxGetTopLevelParent(focused) == GetWindow()) {
+    GetWindow()->Raise();
+    focused->SetFocus();
+  }
 }
 
 // ---- Ticks ------------------------------------------------------------------------------------
@@ -313,6 +342,7 @@ void UpdateForm::RecountProtected() {
 void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
   switch (event.GetId()) {
     case DownloadThreadEvent::kRestartNeeded:
+      installing_ = false;
       EnableExit(true);
       Relaunch();
       break;
@@ -325,10 +355,14 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
       HandleFinished();
       break;
     case DownloadThreadEvent::kStatus: {
-      const std::wstring text = event.GetText();
+      const std::wstring text = WithoutLineEnds(event.GetText());
       if (!text.empty()) SetLabel("LBL_STATUS", text);
-      const int percent = static_cast<signed char>(event.GetPercent());
+      int percent = static_cast<signed char>(event.GetPercent());
       if (percent < 0) break;
+      // Each stage of a run (downloads, then each archive's unpacking) counts from 0 again; a
+      // gauge that went back would read as if nothing had happened.
+      if (installing_) percent = std::max(percent, runPercent_);
+      runPercent_ = percent;
       if (gauge_) gauge_->SetValue(percent);
       if (taskbar_) taskbar_->SetValue(percent, 100);
       break;
@@ -356,6 +390,8 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
 }
 
 void UpdateForm::HandleFinished() {
+  installing_ = false;
+  runPercent_ = 0;
   SetEnabled("BTN_CHECK", true);
   EnableExit(true);
   if (gauge_) gauge_->SetValue(0);

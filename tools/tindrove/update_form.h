@@ -62,4 +62,7 @@ class UpdateForm : public gui::Form {
   // A final message is up; a finished event waits for it to close.
   bool finalMessageOpen_ = false;
   bool finishedWaiting_ = false;
+  // An install run is going on; within it the gauge never goes back.
+  bool installing_ = false;
+  int runPercent_ = 0;
 };

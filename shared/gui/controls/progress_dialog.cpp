@@ -1,7 +1,10 @@
 #include "gui/controls/progress_dialog.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
@@ -10,29 +13,42 @@
 #include <wx/utils.h>
 
 #include "util/debug_output.h"
+#include "util/toolkit_hooks.h"
 
 namespace gui {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kBorder = 5;
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(ProgressDialog, wxDialog)
   EVT_BUTTON(ProgressDialog::kCancelId, ProgressDialog::OnCancel)
 wxEND_EVENT_TABLE()
 
 ProgressDialog::ProgressDialog(wxWindow*, const wxString& title, const wxString& message, int maximum, long)
-    : wxDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(320, -1), wxCAPTION, "dialog"),
+    : wxDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(kWidth, -1), wxCAPTION, "dialog"),
       util::Progress(maximum) {
   disabler_ = std::make_unique<wxWindowDisabler>(this);
+  // The work this dialog reports yields to it; a disabled dialog is drawn grey, its gauge empty.
+  sparedBefore_ = util::SetYieldSparedWindow(this);
+  Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    ++paints_;
+    event.Skip();
+  });
   SetWindowStyleFlag(GetWindowStyleFlag() | wxFRAME_TOOL_WINDOW);
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SetSizer(sizer);
   label_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-  label_->SetLabelText(message);
-  sizer->Add(label_, 0, wxEXPAND | wxALL, 5);
+  sizer->Add(label_, 0, wxEXPAND | wxALL, kBorder);
   gauge_ = new wxGauge(this, wxID_ANY, maximum, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL, wxDefaultValidator,
                        "gauge");
-  sizer->Add(gauge_, 0, wxEXPAND | wxALL, 5);
+  sizer->Add(gauge_, 0, wxEXPAND | wxALL, kBorder);
   taskbar_ = std::make_unique<TaskbarProgress>(this);
-  SetClientSize(320, sizer->GetMinSize().y);
+  ShowMessage(message.ToStdWstring());
 
   position = 0;
   Update(message.ToStdWstring());
@@ -46,6 +62,7 @@ ProgressDialog::ProgressDialog(wxWindow*, const wxString& title, const wxString&
 }
 
 ProgressDialog::~ProgressDialog() {
+  if (util::GetYieldSparedWindow() == this) util::SetYieldSparedWindow(sparedBefore_);
   taskbar_.reset();  // clears the task-bar state
   disabler_.reset();
 }
@@ -76,9 +93,38 @@ void ProgressDialog::EnableOthers(bool enable) {
     disabler_ = std::make_unique<wxWindowDisabler>(this);
 }
 
+void ProgressDialog::ShowMessage(const std::wstring& text) {
+  message_ = text;
+  label_->SetLabelText(text);
+  label_->Wrap(kWidth - 2 * kBorder);
+  // A message of several lines is shown whole, up to half the screen.
+  const int most = wxDisplay(this).GetClientArea().height / 2;
+  const int height = std::min(GetSizer()->GetMinSize().y, std::max(most, 0));
+  if (GetClientSize() != wxSize(kWidth, height)) SetClientSize(kWidth, height);
+  Layout();
+}
+
+void ProgressDialog::DrawNow() {
+  // GTK lays a gauge's new position out only in its next frame, which a caller that blocks the
+  // main thread after its report (the check behind "Loading") would keep from ever coming; a paint
+  // forced before that frame shows the old position. Inside a yield the frame comes by itself.
+  if (wxThread::IsMain() && IsShownOnScreen()) {
+    const int before = paints_;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (paints_ == before && std::chrono::steady_clock::now() < end) {
+      if (!util::SafeYield()) break;
+      if (paints_ == before) wxMilliSleep(1);
+    }
+    if (paints_ != before) return;
+  }
+  wxDialog::Update();
+}
+
 void ProgressDialog::ShowProgress(const std::wstring& text, int now, int shown) {
-  if (!text.empty() && label_->GetLabelText().ToStdWstring() != text) label_->SetLabelText(text);
-  if (now >= 0 && now != shown) {
+  const bool newText = !text.empty() && text != message_;
+  if (newText) ShowMessage(text);
+  const bool moved = now >= 0 && now != shown;
+  if (moved) {
     // The gauge refuses positions past its range; the native bar just stops at its end.
     gauge_->SetValue(std::min(now, gauge_->GetRange()));
     taskbar_->SetValue(now, maximum);
@@ -88,7 +134,10 @@ void ProgressDialog::ShowProgress(const std::wstring& text, int now, int shown) 
       Close();
     }
   }
-  wxDialog::Update();
+  if (newText || moved)
+    DrawNow();
+  else
+    wxDialog::Update();
 }
 
 void ProgressDialog::SetPaused(bool paused) { taskbar_->SetPaused(paused); }

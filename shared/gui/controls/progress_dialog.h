@@ -15,7 +15,9 @@ class wxWindowDisabler;
 
 namespace gui {
 
-// While it is up, every other top-level window is disabled. Update and SetOthersEnabled may be
+// While it is up, every other top-level window is disabled; yields (util::SafeYield) leave the
+// dialog itself enabled. Its height follows the message, whose long lines wrap at the dialog's
+// width, up to half the screen's height. Update and SetOthersEnabled may be
 // called from any thread: off the main thread the call is handed to the main thread, with the
 // text and positions as they were at the call, and runs when that thread next handles events.
 // The owner deletes the dialog only once no other thread can call it any more.
@@ -44,6 +46,14 @@ class ProgressDialog : public wxDialog, public util::Progress {
  private:
   void ShowProgress(const std::wstring& text, int position, int lastShown);
   void EnableOthers(bool enable);
+  // The message wrapped at the dialog's width, and the dialog's height fitted to it.
+  void ShowMessage(const std::wstring& text);
+  // Lets the next frame be drawn unless a yield is already drawing it.
+  void DrawNow();
+
+  std::wstring message_;
+  wxWindow* sparedBefore_ = nullptr;  // the window the yields spared before this dialog
+  int paints_ = 0;
 
   wxGauge* gauge_ = nullptr;
   wxStaticText* label_ = nullptr;

@@ -346,6 +346,18 @@ wxString ThinContainerListBox::FocusPrevious(const wxString& key) {
   return previous;
 }
 
+bool ThinContainerListBox::TabLeaves(bool forward) {
+  const wxString key = GetFocusKey();
+  if (key.empty()) return false;
+  wxString other;
+  const int focus = GetFocusRow();
+  if (forward) {
+    const int count = body_->GetSourceRowCount();
+    return NextKey(key, other) && static_cast<unsigned>(focus) >= static_cast<unsigned>(count - 1);
+  }
+  return PreviousKey(key, other) && focus <= 0;
+}
+
 void ThinContainerListBox::RefreshControl(const wxString&, int row) {
   if (row >= 0 && row < static_cast<int>(body_->GetItemCount())) body_->RefreshRow(row);
 }

@@ -47,6 +47,8 @@ class ThinContainerListBox : public ThinContainer {
   void SendControlEvent(const wxString& key) override;
   void OnControlTextChanged(const wxString&) override {}
   void OnControlCommitted(const wxString&) override {}
+  // Past the last cell of the last row, or before the first cell of the first row.
+  bool TabLeaves(bool forward) override;
 
   // The field map from the body's columns, then the records; applies the read-only flag.
   bool RebuildKeys();

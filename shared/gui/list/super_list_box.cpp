@@ -366,13 +366,13 @@ void SuperListBox::SetMinWidth(int width) {
   min_width_ = width;
   const int scrolled = sums_.fixed_width + GetScrolledWidth();
   const int window = GetSize().x;
-  const int position = GetScrollPos(wxHORIZONTAL);
-  if (width != 0) {
-    SetScrollbar(wxHORIZONTAL, position, window, std::max(width, scrolled));
-  } else if (window >= scrolled) {
+  const int content = width != 0 ? std::max(width, scrolled) : scrolled;
+  // A range no wider than the window has nothing to scroll; GTK would take it as scrolled past
+  // its end and draw its overshoot shade at the right edge.
+  if (window >= content) {
     SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   } else {
-    SetScrollbar(wxHORIZONTAL, position, window, scrolled);
+    SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), window, content);
   }
 }
 

@@ -73,6 +73,13 @@ void ThinContainer::FocusWindow() {
   focusing_window_ = false;
 }
 
+bool ThinContainer::TabLeaves(bool) { return false; }
+
+void ThinContainer::LeaveByTab(bool forward) {
+  if (wxWindow* window = GetWindow())
+    window->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
+}
+
 wxString ThinContainer::FocusNext(const wxString& key) {
   wxString out;
   NextKey(key, out);
@@ -392,10 +399,15 @@ void ThinContainer::OnKey(wxKeyEvent& event) {
       event.Skip();
       return;
     case WXK_TAB:
-      // Tab moves from cell to cell inside the list; without a focused cell it leaves the list.
+      // Tab moves from cell to cell inside the list; without a focused cell, and past the last or
+      // before the first cell, it leaves the list: a focus that can never leave is a trap.
       if (HasFocusedCell()) {
-        MoveFocus(!event.ShiftDown());
+        const bool forward = !event.ShiftDown();
+        const bool leaves = TabLeaves(forward);
+        // Forward the move still reports the end of the list, as Return does.
+        if (forward || !leaves) MoveFocus(forward);
         key_down_acted_ = true;
+        if (leaves) LeaveByTab(forward);
       } else {
         event.Skip();
       }

@@ -76,6 +76,10 @@ class ThinContainer : public wxEvtHandler {
   virtual void SendControlEvent(const wxString& key) = 0;
   virtual void OnControlTextChanged(const wxString& key) = 0;
   virtual void OnControlCommitted(const wxString& key) = 0;
+  // Whether Tab (forward) or Shift+Tab from the focused cell leaves the host, and the move of the
+  // keyboard focus to the window before or after it then. By default Tab stays among the cells.
+  virtual bool TabLeaves(bool forward);
+  virtual void LeaveByTab(bool forward);
 
   // ---- Records and cells ----
   // Makes the records again from GetControlKeys.
