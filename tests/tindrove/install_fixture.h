@@ -13,6 +13,7 @@
 
 #include <wx/app.h>
 
+#include "download_thread_event.h"
 #include "engine_fixture.h"
 #include "installed_app.h"
 #include "status.h"

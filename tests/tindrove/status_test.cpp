@@ -9,6 +9,7 @@
 #include <wx/thread.h>
 
 #include "app_access.h"
+#include "download_thread_event.h"
 #include "platform/status_pipe.h"
 #include "status.h"
 #include "test_support.h"

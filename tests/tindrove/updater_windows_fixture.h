@@ -22,6 +22,7 @@
 #include "comp/data_source_manual.h"
 #include "comp/function_registry.h"
 #include "comp/standard_functions.h"
+#include "download_thread_event.h"
 #include "engine_fixture.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

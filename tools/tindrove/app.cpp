@@ -9,6 +9,7 @@
 
 #include "app_access.h"
 #include "crash_report.h"
+#include "download_thread_event.h"
 #include "gui/controls/progress_dialog.h"
 #include "gui/loader/loader.h"
 #include "platform/single_instance.h"

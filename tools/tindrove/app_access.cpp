@@ -1,7 +1,5 @@
 #include "app_access.h"
 
-#include "status.h"
-
 #include <atomic>
 #include <mutex>
 
@@ -19,6 +17,7 @@ struct AppAccess {
   std::atomic<UpdateEngine*> engine{nullptr};
   std::atomic<wxEvtHandler*> form{nullptr};
   std::atomic<util::Progress*> progress{nullptr};
+  std::atomic<StatusTargetForgetter> forget{nullptr};
 };
 
 AppAccess& Access() {
@@ -65,11 +64,16 @@ std::wstring GetUpdaterVersion() {
 wxEvtHandler* GetMainForm() { return Access().form.load(); }
 void StoreMainForm(wxEvtHandler* form) {
   wxEvtHandler* old = Access().form.exchange(form);
-  if (old != form) ForgetStatusTarget(old);
+  if (old == form) return;
+  if (StatusTargetForgetter forget = Access().forget.load()) forget(old, nullptr);
 }
 
 util::Progress* GetProgressWindow() { return Access().progress.load(); }
 void SetProgressWindow(util::Progress* progress) {
   util::Progress* old = Access().progress.exchange(progress);
-  if (old != progress) ForgetStatusTarget(old);
+  if (old == progress) return;
+  if (StatusTargetForgetter forget = Access().forget.load()) forget(nullptr, old);
+}
+
+void SetStatusTargetForgetter(StatusTargetForgetter forget) { Access().forget.store(forget);
 }

@@ -32,13 +32,17 @@ ApplicationNames GetApplicationNames();
 std::wstring GetUpdaterVersion();
 
 // The updater's main window, or null without one. Setting another value (null when the window
-// goes away) also keeps status reports from reaching the old one. SetMainForm lives with the
-// window code, since it also has reports posted to the window as events; StoreMainForm is the
-// storing half.
+// goes away) also keeps status reports from reaching the old one. SetMainForm, with the window
+// code (download_thread_event.h), also has reports posted to the window as events;
+// StoreMainForm is the storing half.
 wxEvtHandler* GetMainForm();
-void SetMainForm(wxEvtHandler* form);
 void StoreMainForm(wxEvtHandler* form);
 
 // The progress dialog of the `auto` mode, or null without one; replacing it works as above.
 util::Progress* GetProgressWindow();
 void SetProgressWindow(util::Progress* progress);
+
+// Told the old main window or progress dialog (the other one null) when it is replaced. The
+// status function installs it when it first reads them, to drop what it kept of the old one.
+using StatusTargetForgetter = void (*)(const wxEvtHandler* form, const util::Progress* progress);
+void SetStatusTargetForgetter(StatusTargetForgetter forget);

@@ -4,6 +4,7 @@
 
 #include "app_access.h"
 #include "download_queue.h"
+#include "download_thread_event.h"
 #include "status.h"
 #include "update_engine.h"
 #include "util/debug_output.h"

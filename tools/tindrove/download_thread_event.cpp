@@ -1,6 +1,7 @@
-#include "status.h"
+#include "download_thread_event.h"
 
 #include "app_access.h"
+#include "status.h"
 
 namespace {
 

@@ -113,6 +113,11 @@ std::optional<StatusPipeMessage> StatusPipeMessage::Decode(const std::string& by
 
 namespace {
 
+void ForgetReplacedTarget(const wxEvtHandler* form, const util::Progress* progress) {
+  ForgetStatusTarget(form);
+  ForgetStatusTarget(progress);
+}
+
 // False when the report would have gone to the status pipe and pipeAllowed is not set.
 bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool pipeAllowed) {
   Targets& t = StatusTargets();
@@ -120,6 +125,8 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
   {
     std::lock_guard<std::mutex> guard(t.lock);
     if (!t.read) {
+      // Before the reads: a target replaced after them is then forgotten again.
+      SetStatusTargetForgetter(&ForgetReplacedTarget);
       t.read = true;
       t.form = GetMainForm();
       t.progress = GetProgressWindow();

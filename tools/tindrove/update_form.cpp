@@ -15,6 +15,7 @@
 #include "comp/data_source_manual.h"
 #include "desktop_services.h"
 #include "download_gui_thread.h"
+#include "download_thread_event.h"
 #include "gui/controls/progress_dialog.h"
 #include "gui/controls/taskbar_progress.h"
 #include "gui/list/super_list.h"

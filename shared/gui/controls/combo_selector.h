@@ -9,6 +9,10 @@
 
 #include "util/variant.h"
 
+namespace util {
+class DataSource;
+}
+
 namespace gui {
 
 // Context a host hands to CreateWidget ("row" from the list's combo cell); selectors may ignore it.
@@ -64,6 +68,17 @@ class ComboSelector {
 
  private:
   ComboSelectorGlue* glue_ = nullptr;
+};
+
+// A selector whose popup rows narrow to typed text; hosts filter through it when the selector
+// answers CanFilter, without knowing its kind.
+class TextFilter {
+ public:
+  virtual ~TextFilter() = default;
+  // An empty text shows every row again.
+  virtual void FilterByText(const std::wstring& text) = 0;
+  // The rows the popup shows, filtered; null when none are bound.
+  virtual util::DataSource* GetFilteredRows() const = 0;
 };
 
 // The popup under a combo host. Its host sizes, places and shows it, and destroys it to close.

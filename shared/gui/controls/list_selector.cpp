@@ -84,6 +84,8 @@ SuperListSelector::SuperListSelector(util::DataSource* source, const std::wstrin
   display_ = new util::DataSourceView(source, false, keyField);
 }
 
+util::DataSource* SuperListSelector::GetFilteredRows() const { return display_; }
+
 SuperListSelector::~SuperListSelector() {
   // The views let go of the source before it goes.
   delete restricting_;

@@ -23,7 +23,7 @@ namespace gui {
 class FlatButton;
 class TextCtrl;
 
-class SuperListSelector : public ComboSelector {
+class SuperListSelector : public ComboSelector, public TextFilter {
  public:
   // Judges a row of the display view while the user types; the text is the filter's name (the
   // typed text, or the transform's result).
@@ -56,7 +56,9 @@ class SuperListSelector : public ComboSelector {
   void AddFilter(const std::wstring& expression);
   // Narrows the display view to the rows the filter function passes for the text; an empty text
   // shows them all. Nothing without a filter function.
-  void FilterByText(const std::wstring& text);
+  void FilterByText(const std::wstring& text) override;
+  // The display view.
+  util::DataSource* GetFilteredRows() const override;
   void SetOwnsSource(bool owns) { ownsSource_ = owns; }
 
   util::DataSource* GetSource() const { return source_; }

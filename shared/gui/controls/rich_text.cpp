@@ -11,7 +11,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "gui/controls/spell_checker.h"
+#include "gui/controls/spell_check_dialog.h"
 #include "util/help_text.h"
 #include "util/string_helpers.h"
 
@@ -278,8 +278,7 @@ void RichText::CheckSpelling() {
     wxStringInputStream in(checker.GetXml());
     if (!document.Load(in, "UTF-8") || !document.GetRoot()) return;
   }
-  auto* dialog = new SpellChecker(this, document.GetRoot());
-  if (dialog->ShowModal() == 0) return;
+  if (ShowSpellCheck(this, document.GetRoot()) == 0) return;
 
   wxString text;
   {

@@ -4,7 +4,6 @@
 #include <wx/tooltip.h>
 
 #include "comp/data_source_view.h"
-#include "gui/controls/list_selector.h"
 #include "gui/controls/navigation.h"
 #include "gui/forms/form_events.h"
 #include "gui/list/super_list.h"
@@ -408,20 +407,20 @@ void SuperCombo::OnChange(bool complete) {
   text_->GetSelection(&from, &to);
   const bool atEnd = to == text_->GetLastPosition();
   if (selector_->CanFilter() && !text_->focusMoving) {
-    auto* lists = dynamic_cast<SuperListSelector*>(selector_);
-    if (!lists) return;
-    lists->FilterByText(text.Left(static_cast<size_t>(std::max(0L, std::min<long>(from, text.length())))).ToStdWstring());
+    auto* filter = dynamic_cast<TextFilter*>(selector_);
+    if (!filter) return;
+    filter->FilterByText(text.Left(static_cast<size_t>(std::max(0L, std::min<long>(from, text.length())))).ToStdWstring());
     auto* list = dynamic_cast<SuperList*>(popupWidget_);
     if (complete && !text.empty()) {
       wxString parsed;
       int caret = static_cast<int>(from);
-      if (lists->ParseText(text, parsed, &caret) && !parsed.empty()) {
+      if (selector_->ParseText(text, parsed, &caret) && !parsed.empty()) {
         if (list && list->GetListBox())
           list->GetListBox()->SelectByKey(parsed);
         else
           value_ = parsed;
         if (atEnd) {
-          text_->SetVariant(lists->GetDisplayText(parsed));
+          text_->SetVariant(selector_->GetDisplayText(parsed));
           text_->SetSelection(from, text_->GetLastPosition());
         } else {
           text_->SetSelection(to, to);
@@ -431,7 +430,7 @@ void SuperCombo::OnChange(bool complete) {
     }
     if (text.empty() && !valueRequired_) value_.clear();
     if (list) {
-      util::DataSource* rows = lists->GetDisplayView();
+      util::DataSource* rows = filter->GetFilteredRows();
       if (rows && rows->HasRows() && complete && !text.empty())
         list->SelectRange(0, 0);
       else if (list->GetListBox())

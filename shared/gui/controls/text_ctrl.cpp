@@ -4,7 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
-#include "gui/controls/spell_checker.h"
+#include "gui/controls/spell_check_dialog.h"
 #include "gui/loader/gui_item.h"
 #include "util/c_number.h"
 #include "util/currency.h"
@@ -262,8 +262,7 @@ bool TextCtrl::ActOnChar(const wxKeyEvent& event) {
 
 void TextCtrl::CheckSpelling() {
   std::wstring text = GetValue().ToStdWstring();
-  auto* dialog = new SpellChecker(this, &text);
-  if (dialog->ShowModal() != 0) SetVariant(text);
+  if (ShowSpellCheck(this, &text) != 0) SetVariant(text);
 }
 
 void TextCtrl::CopyToClipboard() {

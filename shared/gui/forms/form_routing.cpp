@@ -16,12 +16,12 @@
 #include <wx/window.h>
 
 #include "comp/data_source.h"
+#include "gui/base/data_bound.h"
 #include "gui/forms/control_types.h"
 #include "gui/forms/event_handlers.h"
 #include "gui/forms/form.h"
 #include "gui/list/list_events.h"
 #include "gui/controls/notebook.h"
-#include "gui/list/super_list.h"
 #include "gui/loader/items/web_view_library.h"
 #include "util/c_number.h"
 
@@ -360,7 +360,7 @@ void Form::HandleCommandEvent(wxCommandEvent& event) {
   if (!click.text.empty()) ScanPosition(click.text, click.position);
   // A list's row is its source's stored row.
   if (const GuiItem* item = FindItem(control); item && item->GetKind() == kKindSuperList) {
-    auto* list = GetControl<SuperList>(control);
+    auto* list = GetControl<DataBound>(control);
     util::DataSource* source = list ? list->GetDataSource() : nullptr;
     if (source && source->HasRows()) click.row = source->GetStoredRow(click.index);
   }

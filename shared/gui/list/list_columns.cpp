@@ -1,8 +1,7 @@
 #include "gui/list/list_columns.h"
 
 #include "comp/data_source.h"
-#include "gui/controls/calendar_selector.h"
-#include "gui/controls/list_selector.h"
+#include "gui/list/cell_selectors.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/thin_combo.h"
 #include "gui/list/thin_control.h"
@@ -218,23 +217,11 @@ ThinControl* SuperListFieldComboHandler::CreateControl(SuperListField& field, Th
                                         field.MakeFormatter(), field.GetAlignment(), 0);
   auto* combo = dynamic_cast<ThinControlCombo*>(made);
   if (!combo) return made;
-  std::wstring display = display_field;
-  if (display.empty()) {
-    const bool known = !columns.empty() && !columns.front().fields.empty() && columns.front().fields.front().column >= 0;
-    display = known ? util::CFormat(L"%d", columns.front().fields.front().column) : L"1";
+  if (const auto make = GetCellSelectorMakers().list) {
+    combo->SetSelector(make(*this), show_raw_value);
+  } else {
+    util::DebugOutput(L"SuperListFieldComboHandler::CreateControl() Error: no list selector maker is installed.");
   }
-  auto* selector = new SuperListSelector(source, key_field.empty() ? L"0" : key_field, display, 0, 1.0);
-  selector->SetColumns(columns);
-  for (const ConditionalListStyle& style : row_styles) selector->AddRowStyle(style);
-  for (const std::wstring& expression : filters) selector->AddFilter(expression);
-  if (filter_function) {
-    if (!source || source->GetColumnNumber(display, true) < 0) {
-      util::DebugOutput(L"Ignoring selector filter function with expression based display field");
-    } else {
-      selector->SetFilterFunction(filter_function);
-    }
-  }
-  combo->SetSelector(selector, show_raw_value);
   return combo;
 }
 
@@ -250,7 +237,11 @@ ThinControl* SuperListFieldDatePickerHandler::CreateControl(SuperListField& fiel
   ThinControl* made = CreateThinControl(kThinCombo, container, field.GetKey(), !field.editable, field.MakeFormatter(),
                                         field.GetAlignment(), 0);
   if (auto* combo = dynamic_cast<ThinControlCombo*>(made)) {
-    combo->SetSelector(new CalendarSelector(format, selector_flags), false);
+    if (const auto make = GetCellSelectorMakers().calendar) {
+      combo->SetSelector(make(format, selector_flags), false);
+    } else {
+      util::DebugOutput(L"SuperListFieldDatePickerHandler::CreateControl() Error: no calendar maker is installed.");
+    }
   }
   return made;
 }

@@ -9,6 +9,7 @@
 
 #include <wx/panel.h>
 
+#include "gui/base/data_bound.h"
 #include "gui/list/list_columns.h"
 #include "gui/list/list_footer.h"
 #include "gui/list/list_layout.h"
@@ -38,14 +39,14 @@ using DocumentOpener = std::function<bool(const wxString& path)>;
 void SetDocumentOpener(DocumentOpener opener);
 bool OpenDocument(const wxString& path);
 
-class SuperList : public wxPanel {
+class SuperList : public wxPanel, public DataBound {
  public:
   SuperList(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
             const wxSize& size = wxDefaultSize, long style = 0);
   ~SuperList() override;
 
   SuperListBox* GetListBox() const { return body_; }
-  util::DataSource* GetDataSource() const;
+  util::DataSource* GetDataSource() const override;
   void SetDataSource(util::DataSource* source, const wxString& keyField, bool owns, bool main = true,
                      const wxString& linkField = wxString());
   // With a layout name the columns become the defaults and the user's saved layout (a new name)

@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/window.h>
 
-#include "gui/controls/list_selector.h"
 #include "gui/controls/popup_placement.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/list/super_list.h"
@@ -154,7 +153,7 @@ void ThinControlCombo::ValueFromText(bool deleted, bool typed) {
   }
   if (!filter) return;
   if (!popup && typed) OpenPopup();
-  if (auto* list = dynamic_cast<SuperListSelector*>(selector.get())) list->FilterByText(state.text.ToStdWstring());
+  if (auto* filter = dynamic_cast<TextFilter*>(selector.get())) filter->FilterByText(state.text.ToStdWstring());
 }
 
 void ThinControlCombo::OpenPopup() {
@@ -206,7 +205,7 @@ void ThinControlCombo::ClosePopup() {
   popup = nullptr;
   widget = nullptr;
   if (filter) {
-    if (auto* list = dynamic_cast<SuperListSelector*>(selector.get())) list->FilterByText(std::wstring());
+    if (auto* filter = dynamic_cast<TextFilter*>(selector.get())) filter->FilterByText(std::wstring());
   }
   busy = false;
 }

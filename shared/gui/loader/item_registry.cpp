@@ -2,6 +2,7 @@
 #include <iterator>
 #include <memory>
 
+#include "gui/combo/control_makers.h"
 #include "gui/loader/items/bitmap_button_item.h"
 #include "gui/loader/items/box_sizer_item.h"
 #include "gui/loader/items/button_item.h"
@@ -79,6 +80,8 @@ static_assert(std::size(kHandlers) == 41);
 }  // namespace
 
 void RegisterItemHandlers() {
+  // Lists and text boxes that the handlers build make their selectors and dialogs through these.
+  RegisterControlMakers();
   for (auto make : kHandlers) {
     std::unique_ptr<GuiItemHandler> handler(make());
     if (RegisterItemHandler(handler.get())) handler.release();

@@ -16,7 +16,8 @@ class GuiItemHandler;
 // Maps each class name of the handler that nothing claims yet; the registry then owns the
 // handler. False for null and for a handler that gets no name, which stays the caller's.
 bool RegisterItemHandler(GuiItemHandler* handler);
-// Creates and registers the 41 handlers in their fixed order.
+// Creates and registers the 41 handlers in their fixed order, after installing the control makers
+// (`RegisterControlMakers`).
 void RegisterItemHandlers();
 GuiItemHandler* FindItemHandler(const wxString& className);
 
