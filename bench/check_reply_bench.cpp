@@ -11,11 +11,11 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include "app_access.h"
+#include "engine/app_access.h"
 #include "bench_main.h"
 #include "platform/platform.h"
 #include "test_support.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <wx/init.h>
 
-#include "archive.h"
+#include "engine/archive.h"
 #include "bench_main.h"
 
 extern char** environ;

@@ -14,7 +14,7 @@ target_compile_definitions(vostrel_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(vostrel_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(vostrel_wx_base INTERFACE ${vostrel_wx_base_libraries})
 # The web view library (WebKit and a hundred libraries behind it) is not linked: the web item loads
-# it on first use (gui/loader/items/web_view_library.h). Tests that name its classes link it.
+# it on first use (gui/loader/web_view_library.h). Tests that name its classes link it.
 set(vostrel_wx_libraries ${wxWidgets_LIBRARIES})
 list(FILTER vostrel_wx_libraries EXCLUDE REGEX "webview")
 find_library(VOSTREL_WX_WEBVIEW_LIBRARY NAMES wx_gtk3u_webview-3.2 REQUIRED)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "archive.h"
+#include "engine/archive.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app_access.h"
+#include "engine/app_access.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 namespace {
 

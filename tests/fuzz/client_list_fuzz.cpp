@@ -2,9 +2,9 @@
 // rewritten, then an installed module recorded in it.
 #include <cstdint>
 
-#include "app_access.h"
+#include "engine/app_access.h"
 #include "fuzz_support.h"
-#include "installed_app.h"
+#include "engine/installed_app.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

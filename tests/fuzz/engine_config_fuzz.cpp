@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 #include "platform/platform.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Setup();

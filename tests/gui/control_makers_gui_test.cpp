@@ -6,8 +6,8 @@
 
 #include "comp/data_source_manual.h"
 #include "gui/combo/control_makers.h"
-#include "gui/controls/calendar_selector.h"
-#include "gui/controls/list_selector.h"
+#include "gui/combo/calendar_selector.h"
+#include "gui/combo/list_selector.h"
 #include "gui/list/cell_selectors.h"
 #include "gui/list/list_columns.h"
 #include "gui/loader/loader.h"

@@ -10,7 +10,7 @@
 
 #include "control_fixture.h"
 #include "date_fixture.h"
-#include "gui/controls/calendar_selector.h"
+#include "gui/combo/calendar_selector.h"
 #include "util/dates.h"
 
 namespace {

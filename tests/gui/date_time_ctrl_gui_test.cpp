@@ -8,9 +8,9 @@
 #include <wx/frame.h>
 
 #include "date_fixture.h"
-#include "gui/controls/calendar_selector.h"
-#include "gui/controls/date_time_ctrl.h"
-#include "gui/controls/super_combo.h"
+#include "gui/combo/calendar_selector.h"
+#include "gui/combo/date_time_ctrl.h"
+#include "gui/combo/super_combo.h"
 #include "gui/controls/text_ctrl.h"
 #include "test_support.h"
 #include "util/dates.h"

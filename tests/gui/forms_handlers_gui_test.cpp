@@ -7,7 +7,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "gui/forms/event_handlers.h"
+#include "gui/base/event_handlers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <wx/webview.h>
 
 #include "forms_fixture.h"
-#include "gui/forms/control_types.h"
+#include "gui/base/control_types.h"
 
 namespace {
 

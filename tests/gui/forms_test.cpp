@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/forms/control_types.h"
-#include "gui/forms/form_events.h"
+#include "gui/base/control_types.h"
+#include "gui/base/form_events.h"
 #include "gui/forms/form_routing.h"
 #include "gui/forms/region.h"
 #include "gui/forms/stack_set.h"

@@ -10,8 +10,8 @@
 #include "control_fixture.h"
 #include "forms_fixture.h"
 #include "gui/controls/dir_picker.h"
-#include "gui/controls/list_selector.h"
-#include "gui/controls/super_combo.h"
+#include "gui/combo/list_selector.h"
+#include "gui/combo/super_combo.h"
 #include "item_window_fixture.h"
 #include "selector_rows.h"
 

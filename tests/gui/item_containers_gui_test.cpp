@@ -17,10 +17,10 @@
 
 #include "gui/controls/panel.h"
 #include "gui/controls/sash_layout_window.h"
-#include "gui/loader/items/box_sizer_item.h"
-#include "gui/loader/items/panel_item.h"
-#include "gui/loader/items/sash_item.h"
-#include "gui/loader/items/sizer_item.h"
+#include "gui/items/box_sizer_item.h"
+#include "gui/items/panel_item.h"
+#include "gui/items/sash_item.h"
+#include "gui/items/sizer_item.h"
 #include "item_window_fixture.h"
 
 namespace {

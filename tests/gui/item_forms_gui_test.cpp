@@ -13,8 +13,8 @@
 #include <wx/webview.h>
 
 #include "forms_fixture.h"
-#include "gui/loader/items/control_lib_item.h"
-#include "gui/loader/items/panel_item.h"
+#include "gui/items/control_lib_item.h"
+#include "gui/items/panel_item.h"
 
 namespace {
 

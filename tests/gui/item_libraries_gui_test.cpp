@@ -9,7 +9,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "gui/loader/items/control_lib_item.h"
+#include "gui/items/control_lib_item.h"
 #include "item_window_fixture.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "comp/standard_functions.h"
 #include "forms_fixture.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
 #include "gui/list/thin_control.h"
 #include "gui/list/thin_text.h"
-#include "gui/loader/items/super_list_item.h"
+#include "gui/items/super_list_item.h"
 
 namespace {
 

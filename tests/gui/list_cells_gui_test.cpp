@@ -21,7 +21,7 @@
 #include "gui/list/super_list_box.h"
 #include "gui/controls/image_select.h"
 #include "gui/controls/rich_text.h"
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/list/thin_image_button.h"
 #include "gui/list/thin_rich_text.h"
 #include "gui/list/thin_text.h"

@@ -11,8 +11,8 @@
 
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
-#include "gui/controls/calendar_selector.h"
-#include "gui/controls/list_selector.h"
+#include "gui/combo/calendar_selector.h"
+#include "gui/combo/list_selector.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

@@ -6,7 +6,7 @@
 
 #include <wx/app.h>
 
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 
 namespace {
 

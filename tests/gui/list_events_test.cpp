@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <set>
 
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "control_fixture.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/list_drag.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
 #include "gui/list/thin_control.h"

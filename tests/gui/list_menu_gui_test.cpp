@@ -14,7 +14,7 @@
 #include "control_fixture.h"
 #include "gui/controls/file_dialog.h"
 #include "gui/list/column_chooser.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/loader/loader.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

@@ -13,8 +13,8 @@
 #include "comp/data_source_view.h"
 #include "control_fixture.h"
 #include "gui/controls/flat_button.h"
-#include "gui/controls/list_selector.h"
-#include "gui/controls/super_combo.h"
+#include "gui/combo/list_selector.h"
+#include "gui/combo/super_combo.h"
 #include "gui/list/super_list_box.h"
 #include "selector_rows.h"
 

@@ -6,7 +6,7 @@
 
 #include "comp/data_source_manual.h"
 #include "comp/data_source_view.h"
-#include "gui/controls/list_selector.h"
+#include "gui/combo/list_selector.h"
 #include "selector_rows.h"
 #include "test_support.h"
 

@@ -22,8 +22,8 @@
 
 #include "../util/zip_maker.h"
 #include "gui/draw/button_bitmaps.h"
-#include "gui/loader/items/notebook_item.h"
-#include "gui/loader/items/panel_item.h"
+#include "gui/items/notebook_item.h"
+#include "gui/items/panel_item.h"
 #include "loader_fixture.h"
 #include "test_support.h"
 #include "util/data_files.h"

@@ -14,10 +14,10 @@
 #include <wx/translation.h>
 #include <wx/xml/xml.h>
 
-#include "gui/loader/items/check_box_item.h"
-#include "gui/loader/items/panel_item.h"
-#include "gui/loader/items/sizer_item.h"
-#include "gui/loader/items/sub_panel_item.h"
+#include "gui/items/check_box_item.h"
+#include "gui/items/panel_item.h"
+#include "gui/items/sizer_item.h"
+#include "gui/items/sub_panel_item.h"
 #include "gui/loader/style_names.h"
 #include "loader_fixture.h"
 #include "util/data_files.h"

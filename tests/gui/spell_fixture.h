@@ -12,7 +12,7 @@
 
 #include "comp/data_source.h"
 #include "forms_fixture.h"
-#include "gui/controls/spell_checker.h"
+#include "gui/list/spell_checker.h"
 #include "gui/controls/text_ctrl.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

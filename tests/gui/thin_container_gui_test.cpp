@@ -12,7 +12,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/list/thin_container.h"
 #include "gui/list/thin_control.h"
 

@@ -12,7 +12,7 @@
 
 #include "comp/data_source_manual.h"
 #include "control_fixture.h"
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "control_fixture.h"
-#include "gui/controls/tree_selector.h"
+#include "gui/combo/tree_selector.h"
 #include "tree_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "../util/zip_maker.h"
 #include "control_fixture.h"
 #include "gui/controls/flat_button.h"
-#include "gui/controls/window_header.h"
+#include "gui/forms/window_header.h"
 #include "gui/forms/region.h"
 #include "util/data_files.h"
 #include "util/image_database.h"

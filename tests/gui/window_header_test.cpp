@@ -4,7 +4,7 @@
 #include <string>
 
 #include "canvas.h"
-#include "gui/controls/window_header.h"
+#include "gui/forms/window_header.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include "app_core.h"
+#include "engine/app_core.h"
 #include "test_support.h"
 #include "util/debug_output.h"
 #include "util/variant.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app.h"
+#include "window/app.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"
 

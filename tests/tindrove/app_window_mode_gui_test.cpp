@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
-#include "app.h"
+#include "window/app.h"
 #include "engine_fixture.h"
 #include "comp/function_registry.h"
 #include "gui/loader/loader.h"

@@ -14,11 +14,11 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "app_access.h"
-#include "archive.h"
-#include "install_journal.h"
+#include "engine/app_access.h"
+#include "engine/archive.h"
+#include "engine/install_journal.h"
 #include "platform/platform.h"
-#include "status.h"
+#include "engine/status.h"
 #include "test_support.h"
 #include "util/progress.h"
 

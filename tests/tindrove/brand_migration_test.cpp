@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "brand_migration.h"
+#include "engine/brand_migration.h"
 #include "install_fixture.h"
 #include "platform/registry.h"
 

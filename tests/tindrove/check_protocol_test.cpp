@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine_fixture.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 #include "util/clock.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <wx/xml/xml.h>
 
 #include "engine_fixture.h"
-#include "recent_file.h"
-#include "update_check.h"
-#include "update_engine.h"
+#include "engine/recent_file.h"
+#include "engine/update_check.h"
+#include "engine/update_engine.h"
 #include "util/clock.h"
 
 namespace {

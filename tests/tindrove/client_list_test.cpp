@@ -4,8 +4,8 @@
 #include <fstream>
 #include <functional>
 
-#include "app_access.h"
-#include "installed_app.h"
+#include "engine/app_access.h"
+#include "engine/installed_app.h"
 #include "test_support.h"
 
 namespace {

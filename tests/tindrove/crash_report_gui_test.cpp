@@ -8,8 +8,8 @@
 
 #include <wx/event.h>
 
-#include "app.h"
-#include "crash_report.h"
+#include "window/app.h"
+#include "window/crash_report.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <wx/xml/xml.h>
 
 #include "engine_fixture.h"
-#include "installed_app.h"
-#include "recent_file.h"
-#include "update_engine.h"
+#include "engine/installed_app.h"
+#include "engine/recent_file.h"
+#include "engine/update_engine.h"
 #include "util/xml_document.h"
 
 namespace {

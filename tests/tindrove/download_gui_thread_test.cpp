@@ -7,11 +7,11 @@
 
 #include <wx/app.h>
 
-#include "download_gui_thread.h"
-#include "download_queue.h"
+#include "window/download_gui_thread.h"
+#include "engine/download_queue.h"
 #include "engine_fixture.h"
 #include "install_fixture.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <openssl/evp.h>
 #include <wx/app.h>
 
-#include "download_queue.h"
+#include "engine/download_queue.h"
 #include "engine_fixture.h"
 #include "install_fixture.h"
-#include "status.h"
-#include "update_engine.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
 #include "util/c_number.h"
 #include "util/clock.h"
 

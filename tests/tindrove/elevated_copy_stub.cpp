@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "status.h"
+#include "engine/status.h"
 #include "util/c_number.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "install_fixture.h"
-#include "pipe_thread.h"
+#include "engine/pipe_thread.h"
 #include "platform/elevation.h"
 #include "platform/status_pipe.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app_access.h"
+#include "engine/app_access.h"
 #include "test_support.h"
 
 class MachineTest : public ::testing::Test {

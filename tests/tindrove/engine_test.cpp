@@ -6,8 +6,8 @@
 
 #include "engine_fixture.h"
 #include "net/download_agent.h"
-#include "status.h"
-#include "update_engine.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
 #include "util/progress.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include "app_core.h"
+#include "engine/app_core.h"
 #include "comp/function_registry.h"
 #include "comp/standard_functions.h"
 #include "engine_fixture.h"

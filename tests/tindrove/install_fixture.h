@@ -13,11 +13,11 @@
 
 #include <wx/app.h>
 
-#include "download_thread_event.h"
+#include "window/download_thread_event.h"
 #include "engine_fixture.h"
-#include "installed_app.h"
-#include "status.h"
-#include "update_engine.h"
+#include "engine/installed_app.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
 #include "util/clock.h"
 
 // Stands in for the main window.

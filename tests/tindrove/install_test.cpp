@@ -8,11 +8,11 @@
 
 #include <wx/xml/xml.h>
 
-#include "archive.h"
-#include "install.h"
+#include "engine/archive.h"
+#include "engine/install.h"
 #include "install_fixture.h"
 #include "platform/platform.h"
-#include "recent_file.h"
+#include "engine/recent_file.h"
 #include "test_support.h"
 
 extern char** environ;

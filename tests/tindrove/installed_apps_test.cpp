@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "engine_fixture.h"
-#include "installed_app.h"
+#include "engine/installed_app.h"
 #include "platform/registry.h"
-#include "update_engine.h"
+#include "engine/update_engine.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <wx/app.h>
 #include <wx/thread.h>
 
-#include "app_access.h"
-#include "download_thread_event.h"
+#include "engine/app_access.h"
+#include "window/download_thread_event.h"
 #include "platform/status_pipe.h"
-#include "status.h"
+#include "engine/status.h"
 #include "test_support.h"
 #include "util/progress.h"
 

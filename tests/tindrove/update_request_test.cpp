@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "update_request.h"
+#include "engine/update_request.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <wx/stattext.h>
 
 #include "gui/controls/progress_dialog.h"
-#include "installed_list.h"
+#include "window/installed_list.h"
 #include "updater_windows_fixture.h"
 #include "util/data_files.h"
 #include "util/debug_output.h"

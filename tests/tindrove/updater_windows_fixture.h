@@ -18,18 +18,18 @@
 #include <wx/image.h>
 #include <wx/weakref.h>
 
-#include "app_access.h"
+#include "engine/app_access.h"
 #include "comp/data_source_manual.h"
 #include "comp/function_registry.h"
 #include "comp/standard_functions.h"
-#include "download_thread_event.h"
+#include "window/download_thread_event.h"
 #include "engine_fixture.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
 #include "gui/loader/loader.h"
-#include "status.h"
-#include "update_engine.h"
-#include "update_form.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
+#include "window/update_form.h"
 #include "util/data_files.h"
 #include "util/image_database.h"
 #include "../util/zip_maker.h"

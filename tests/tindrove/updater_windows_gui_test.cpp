@@ -18,10 +18,10 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-#include "desktop_services.h"
+#include "window/desktop_services.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
-#include "installed_list.h"
+#include "gui/base/list_events.h"
+#include "window/installed_list.h"
 #include "servers/session_bus.h"
 #include "updater_windows_fixture.h"
 #include "util/dates.h"

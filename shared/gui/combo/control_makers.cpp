@@ -3,10 +3,10 @@
 #include <string>
 
 #include "comp/data_source.h"
-#include "gui/controls/calendar_selector.h"
-#include "gui/controls/list_selector.h"
+#include "gui/combo/calendar_selector.h"
+#include "gui/combo/list_selector.h"
 #include "gui/controls/spell_check_dialog.h"
-#include "gui/controls/spell_checker.h"
+#include "gui/list/spell_checker.h"
 #include "gui/list/cell_selectors.h"
 #include "gui/list/list_columns.h"
 #include "util/c_number.h"

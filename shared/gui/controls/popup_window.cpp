@@ -1,6 +1,6 @@
 #include "gui/controls/popup_window.h"
 
-#include "gui/forms/event_handlers.h"
+#include "gui/base/event_handlers.h"
 
 namespace gui {
 

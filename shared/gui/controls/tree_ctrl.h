@@ -10,7 +10,7 @@
 
 #include <wx/treectrl.h>
 
-#include "gui/forms/control_types.h"
+#include "gui/base/control_types.h"
 #include "util/observer.h"
 #include "util/variant.h"
 

@@ -11,7 +11,7 @@
 #include <wx/window.h>
 
 #include "gui/controls/text_ctrl.h"
-#include "gui/forms/event_handlers.h"
+#include "gui/base/event_handlers.h"
 #include "gui/loader/loader.h"
 #include "gui/loader/loader_cache.h"
 #include "util/debug_output.h"

@@ -10,7 +10,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/loader/gui_item.h"
 
 class wxBookCtrlEvent;

@@ -17,12 +17,12 @@
 
 #include "comp/data_source.h"
 #include "gui/base/data_bound.h"
-#include "gui/forms/control_types.h"
-#include "gui/forms/event_handlers.h"
+#include "gui/base/control_types.h"
+#include "gui/base/event_handlers.h"
 #include "gui/forms/form.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/controls/notebook.h"
-#include "gui/loader/items/web_view_library.h"
+#include "gui/loader/web_view_library.h"
 #include "util/c_number.h"
 
 namespace gui {

@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 
 #include "gui/forms/form.h"
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/loader/loader.h"
 #include "util/debug_output.h"
 

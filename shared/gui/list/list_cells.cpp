@@ -7,7 +7,7 @@
 #include <wx/settings.h>
 
 #include "comp/data_source.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/list_layout.h"
 #include "gui/list/super_list_box.h"
 #include "gui/list/thin_control.h"

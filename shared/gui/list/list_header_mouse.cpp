@@ -10,7 +10,7 @@
 #include "comp/data_source.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/list_layout.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"

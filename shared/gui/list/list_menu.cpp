@@ -13,7 +13,7 @@
 #include "gui/controls/file_dialog.h"
 #include "gui/list/column_chooser.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
 #include "util/data_files.h"

@@ -14,7 +14,7 @@
 #include "gui/draw/owner_draw.h"
 #include "gui/draw/word_wrapper.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/super_list_box.h"
 #include "util/image_database.h"
 

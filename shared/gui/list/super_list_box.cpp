@@ -13,7 +13,7 @@
 #include "gui/draw/word_wrapper.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/list_cells.h"
-#include "gui/list/list_events.h"
+#include "gui/base/list_events.h"
 #include "gui/list/super_list.h"
 #include "gui/list/thin_control.h"
 #include "gui/list/thin_rich_text.h"

@@ -6,7 +6,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/list/thin_control.h"
 #include "util/c_number.h"
 

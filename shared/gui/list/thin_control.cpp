@@ -4,7 +4,7 @@
 #include <wx/settings.h>
 #include <wx/window.h>
 
-#include "gui/forms/form_events.h"
+#include "gui/base/form_events.h"
 #include "gui/list/thin_container.h"
 #include "gui/list/thin_combo.h"
 #include "gui/list/thin_image_button.h"

@@ -1,0 +1,25 @@
+#include "gui/items/button_item.h"
+
+#include <wx/button.h>
+
+namespace gui {
+
+void GuiControlButtonHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxButton"); }
+
+GuiItem* GuiControlButtonHandler::CreateItem(const wxString&, const wxString& name, GuiItem* parent,
+                                             const PropertyMap& properties, const ChildNodes&) {
+  auto* item = new GuiControlButton(name, parent);
+  ReadCommon(item, properties);
+  item->SetDefault(GetIntProperty(properties, "default", 0) != 0);
+  return item;
+}
+
+wxObject* GuiControlButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, OwningForm*, CustomControlFactory) {
+  auto* button = new wxButton(parent, id_, GetLabel(), GetPosition(), GetSize(), GetStyle(), wxDefaultValidator,
+                              "button");
+  ApplyCommonSettings(button);
+  if (default_) button->SetDefault();
+  return button;
+}
+
+}  // namespace gui

@@ -1,0 +1,445 @@
+#include "engine/app_core.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/msgout.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "engine/app_access.h"
+#include "comp/function_registry.h"
+#include "comp/standard_functions.h"
+#include "engine/download_queue.h"
+#include "engine/install.h"
+#include "engine/install_journal.h"
+#include "engine/installed_app.h"
+#include "platform/platform.h"
+#include "platform/single_instance.h"
+#include "engine/update_engine.h"
+#include "util/data_files.h"
+#include "util/debug_output.h"
+#include "util/string_helpers.h"
+#include "util/variant_data.h"
+
+namespace {
+
+constexpr wchar_t kSettingsSubPath[] = L"Vostrel/Vostrel Updater";
+// Harbelane Software/Harbelane Updater, the maker's earlier name.
+constexpr wchar_t kEarlierSettingsSubPath[] = L"SGFyYmVsYW5lIFNvZnR3YXJlL0hhcmJlbGFuZSBVcGRhdGVy";
+
+// What the command line asks for, read the same way before and after the application object starts.
+struct Modes {
+  bool install = false;
+  bool cmd = false;
+  bool autoMode = false;
+  bool silent = false;
+  bool multirun = false;
+  std::wstring data;
+  bool hasSubkey = false;
+  std::wstring subkey;
+
+  // The window mode, and `auto` with its progress dialog, need the windowing toolkit.
+  WindowNeed Windows() const {
+    if (autoMode && !silent) return WindowNeed::kProgressDialog;
+    if (!install && !autoMode && !cmd && data.empty()) return WindowNeed::kWindowMode;
+    return WindowNeed::kNone;
+  }
+};
+
+Modes ReadModes(const wxCmdLineParser& parser) {
+  Modes modes;
+  modes.install = parser.Found("i");
+  if (!modes.install) {
+    wxString data;
+    if (parser.Found("cmd"))
+      modes.cmd = true;
+    else if (parser.Found("data", &data))
+      modes.data = data.ToStdWstring();
+  }
+  modes.multirun = parser.Found("multirun");
+  modes.autoMode = parser.Found("auto");
+  modes.silent = parser.Found("silent");
+  wxString subkey;
+  modes.hasSubkey = parser.Found("subkey", &subkey);
+  modes.subkey = subkey.ToStdWstring();
+  return modes;
+}
+
+bool IsFolder(const std::wstring& path) {
+  struct stat st;
+  return ::stat(platform::ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::wstring EarlierSettingsSubPath() {
+  std::string bytes(util::Base64DecodedSize(kEarlierSettingsSubPath), '\0');
+  const int n = util::Base64Decode(kEarlierSettingsSubPath, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return platform::FromUtf8(bytes);
+}
+
+// The folder as a full path from the working folder. A settings folder that cannot be created
+// comes back as "."; the install checks of a root process accept full paths only.
+std::wstring FullPath(const std::wstring& folder) {
+  if (!folder.empty() && folder[0] == L'/') return folder;
+  wxFileName name = wxFileName::DirName(folder);
+  name.MakeAbsolute();
+  return name.GetPath().ToStdWstring();
+}
+
+// Swallows what the parser says while the command line is only looked at.
+class SilentOutput : public wxMessageOutput {
+ public:
+  void Output(const wxString&) override {}
+};
+
+}  // namespace
+
+bool ParseInstallParameter(const std::wstring& parameter, InstallFile* pair) {
+  const std::wstring lower = util::ToLower(parameter);
+  const size_t equals = lower.find(L'=');
+  if (equals == std::wstring::npos || equals < 1 || lower.size() - equals - 1 < 6) return false;
+  *pair = {lower.substr(0, equals), lower.substr(equals + 1)};
+  return true;
+}
+
+UpdateRequest* MakeInstallRequest(const InstallFile& pair) {
+  const std::wstring& app = pair.first;
+  const std::wstring& file = pair.second;
+  // The file lies in the settings folder and nowhere else.
+  if (file.find_first_of(L"/\\") != std::wstring::npos) return nullptr;
+
+  if (file.find(L".xml") != std::wstring::npos) {
+    // A data file: the name without the application's length in front and ".xml" behind.
+    if (file.size() < app.size() + 4 + 1) return nullptr;
+    auto* request = new UpdateRequestData(app, file.substr(app.size(), file.size() - app.size() - 4));
+    request->status = UpdateRequest::StatusReady;
+    return request;
+  }
+
+  if (file.size() < app.size() + 12) return nullptr;
+  if (file.compare(file.size() - 4, 4, L".zip") != 0) return nullptr;
+  if (std::count(file.begin(), file.end(), L'.') != 4) return nullptr;
+  if (app.find_first_of(L".-") != std::wstring::npos) return nullptr;
+
+  std::wstring v = file.substr(app.size(), file.size() - 4 - app.size());
+  std::wstring client;
+  if (!v.empty() && v[0] == L'+') {
+    const size_t hyphen = v.find(L'-');
+    client = v.substr(1, hyphen == std::wstring::npos ? std::wstring::npos : hyphen - 1);
+  } else if (v.size() > 1 && v.find(L'-', 1) != std::wstring::npos) {
+    return nullptr;
+  }
+  const size_t hyphen = v.find(L'-');
+  if (hyphen != std::wstring::npos) v = v.substr(hyphen + 1);
+  static const std::wregex kVersion(L"(([[:digit:]]+)\\.){3}([[:digit:]]+)", std::regex::extended);
+  if (!std::regex_search(v, kVersion)) return nullptr;
+
+  auto* request = new UpdateRequestApp(app, client, v);
+  request->status = UpdateRequest::StatusReady;
+  request->is_protected = false;
+  return request;
+}
+
+std::wstring PrepareSettingsFolder() {
+  const std::wstring folder = util::GetCommonAppDataDir(kSettingsSubPath, true);
+  const std::wstring earlier = util::GetCommonAppDataDir(EarlierSettingsSubPath(), false);
+  if (IsFolder(earlier) && earlier.size() > 5) {
+    // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
+    ::rmdir(platform::ToUtf8(folder).c_str());
+    if (::rename(platform::ToUtf8(earlier).c_str(), platform::ToUtf8(folder).c_str()) != 0)
+      util::GetCommonAppDataDir(kSettingsSubPath, true);
+  }
+  return FullPath(folder);
+}
+
+CommandLineLook LookAtCommandLine(int argc, char** argv) {
+  // Read before any application object exists, so the standard options the application object
+  // adds are listed here as it lists them.
+  static const wxCmdLineEntryDesc kStandard[] = {
+      {wxCMD_LINE_SWITCH, "h", "help", "show this help message", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+      {wxCMD_LINE_SWITCH, nullptr, "verbose", "generate verbose log messages", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+  };
+  wxCmdLineParser parser(argc, argv);
+  parser.SetDesc(kStandard);
+  AppCore::DescribeCommandLine(parser);
+  SilentOutput silent;
+  wxMessageOutput* output = wxMessageOutput::Set(&silent);
+  const int parsed = parser.Parse(false);
+  wxMessageOutput::Set(output);
+  CommandLineLook look;
+  if (parsed == 0) look.windows = ReadModes(parser).Windows();
+  // The parser's -1 is a request for help.
+  if (parsed == -1) look.usage = parser.GetUsageString().utf8_string();
+  return look;
+}
+
+void ReportFailureLine(std::wstring line) {
+  std::replace(line.begin(), line.end(), L'\r', L' ');
+  std::replace(line.begin(), line.end(), L'\n', L' ');
+  std::fprintf(stderr, "Vostrel Update: %s\n", platform::ToUtf8(line).c_str());
+}
+
+void ReportCheckFailure(const std::wstring& error) {
+  ReportFailureLine(error.empty() ? std::wstring(L"the check for updates failed") : error);
+}
+
+std::wstring DescribeRequest(const UpdateRequest& request) {
+  if (!request.is_archive) return L"the data file " + request.client + L" of " + request.app;
+  if (!request.client.empty())
+    return L"the update of " + request.app + L"'s module " + request.client + L" to " + request.ver;
+  return L"the update of " + request.app + L" to " + request.ver;
+}
+
+void ReportInstallFailures(const UpdateRequestList& requests) {
+  for (const auto* request : requests) {
+    std::wstring why;
+    switch (request->status) {
+      case UpdateRequest::StatusOffered:
+      case UpdateRequest::StatusDownloading:
+      case UpdateRequest::StatusVerifying:
+      case UpdateRequest::StatusBadDownload:
+        why = request->error.empty() ? L"it was not downloaded" : request->error;
+        break;
+      case UpdateRequest::StatusReady:
+      case UpdateRequest::StatusInstalling:
+        why = request->error.empty() ? L"installing it failed" : request->error;
+        break;
+      default:
+        continue;
+    }
+    ReportFailureLine(DescribeRequest(*request) + L" was not installed: " + why);
+  }
+}
+
+bool HasDisplayVariable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+AppCore::AppCore(wxAppConsole& app) : app_(app) { util::SetDebugOutput(new NullOutput); }
+
+AppCore::~AppCore() = default;
+
+void AppCore::DescribeCommandLine(wxCmdLineParser& parser) {
+  static const wxCmdLineEntryDesc kTable[] = {
+      {wxCMD_LINE_SWITCH, "admin", nullptr, "Update via remote servers rather than local", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_SWITCH, "auto", nullptr, "Check local server and perform all installs", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_SWITCH, "silent", nullptr, "Used in conjunction with auto.  Suppresses progress dialog.",
+       wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_SWITCH, "cmd", nullptr, "Run check and return 1 if updates exist, 0 otherwise.", wxCMD_LINE_VAL_NONE,
+       0},
+      {wxCMD_LINE_SWITCH, "multirun", nullptr, "Ignore multiple instance check - DANGEROUS!", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_SWITCH, "i", "install", "Perform installation only", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_SWITCH, "d", nullptr, "Increase debug verbosity", wxCMD_LINE_VAL_NONE, 0},
+      {wxCMD_LINE_OPTION, nullptr, "data", "'Interactive' data request for specified app", wxCMD_LINE_VAL_STRING, 0},
+      {wxCMD_LINE_OPTION, nullptr, "subkey", "Override default settings location when searching for apps",
+       wxCMD_LINE_VAL_STRING, 0},
+      {wxCMD_LINE_PARAM, nullptr, "app=installer.zip", "Zip file to install to the specified app",
+       wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+      {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+  };
+  parser.SetDesc(kTable);
+  parser.SetSwitchChars("-/");
+}
+
+void AppCore::ReadCommandLine(const wxCmdLineParser& parser) {
+  const Modes modes = ReadModes(parser);
+  if (modes.install) {
+    install_mode_ = true;
+    for (size_t i = 0; i < parser.GetParamCount(); ++i) {
+      InstallFile pair;
+      if (ParseInstallParameter(parser.GetParam(i).ToStdWstring(), &pair)) install_files_.push_back(pair);
+    }
+  } else if (modes.cmd) {
+    cmd_mode_ = true;
+    skip_instance_check_ = true;
+  } else if (parser.Found("data")) {
+    data_request_ = modes.data;
+    skip_instance_check_ = true;
+  }
+  if (modes.multirun) skip_instance_check_ = true;
+  auto_mode_ = modes.autoMode;
+  silent_ = modes.silent;
+  if (modes.hasSubkey) subkey_ = util::LettersOnly(modes.subkey);
+}
+
+bool AppCore::Init() {
+  // Formulas in the windows call the standard functions.
+  comp::RegisterFunctionHandler(new comp::StandardFunctionHandler);
+  if (!skip_instance_check_) {
+    wxHandleFatalExceptions(true);
+    instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
+    if (instance_checker_->IsAnotherRunning()) {
+      instance_checker_.reset();
+      // Only the running copy may raise its windows here; whether it heard changes nothing.
+      platform::AskRunningInstanceToShow();
+      // wxWidgets skips OnExit after a refused start: clear the registry and the value pools here.
+      comp::ClearFunctionHandlers();
+      util::VariantData::PurgePools();
+      return false;
+    }
+  }
+
+  settings_dir_ = PrepareSettingsFolder();
+  SetSettingsFolder(settings_dir_);
+  SetSubkey(subkey_);
+  // Before anything reads an application's version: an install a killed run left half done is
+  // rolled back (or forward), so the application is old or new again.
+  RepairInterruptedInstalls(settings_dir_);
+  return true;
+}
+
+int AppCore::Run(bool display) {
+  if (install_mode_) return RunInstallMode();
+  if (auto_mode_ || cmd_mode_ || !data_request_.empty()) return RunCheckModes(display);
+  return -1;
+}
+
+void AppCore::CreateEngine() {
+  if (engine_) return;
+  engine_ = new UpdateEngine;
+  SetEngine(engine_);
+}
+
+void AppCore::Exit(const std::function<void()>& deletePendingWindows) {
+  comp::ClearFunctionHandlers();
+  // Windows queued for deletion go while the search paths and data files are still there.
+  if (deletePendingWindows) deletePendingWindows();
+  util::ClearSearchPaths();
+  util::CloseDataFiles();
+  if (engine_) {
+    SetEngine(nullptr);
+    delete engine_;
+    engine_ = nullptr;
+  }
+  util::VariantData::PurgePools();
+}
+
+int AppCore::RunInstallMode() {
+  UpdateRequestList requests;
+  int failures = 0;
+  for (const auto& pair : install_files_) {
+    // Parameters arrive lower-cased; the file keeps the case it was stored with.
+    if (FindDownload(settings_dir_, pair.second).empty()) {
+      ++failures;
+      continue;
+    }
+    if (UpdateRequest* request = MakeInstallRequest(pair))
+      requests.push_back(request);
+    else
+      ++failures;
+  }
+  if (failures != 0) {
+    DeleteRequests(requests);
+    return -failures;
+  }
+
+  engine_ = new UpdateEngine;
+  SetEngine(engine_);
+  engine_->requests = std::move(requests);
+  const bool installed = engine_->InstallReadyRequests(true);
+  SetEngine(nullptr);
+  delete engine_;
+  engine_ = nullptr;
+  return installed ? 0 : 1;
+}
+
+int AppCore::RunCheckModes(bool display) {
+  engine_ = new UpdateEngine;
+  SetEngine(engine_);
+  reported_problems_ = 0;
+  ReportFileProblems();
+  bool result = true;
+  // A fresh machine learns the names of its applications from the first reply: one more pass
+  // finds and asks for them in the same run.
+  if (RunCheckPass(display, &result)) RunCheckPass(display, &result);
+  SetEngine(nullptr);
+  delete engine_;
+  engine_ = nullptr;
+  return result ? 0 : 1;
+}
+
+bool AppCore::RunCheckPass(bool display, bool* result) {
+  const bool dataMode = !data_request_.empty();
+  const size_t bar = data_request_.find(L'|');
+  const std::wstring dataApp = bar == std::wstring::npos ? std::wstring() : data_request_.substr(0, bar);
+
+  UpdateRequestList requests;
+  for (const InstalledApp& app : GetInstalledApps(GetSubkey())) {
+    if (dataMode && (bar == std::wstring::npos || app.name != dataApp)) continue;
+    auto* request = new UpdateRequestApp(app.name, L"", app.version);
+    request->is_protected = app.needs_elevation;
+    requests.push_back(request);
+    if (dataMode) continue;
+    for (const auto& [module, version] : app.clients) {
+      auto* moduleRequest = new UpdateRequestApp(app.name, module, version);
+      moduleRequest->is_protected = app.needs_elevation;
+      requests.push_back(moduleRequest);
+    }
+  }
+
+  if (dataMode) {
+    if (requests.empty()) {
+      *result = false;
+      return false;
+    }
+    UpdateRequest* first = requests.front();
+    requests.erase(requests.begin());
+    DeleteRequests(requests);
+    *result = engine_->SendDataRequest(data_request_, first);
+    if (!*result && !engine_->last_error.empty()) ReportFailureLine(engine_->last_error);
+    return false;
+  }
+
+  const ApplicationNames namesBefore = engine_->names;
+  const bool checked = engine_->CheckForUpdates(std::move(requests));
+  ReportFileProblems();
+  if (!checked) {
+    // The exit code does not tell a failed check from one without updates; standard output
+    // stays free for what the data mode writes.
+    ReportCheckFailure(engine_->last_error);
+    return false;
+  }
+  if (cmd_mode_) {
+    *result = std::none_of(engine_->requests.begin(), engine_->requests.end(),
+                           [](const UpdateRequest* r) { return r->status == UpdateRequest::StatusOffered; });
+  } else if (engine_->QueueDownloads()) {
+    WaitForDownloads(display);
+    engine_->VerifyDownloads();
+    // A second pass must not hide a failure of the first.
+    const bool installed = engine_->InstallUpdates(nullptr);
+    // Without the progress window nothing else would tell what failed.
+    if (!installed && silent_) ReportInstallFailures(engine_->requests);
+    *result = installed && *result;
+  }
+  return !(engine_->names == namesBefore);
+}
+
+void AppCore::ReportFileProblems() {
+  // The progress window has no place for them; the console has.
+  for (; reported_problems_ < engine_->file_problems.size(); ++reported_problems_)
+    if (!ShowsProgress()) ReportFailureLine(engine_->file_problems[reported_problems_]);
+}
+
+void AppCore::WaitForDownloads(bool display) {
+  while (DownloadsInProgress()) {
+    // The progress dialog takes what the download threads report on this thread.
+    if (display)
+      util::SafeYield();
+    else
+      app_.ProcessPendingEvents();
+    wxMilliSleep(10);
+  }
+}

@@ -1,0 +1,308 @@
+// The check entry point, the download queue, its threads and the verification of downloads.
+#include "engine/download_queue.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "net/download_agent.h"
+#include "platform/platform.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
+#include "util/c_number.h"
+#include "util/clock.h"
+#include "util/string_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DownloadList {
+  std::mutex lock;
+  std::vector<DownloadThread*> threads;  // the first one runs
+  bool queuing = false;                  // set while QueueDownloads fills the list
+  // What became of each transfer of the last queuing, by target path: empty when the file
+  // arrived whole, otherwise why it did not.
+  std::map<std::wstring, std::wstring> outcomes;
+};
+
+DownloadList& Downloads() {
+  static auto* list = new DownloadList;  // threads may still use it at exit
+  return *list;
+}
+
+// Call with the lock held.
+void RunFirst(DownloadList& list) {
+  if (list.threads.empty()) return;
+  DownloadThread* first = list.threads.front();
+  if (!first->IsRunning() && !first->IsPaused()) first->Run();
+}
+
+// Call with the lock held. The thread's first entry only.
+void Remove(DownloadList& list, const DownloadThread* thread) {
+  const auto found = std::find(list.threads.begin(), list.threads.end(), thread);
+  if (found != list.threads.end()) list.threads.erase(found);
+}
+
+bool BeginQueuing() {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  if (list.queuing || !list.threads.empty()) return false;
+  list.queuing = true;
+  list.outcomes.clear();
+  return true;
+}
+
+void EndQueuing() {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.queuing = false;
+}
+
+size_t DownloadCount() {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  return list.threads.size();
+}
+
+void RecordOutcome(const std::wstring& target, const std::wstring& failure) {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.outcomes[target] = failure;
+}
+
+// None when no transfer for the target ended.
+std::optional<std::wstring> Outcome(const std::wstring& target) {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  const auto found = list.outcomes.find(target);
+  if (found == list.outcomes.end()) return std::nullopt;
+  return found->second;
+}
+
+// Why a transfer failed, as one line.
+std::wstring TransferFailure(const net::DownloadAgent& agent) {
+  if (!agent.GetErrorText().empty()) return agent.GetErrorText();
+  if (agent.GetResponseCode() != 0 && agent.GetResponseCode() != 200)
+    return L"the server answered with status " + util::CFormat(L"%ld", agent.GetResponseCode());
+  return L"the transfer failed";
+}
+
+bool Exists(const std::wstring& path) {
+  std::error_code ec;
+  return fs::exists(fs::path(platform::ToUtf8(path)), ec);
+}
+
+// GetCommonAppDataDir falls back to "." when it cannot make the settings folder; the files
+// there are the program's own, not old downloads.
+bool IsWorkingDirectory(const fs::path& folder) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  return !ec && fs::equivalent(folder, cwd, ec);
+}
+
+// Version fields as numbers, so 1.0.0.10 sorts after 1.0.0.9. A year-style major version
+// counts as the updater counts it when it compares versions.
+std::vector<int> VersionKey(const std::wstring& version) {
+  std::vector<std::wstring> fields;
+  util::SplitString(version, L".", fields);
+  std::vector<int> key;
+  for (const auto& field : fields) key.push_back(util::CToInt(field));
+  if (!key.empty() && key[0] > 2000) key[0] -= 2011;
+  return key;
+}
+
+}  // namespace
+
+DownloadThread::DownloadThread(const std::wstring& target, std::unique_ptr<net::DownloadAgent> agent,
+                               UpdateEngine* engine)
+    : wxThread(wxTHREAD_DETACHED), target_(target), agent_(std::move(agent)), engine_(engine) {}
+
+DownloadThread::~DownloadThread() = default;
+
+wxThread::ExitCode DownloadThread::Entry() {
+  if (agent_) {
+    const int total = engine_->download_total;
+    const int number = total - static_cast<int>(DownloadCount()) + 1;
+    ReportStatus(L"Downloading update " + util::CFormat(L"%d", number) + L" of " + util::CFormat(L"%d", total), 255,
+                 false);
+    agent_->SetOutputFile(target_);
+    agent_->SetProgressCallback(&DownloadProgressCallback, nullptr);
+    // The agent replaces the target only with a whole, synced file; nothing older may stand in
+    // for a failed download either.
+    if (agent_->Perform()) {
+      RecordOutcome(target_, std::wstring());
+    } else {
+      RecordOutcome(target_, TransferFailure(*agent_));
+      std::error_code ignored;
+      fs::remove(fs::path(platform::ToUtf8(target_)), ignored);
+    }
+    agent_.reset();
+  }
+
+  // Even without an agent: a thread left in the list would hold up every later download.
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  Remove(list, this);
+  RunFirst(list);
+  return 0;
+}
+
+bool DownloadsInProgress() {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  return list.queuing || !list.threads.empty();
+}
+
+void AppendDownload(DownloadThread* thread) {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.threads.push_back(thread);
+}
+
+void StartFirstDownload() {
+  DownloadList& list = Downloads();
+  std::lock_guard<std::mutex> guard(list.lock);
+  RunFirst(list);
+}
+
+bool PruneOldArchives(const std::wstring& folder, const std::wstring& fileName) {
+  const size_t hyphen = fileName.find(L'-');
+  if (hyphen == std::wstring::npos || fileName.find(L'-', hyphen + 1) != std::wstring::npos) return false;
+  const std::string prefix = platform::ToUtf8(fileName.substr(0, hyphen + 1));
+  const std::string suffix = ".zip";
+
+  const fs::path root(platform::ToUtf8(folder));
+  if (IsWorkingDirectory(root)) return false;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return false;
+
+  const fs::path kept = (root / platform::ToUtf8(fileName)).lexically_normal();
+  struct Archive {
+    std::vector<int> version;
+    fs::path path;
+  };
+  std::vector<Archive> others;
+  size_t count = 0;
+  for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    ++count;
+    const fs::path path = it->path().lexically_normal();
+    if (path == kept) continue;
+    const std::string version = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    others.push_back({VersionKey(platform::FromUtf8(version)), path});
+  }
+  if (count <= 5) return true;
+
+  std::sort(others.begin(), others.end(), [](const Archive& a, const Archive& b) {
+    if (a.version != b.version) return a.version < b.version;
+    return a.path < b.path;
+  });
+  const size_t surplus = std::min(count - 5, others.size());
+  for (size_t i = 0; i < surplus; ++i) {
+    std::error_code ignored;
+    fs::remove(others[i].path, ignored);
+  }
+  return true;
+}
+
+bool UpdateEngine::CheckForUpdates(UpdateRequestList newRequests) {
+  if (DownloadsInProgress()) {
+    last_error = L"Downloads already in progress";
+    DeleteRequests(newRequests);
+    return false;
+  }
+  DeleteRequests(requests);
+  requests = std::move(newRequests);
+  const bool result = SendCheck();
+  last_check = util::Now();
+  return result;
+}
+
+bool UpdateEngine::QueueDownloads() {
+  if (!BeginQueuing()) {
+    last_error = L"Download already in progress";
+    return false;
+  }
+
+  for (auto* request : requests) {
+    if (request->status != UpdateRequest::StatusOffered) continue;
+    const std::wstring fileName = request->GetFileName();
+    PruneOldArchives(settings_dir, fileName);
+    const std::wstring path = settings_dir + L"/" + fileName;
+    download_path = path;
+    if (Exists(path)) {
+      if (CheckDownloadDigest(*request)) {
+        request->status = UpdateRequest::StatusReady;
+        continue;
+      }
+      std::error_code ec;
+      if (!fs::remove(fs::path(platform::ToUtf8(path)), ec) || ec) {
+        last_error = L"Unable to delete existing file";
+        request->error = L"an earlier download of it could not be deleted";
+        continue;
+      }
+    }
+    auto agent = CreateDownloadAgent(*request);
+    if (!agent) {
+      request->error = L"it cannot be downloaded";
+      continue;
+    }
+    request->status = UpdateRequest::StatusDownloading;
+    auto* thread = new DownloadThread(path, std::move(agent), this);
+    if (thread->Create() != wxTHREAD_NO_ERROR) {
+      // Never runs: verification finds no file and marks the request bad.
+      delete thread;
+      continue;
+    }
+    AppendDownload(thread);
+  }
+
+  download_total = static_cast<int>(DownloadCount());
+  StartFirstDownload();
+  EndQueuing();
+  return true;
+}
+
+bool UpdateEngine::VerifyDownloads() {
+  for (auto* request : requests) {
+    if (request->status != UpdateRequest::StatusDownloading) continue;
+    request->status = UpdateRequest::StatusVerifying;
+    const std::wstring target = settings_dir + L"/" + request->GetFileName();
+    const fs::path path(platform::ToUtf8(target));
+    const std::optional<std::wstring> outcome = Outcome(target);
+    std::error_code ec;
+    request->status = UpdateRequest::StatusBadDownload;
+    if (outcome && !outcome->empty()) {
+      request->error = L"the download failed: " + *outcome;
+    } else if (!fs::exists(path, ec)) {
+      request->error = L"the download did not arrive";
+    } else if (!request->is_archive) {
+      // Nothing to check a data file against: only a transfer that ended well counts, and an
+      // empty file would replace a good one with nothing.
+      const auto size = fs::file_size(path, ec);
+      if (!outcome)
+        request->error = L"the download did not arrive";
+      else if (ec || size == 0)
+        request->error = L"the downloaded file is empty";
+      else
+        request->status = UpdateRequest::StatusReady;
+    } else if (CheckDownloadDigest(*request)) {
+      request->status = UpdateRequest::StatusReady;
+    } else {
+      request->error = L"the download's MD5 digest is not the one the server announced";
+    }
+  }
+  return true;
+}

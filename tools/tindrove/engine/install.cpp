@@ -1,0 +1,328 @@
+// The install pass: archives into the applications' folders, data files into their "updates"
+// folders, and the updater's own archive through "prev".
+#include "engine/install.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+#include <wx/xml/xml.h>
+
+#include "engine/app_access.h"
+#include "engine/archive.h"
+#include "engine/brand_migration.h"
+#include "engine/install_journal.h"
+#include "engine/installed_app.h"
+#include "platform/elevation.h"
+#include "platform/executable.h"
+#include "platform/file_replace.h"
+#include "platform/platform.h"
+#include "engine/recent_file.h"
+#include "engine/status.h"
+#include "engine/update_engine.h"
+#include "util/clock.h"
+#include "util/debug_output.h"
+#include "util/string_helpers.h"
+#include "util/xml_document.h"
+#include "engine/xml_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t kUpdater[] = L"tindrove";
+
+bool IsUpdater(const std::wstring& app) { return util::ToLower(app) == kUpdater; }
+
+std::wstring InstallingText(int n) { return L"Installing update " + util::IntToString(n); }
+
+// Files directly in a folder, by name, with their inode.
+std::map<std::string, ino_t> FolderFiles(const std::wstring& folder) {
+  std::map<std::string, ino_t> files;
+  wxLogNull quiet;
+  wxDir dir(folder);
+  if (!dir.IsOpened()) return files;
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name)) {
+    struct stat st {};
+    const std::string path = platform::ToUtf8(folder + L"/" + name.ToStdWstring());
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files[std::string(name.utf8_str())] = st.st_ino;
+  }
+  return files;
+}
+
+// An elevated copy leaves what it creates in the settings folder to the user who asked for it,
+// so that the ordinary copy can still rewrite those files.
+class SettingsHandBack {
+ public:
+  explicit SettingsHandBack(std::wstring folder) : folder_(std::move(folder)), user_(platform::ElevationRequester()) {
+    if (user_) before_ = FolderFiles(folder_);
+  }
+  ~SettingsHandBack() {
+    if (!user_) return;
+    for (const auto& [name, inode] : FolderFiles(folder_)) {
+      const auto old = before_.find(name);
+      if (old == before_.end() || old->second != inode)
+        platform::GiveFileToUser(platform::ToUtf8(folder_) + "/" + name, *user_);
+    }
+  }
+  SettingsHandBack(const SettingsHandBack&) = delete;
+  SettingsHandBack& operator=(const SettingsHandBack&) = delete;
+
+ private:
+  std::wstring folder_;
+  std::optional<uid_t> user_;
+  std::map<std::string, ino_t> before_;
+};
+
+// A process running as root installs only files that no other ordinary user could have
+// replaced since they were checked.
+bool MayInstallFrom(const std::wstring& path) {
+  if (::geteuid() != 0) return true;
+  if (platform::IsSafeFromOtherUsers(platform::ToUtf8(path), platform::ElevationRequester().value_or(0))) return true;
+  util::DebugOutput(L"Not installing " + path + L": another user could have replaced it");
+  return false;
+}
+
+const InstalledApp* FindInstalledApp(const std::vector<InstalledApp>& apps, const std::wstring& name) {
+  for (const auto& app : apps)
+    if (app.name == name) return &app;
+  for (const auto& app : apps)
+    if (util::EqualsNoCase(app.name, name)) return &app;
+  return nullptr;
+}
+
+void WriteInstallTime(const std::wstring& settingsFolder) {
+  const std::wstring path = settingsFolder + L"/recent.xml";
+  // Under the lock that the check's merge takes, so neither loses the other's change.
+  const platform::FileLock lock(util::LockPathFor(path));
+  wxXmlDocument doc;
+  std::wstring error;
+  // A missing or unreadable file is left to the next check, which writes it whole.
+  if (util::LoadXmlFile(doc, path, &error) != util::XmlRead::kOk) return;
+  StampRecentTime(doc.GetRoot(), "install");
+  if (!SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
+}
+
+// Waits, without a time limit, until the application is no longer running, after asking it to
+// close and telling the user.
+void WaitForApplication(const InstalledApp& app, const std::wstring& displayName, int n) {
+  const std::wstring program = ProgramPath(app.install_path, app.name);
+  if (!IsApplicationRunning(program, true)) return;
+  ReportStatus(L"Waiting for " + displayName + L" to close.\n\nPlease exit " + displayName + L" and click OK.", 255,
+               true);
+  while (IsApplicationRunning(program, false)) {
+    util::SafeYield();
+    wxMilliSleep(500);
+  }
+  ReportStatus(InstallingText(n), 255, false);
+}
+
+// Copies a file whole: a reader sees the old copy or the new one, and a failed copy keeps the old.
+bool CopyWhole(const std::wstring& from, const std::wstring& to, std::wstring* error = nullptr) {
+  std::ifstream in(platform::ToUtf8(from), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::string why = "cannot read " + platform::ToUtf8(from);
+  if (in && platform::ReplaceFile(platform::ToUtf8(to), bytes.str(), &why)) return true;
+  if (error) *error = platform::FromUtf8(why);
+  return false;
+}
+
+// The updater's archive goes into place while its old files (all but "config.xml") go into
+// "prev", replacing what was there, as one transaction: the program at its path is the old one
+// or the new one at every moment, and a failure or a kill leaves the old files where they were.
+bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath, std::wstring* error) {
+  const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
+  if (wxFileName::FileExists(bundle)) CopyWhole(bundle, installPath + L"/ca-bundle.crt");
+
+  const std::string program = platform::ToUtf8(std::wstring(kUpdater) + platform::kExecutableSuffix);
+  ArchiveInstall how;
+  how.last = program;
+  how.more = [&program](InstallTransaction& install, const std::set<std::string>& files) {
+    if (!files.count(program)) {
+      install.Fail("the updater's archive holds no " + program + ", and the updater would not start");
+      return;
+    }
+    auto isConfig = [](const std::string& name) { return util::ToLower(platform::FromUtf8(name)) == L"config.xml"; };
+    const fs::path folder(install.Folder());
+    const fs::path staged = fs::path(install.NewFolder()) / "prev";
+    std::error_code ec;
+    fs::create_directories(staged, ec);
+    std::set<std::string> kept;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ignored;
+      const std::string name = it->path().filename().string();
+      if (it->is_directory(ignored) || isConfig(name)) continue;  // a link to a folder counts as a folder
+      // The old file is staged for "prev" under a second name; it stays at its path until the move.
+      if (::link(it->path().c_str(), (staged / name).c_str()) != 0 &&
+          !fs::copy_file(it->path(), staged / name, ignored)) {
+        install.Fail("cannot keep " + it->path().string() + " in prev: " + std::strerror(errno));
+        return;
+      }
+      install.Put("prev/" + name);
+      kept.insert(name);
+      if (!files.count(name)) install.Remove(name);
+    }
+    if (ec) install.Fail("cannot list " + folder.string() + ": " + ec.message());
+    for (fs::directory_iterator it(folder / "prev", ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ignored;
+      const std::string name = it->path().filename().string();
+      if (!it->is_directory(ignored) && !isConfig(name) && !kept.count(name)) install.Remove("prev/" + name);
+    }
+  };
+  return InstallArchive(archive, installPath, how, error);
+}
+
+}  // namespace
+
+std::wstring FindDownload(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring exact = folder + L"/" + name;
+  if (wxFileName::FileExists(exact)) return exact;
+  // Install parameters arrive lower-cased, while file names here keep their case.
+  wxLogNull quiet;
+  wxDir dir(folder);
+  if (!dir.IsOpened()) return std::wstring();
+  std::vector<std::wstring> matches;
+  wxString found;
+  for (bool more = dir.GetFirst(&found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&found))
+    if (util::EqualsNoCase(found.ToStdWstring(), name)) matches.push_back(found.ToStdWstring());
+  if (matches.empty()) return std::wstring();
+  std::sort(matches.begin(), matches.end());
+  return folder + L"/" + matches.front();
+}
+
+bool UpdateEngine::InstallUpdates(bool* restart) {
+  if (requests.empty()) return true;
+  // Requests still at "offered" were selected but never downloaded (no download request, or an
+  // old file that could not be deleted): they were not installed either.
+  const bool missed = std::any_of(requests.begin(), requests.end(), [](const UpdateRequest* r) {
+    return r->status == UpdateRequest::StatusBadDownload || r->status == UpdateRequest::StatusOffered;
+  });
+  const bool installed = InstallReadyRequests();
+  last_install = util::Now();
+  if (restart) *restart = updater_replaced;
+  return installed && !missed;
+}
+
+bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
+  SettingsHandBack handBack(settings_dir);
+  updater_replaced = false;
+  const bool admin = platform::IsAdministrator();
+
+  int ready = 0;
+  std::vector<UpdateRequest*> elevated, local;
+  for (auto* request : requests) {
+    if (request->status != UpdateRequest::StatusReady) continue;
+    ++ready;
+    (request->is_protected && !admin ? elevated : local).push_back(request);
+  }
+
+  if (!elevated.empty()) {
+    if (!HandOverToElevatedCopy(elevated)) return false;
+    for (const auto* request : elevated)
+      if (request->status == UpdateRequest::StatusInstalled) --ready;
+  }
+
+  if (admin) MigrateBrandNames();
+  const std::vector<InstalledApp> apps = GetInstalledApps(GetSubkey());
+
+  // Whether the elevated copy replaced the updater shows in its program's version.
+  for (const auto* request : elevated) {
+    if (request->status != UpdateRequest::StatusInstalled || !request->is_archive || !request->client.empty() ||
+        !IsUpdater(request->app))
+      continue;
+    const InstalledApp* app = FindInstalledApp(apps, request->app);
+    if (app && (IsNewerVersion(request->ver_current, app->version) || IsNewerVersion(app->version, request->ver_current)))
+      updater_replaced = true;
+  }
+
+  int n = static_cast<int>(elevated.size());
+  for (auto* request : local) {
+    if (request->status != UpdateRequest::StatusReady) continue;
+    ++n;
+    ReportStatus(InstallingText(n), 255, false);
+    request->status = UpdateRequest::StatusInstalling;
+
+    const std::wstring archive = FindDownload(settings_dir, request->GetFileName());
+    if (archive.empty()) request->error = L"its download is missing";
+    if (archive.empty() || !MayInstallFrom(archive)) continue;
+    const InstalledApp* app = FindInstalledApp(apps, request->app);
+    if (!app) {
+      if (fromInstallParameters) continue;
+      request->status = UpdateRequest::StatusInstalled;
+      --ready;
+      continue;
+    }
+    if (InstallOne(*request, *app, archive, n)) {
+      request->status = UpdateRequest::StatusInstalled;
+      --ready;
+    }
+  }
+
+  WriteInstallTime(settings_dir);
+  return ready == 0;
+}
+
+bool UpdateEngine::InstallOne(UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n) {
+  std::wstring error;
+  const bool installed = InstallDownloaded(request, app, file, n, &error);
+  if (!installed && !error.empty()) request.error = error;
+  return installed;
+}
+
+bool UpdateEngine::InstallDownloaded(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file,
+                                     int n, std::wstring* error) {
+  const std::wstring displayName = names.DisplayName(app.name);
+  if (!request.is_archive) {
+    if (IsUpdater(request.app)) return true;
+    WaitForApplication(app, displayName, n);
+    const std::wstring folder = app.install_path + L"/updates";
+    wxLogNull quiet;
+    if (!wxDir::Exists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) {
+      *error = L"cannot make the folder " + folder;
+      return false;
+    }
+    return CopyWhole(file, folder + L"/" + wxFileName(file).GetFullName().ToStdWstring(), error);
+  }
+
+  // Nothing to do when what is installed is not older.
+  if (!request.client.empty()) {
+    const auto module = std::find_if(app.clients.begin(), app.clients.end(),
+                                     [&](const ClientModule& m) { return m.first == request.client; });
+    if (module != app.clients.end() && !IsNewerVersion(module->second, request.ver)) return true;
+  } else if (!IsNewerVersion(app.version, request.ver)) {
+    return true;
+  }
+
+  if (IsUpdater(request.app)) {
+    if (!ReplaceUpdater(file, app.install_path, error)) return false;
+    updater_replaced = true;
+    return true;
+  }
+
+  WaitForApplication(app, displayName, n);
+  wxLogNull quiet;
+  ArchiveInstall how;
+  // The program moves last, so that its version reads old until everything is in place.
+  how.last = platform::ToUtf8(app.name + platform::kExecutableSuffix);
+  if (!request.client.empty()) {
+    how.app = app.name;
+    how.module = request.client;
+    how.version = request.ver;
+  }
+  return InstallArchive(file, app.install_path, how, error);
+}

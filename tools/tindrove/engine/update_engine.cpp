@@ -1,0 +1,150 @@
+#include "engine/update_engine.h"
+
+#include <cstdlib>
+
+#include <sys/utsname.h>
+
+#include <openssl/crypto.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/platinfo.h>
+#include <wx/xml/xml.h>
+
+#include "engine/app_access.h"
+#include "net/crypto.h"
+#include "net/download_agent.h"
+#include "platform/platform.h"
+#include "engine/recent_file.h"
+#include "engine/status.h"
+#include "util/c_number.h"
+#include "util/string_helpers.h"
+#include "util/xml_document.h"
+
+#ifndef VOSTREL_UPDATE_URL
+#define VOSTREL_UPDATE_URL "https://update.vostrel.com/update.php"
+#endif
+
+namespace {
+
+const wchar_t kProduct[] = L"Vostrel Update";
+
+}  // namespace
+
+EngineConfig ReadEngineConfig(const std::wstring& path) {
+  EngineConfig config;
+  wxXmlDocument doc;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &config.error);
+  if (read != util::XmlRead::kOk) {
+    if (read == util::XmlRead::kMissing) config.error.clear();
+    return config;
+  }
+  for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    const std::wstring text = child->GetNodeContent().ToStdWstring();
+    if (child->GetName() == "mode") {
+      const std::wstring mode = util::ToLower(text);
+      config.tls_backend = mode == L"openssl" ? 1 : mode == L"schannel" ? 2 : 0;
+    } else if (child->GetName() == "proxy" && !text.empty()) {
+      config.proxy = text;
+    }
+  }
+  return config;
+}
+
+std::wstring UpdateServerUrl() {
+  const char* url = std::getenv("VOSTREL_UPDATE_URL");
+  return platform::FromUtf8(url && *url ? url : VOSTREL_UPDATE_URL);
+}
+
+unsigned char DownloadPercent(double total, double done) {
+  if (!(total > 0) || !(done > 0)) return 0;
+  const double percent = done * 100.0 / total;
+  return static_cast<unsigned char>(percent >= 100.0 ? 100 : static_cast<int>(percent));
+}
+
+int DownloadProgressCallback(void*, double downloadTotal, double downloaded, double, double) {
+  ReportStatus(L"", DownloadPercent(downloadTotal, downloaded), false);
+  return 0;
+}
+
+namespace {
+
+// The system's name and version as the platform information gives them. wxPlatformInfo itself
+// starts lsb_release and uname through the shell a dozen times to learn the distribution, which
+// costs more than a whole check; the kernel's release is all the version there is here.
+std::wstring SystemNameAndVersion() {
+  int major = 0, minor = 0;
+  struct utsname system;
+  if (::uname(&system) == 0) {
+    const std::wstring release = platform::FromUtf8(system.release);
+    major = util::CToInt(release);
+    const size_t dot = release.find(L'.');
+    if (dot != std::wstring::npos) minor = util::CToInt(release.substr(dot + 1));
+  }
+  return wxPlatformInfo::GetOperatingSystemIdName(wxOS_UNIX_LINUX).ToStdWstring() + L" " +
+         util::CFormat(L"%d", major) + L"." + util::CFormat(L"%d", minor);
+}
+
+}  // namespace
+
+UpdateEngine::UpdateEngine()
+    : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
+  settings_dir = GetSettingsFolder();
+  server_url = UpdateServerUrl();
+
+  const EngineConfig config = ReadEngineConfig(L"config.xml");
+  if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
+  tls_backend = config.tls_backend;
+  if (!config.proxy.empty()) {
+    proxy = config.proxy;
+    net::DownloadAgentCurl::SetProxy(proxy);
+  }
+
+  const std::wstring agent = GetUpdaterVersion() + L" (" + SystemNameAndVersion() + L")";
+  net::GlobalInit(kProduct, agent, tls_backend);
+
+  ReadRecentFile();
+  OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+}
+
+UpdateEngine::~UpdateEngine() {
+  DeleteRequests(requests);
+  net::GlobalCleanup();
+}
+
+void UpdateEngine::ReadRecentFile() {
+  const std::wstring path = settings_dir + L"/recent.xml";
+  wxXmlDocument doc;
+  std::wstring problem;
+  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  if (read != util::XmlRead::kOk) {
+    // Left in place: the next check's reply replaces it whole, and another run may be writing it.
+    if (read != util::XmlRead::kMissing) file_problems.push_back(problem + L"; the next check replaces it");
+    return;
+  }
+  for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    if (child->GetName() == "time") {
+      wxString text;
+      if (child->GetAttribute("check", &text)) {
+        if (auto time = ParseRecentTime(text.ToStdWstring())) last_check = *time;
+      }
+      if (child->GetAttribute("install", &text)) {
+        if (auto time = ParseRecentTime(text.ToStdWstring())) last_install = *time;
+      }
+    } else if (child->GetName() == "names") {
+      ReadNames(child);
+    }
+  }
+}
+
+void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
+  for (auto* request : requests) {
+    if (request->app + request->client == key)
+      request->status = selected ? UpdateRequest::StatusOffered : UpdateRequest::StatusNotSelected;
+  }
+}
+
+bool UpdateEngine::CheckDownloadDigest(const UpdateRequest& request) const {
+  return net::VerifyFileMd5(settings_dir + L"/" + request.GetFileName(), request.md5);
+}

@@ -1,3 +1,0 @@
-#include "console_app.h"
-
-int main(int argc, char** argv) { return ConsoleApp::Main(argc, argv); }
