@@ -14,7 +14,6 @@
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
 #include "util/xml_document.h"
-#include "engine/xml_file.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ bool InstalledApp::LoadClientList() {
   }
 
   std::wstring error;
-  if (!SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
+  if (!util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
   return true;
 }
 
@@ -149,5 +148,5 @@ void RecordInstalledModule(const std::wstring& app, const std::wstring& module, 
     }
   }
   std::wstring error;
-  if (!SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
+  if (!util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
 }

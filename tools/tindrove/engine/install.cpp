@@ -37,7 +37,6 @@
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
 #include "util/xml_document.h"
-#include "engine/xml_file.h"
 
 namespace fs = std::filesystem;
 
@@ -114,7 +113,7 @@ void WriteInstallTime(const std::wstring& settingsFolder) {
   // A missing or unreadable file is left to the next check, which writes it whole.
   if (util::LoadXmlFile(doc, path, &error) != util::XmlRead::kOk) return;
   StampRecentTime(doc.GetRoot(), "install");
-  if (!SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
+  if (!util::SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
 }
 
 // Waits, without a time limit, until the application is no longer running, after asking it to

@@ -12,7 +12,6 @@
 #include "util/clock.h"
 #include "util/debug_output.h"
 #include "util/xml_document.h"
-#include "engine/xml_file.h"
 
 namespace {
 
@@ -141,7 +140,7 @@ void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
   if (root->GetName() != "update") return;
   MergeReply(root, replyRoot);
   StampRecentTime(root, "check");
-  SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
+  util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
 }
 
 bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstring& path, std::wstring* error) {
@@ -157,7 +156,7 @@ bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstri
     if (root->GetName() != "update") return true;
     MergeReply(root, replyRoot);
     StampRecentTime(root, "check");
-    return SaveXmlFile(doc, path, wxXML_NO_INDENTATION, error);
+    return util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION, error);
   }
   // The first reply is kept as it came; so is one that finds the file unreadable, which it replaces.
   if (read != util::XmlRead::kMissing) util::DebugOutput(problem + L"; it is replaced by the reply");
