@@ -127,6 +127,21 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+std::map<std::string, std::string> FileTree(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      tree[name] = "<folder>";
+    else
+      tree[name] = ReadFile(it->path()) + " mode " + std::to_string(static_cast<int>(fs::status(it->path()).permissions()));
+  }
+  return tree;
+}
+
 std::optional<bool> RunWithFileSizeLimit(size_t bytes, const std::function<bool()>& body) {
   const pid_t child = fork();
   if (child < 0) return std::nullopt;

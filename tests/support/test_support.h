@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// Every file, folder and link below root, by relative path: files with their bytes and permission
+// bits, links with where they lead (not followed), folders as "<folder>".
+std::map<std::string, std::string> FileTree(const std::filesystem::path& root);
 
 // Runs `body` in a forked child whose files may grow to `bytes` at most (SIGXFSZ ignored, so a
 // write past the limit fails as on a full disk). The body's answer, or nullopt when the child died.

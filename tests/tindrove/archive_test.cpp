@@ -226,23 +226,6 @@ TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
   EXPECT_FALSE(fs::exists(dir.path() / "never"));
 }
 
-// Every file, folder and link below root: files with their bytes and permission bits, links with
-// where they lead (not followed).
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), root).string();
-    if (it->is_symlink())
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory())
-      tree[name] = "<folder>";
-    else
-      tree[name] = testsupport::ReadFile(it->path()) + " mode " +
-                   std::to_string(static_cast<int>(fs::status(it->path()).permissions()));
-  }
-  return tree;
-}
-
 class InstallSteps : public ::testing::Test {
  protected:
   InstallSteps() { SetSettingsFolder(settings_.wstring()); }
@@ -291,9 +274,9 @@ class InstallSteps : public ::testing::Test {
 TEST_F(InstallSteps, AFailureAtAnyStepPutsEveryFileBack) {
   LayOld();
   WriteArchive();
-  const auto old = Tree(target_);
+  const auto old = testsupport::FileTree(target_);
   ASSERT_TRUE(Install());
-  const auto installed = Tree(target_);
+  const auto installed = testsupport::FileTree(target_);
   EXPECT_EQ(testsupport::ReadFile(target_ / "lib/f3.dat"), "new 3");
   EXPECT_EQ(fs::status(target_ / "lib/f3.dat").permissions(), fs::perms(0640));  // kept, made writable
   EXPECT_EQ(testsupport::ReadFile(target_ / "added/sub/n9.txt"), "added");
@@ -316,12 +299,12 @@ TEST_F(InstallSteps, AFailureAtAnyStepPutsEveryFileBack) {
     EXPECT_FALSE(Install());
     SetInstallStepHook(nullptr);
     EXPECT_TRUE(pending.empty()) << "never reached";
-    EXPECT_EQ(Tree(target_), old);
+    EXPECT_EQ(testsupport::FileTree(target_), old);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
   LayOld();
   ASSERT_TRUE(Install());
-  EXPECT_EQ(Tree(target_), installed);
+  EXPECT_EQ(testsupport::FileTree(target_), installed);
 }
 
 TEST_F(InstallSteps, AWriteThatFailsMidwayLeavesTheApplicationAsItWas) {
@@ -340,11 +323,11 @@ TEST_F(InstallSteps, AWriteThatFailsMidwayLeavesTheApplicationAsItWas) {
     SCOPED_TRACE(c.what);
     LayOld();
     dir_.Write("update.zip", RawZip(c.entries));
-    const auto old = Tree(target_);
+    const auto old = testsupport::FileTree(target_);
     const auto installed = testsupport::RunWithFileSizeLimit(16 * 1024, [&] { return Install(); });
     ASSERT_TRUE(installed.has_value()) << "the install crashed";
     EXPECT_FALSE(*installed);
-    EXPECT_EQ(Tree(target_), old);
+    EXPECT_EQ(testsupport::FileTree(target_), old);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
 }
@@ -386,9 +369,9 @@ TEST_F(InstallSteps, HostileArchivesAreRefusedBeforeAnythingChanges) {
       dir_.Write("app/data/x.txt", "old x");
     }
     dir_.Write("update.zip", RawZip(c.entries));
-    const auto old = Tree(target_);
+    const auto old = testsupport::FileTree(target_);
     EXPECT_FALSE(UnzipArchive(archive_.wstring(), target_.wstring()));
-    EXPECT_EQ(Tree(target_), old);
+    EXPECT_EQ(testsupport::FileTree(target_), old);
     if (c.linkedData) {
       EXPECT_EQ(testsupport::ReadFile(elsewhere / "data/x.txt"), "old x");
     }

@@ -10,22 +10,6 @@
 
 namespace {
 
-// Every file, folder and link below root, staging folders included.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), root).string();
-    if (it->is_symlink())
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_directory())
-      tree[name] = "<folder>";
-    else
-      tree[name] = testsupport::ReadFile(it->path()) + " mode " +
-                   std::to_string(static_cast<int>(fs::status(it->path()).permissions()));
-  }
-  return tree;
-}
-
 bool HasStaging(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().rfind(".unpack-", 0) == 0) return true;
@@ -67,9 +51,9 @@ class KilledInstall : public Catalogue {
 };
 
 TEST_F(KilledInstall, TheNextRunFindsTheApplicationOldOrNewAndInstallsAgain) {
-  const auto old = Tree(Ledger());
+  const auto old = testsupport::FileTree(Ledger());
   ASSERT_EQ(InstallRun().code, 0);
-  const auto installed = Tree(Ledger());
+  const auto installed = testsupport::FileTree(Ledger());
   ASSERT_NE(installed, old);
 
   struct Case {
@@ -92,16 +76,16 @@ TEST_F(KilledInstall, TheNextRunFindsTheApplicationOldOrNewAndInstallsAgain) {
     // Any run repairs before it reads a version: /cmd then tells whether the update is offered.
     const TindroveRun check = Run({"/cmd"});
     EXPECT_EQ(check.code, c.isNew ? 0 : 1) << check.err;
-    EXPECT_EQ(Tree(Ledger()), c.isNew ? installed : old);
+    EXPECT_EQ(testsupport::FileTree(Ledger()), c.isNew ? installed : old);
     EXPECT_TRUE(Notes().empty());
 
     EXPECT_EQ(InstallRun().code, 0);
-    EXPECT_EQ(Tree(Ledger()), installed);
+    EXPECT_EQ(testsupport::FileTree(Ledger()), installed);
   }
 }
 
 TEST_F(KilledInstall, CopiesStartingTogetherRepairOnce) {
-  const auto old = Tree(Ledger());
+  const auto old = testsupport::FileTree(Ledger());
   const TindroveRun killed = InstallRun("moved-150");
   ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
   // Each repairs first under the folder's lock: the one that comes second finds it done.
@@ -116,7 +100,7 @@ TEST_F(KilledInstall, CopiesStartingTogetherRepairOnce) {
     });
   for (auto& copy : copies) copy.join();
   EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
-  EXPECT_EQ(Tree(Ledger()), old);
+  EXPECT_EQ(testsupport::FileTree(Ledger()), old);
   EXPECT_TRUE(Notes().empty());
 }
 
@@ -153,9 +137,9 @@ class KilledSelfUpdate : public KilledInstall {
 };
 
 TEST_F(KilledSelfUpdate, TheProgramStaysStartableAndTheNextRunRepairs) {
-  const auto old = Tree(Updater());
+  const auto old = testsupport::FileTree(Updater());
   ASSERT_EQ(UpdateRun().code, 0);
-  const auto updated = Tree(Updater());
+  const auto updated = testsupport::FileTree(Updater());
   EXPECT_EQ(testsupport::ReadFile(Updater() / "prev/tindrove"), Program("old build"));
   EXPECT_EQ(testsupport::ReadFile(Updater() / "prev/tindrove.dat"), "old data");
   EXPECT_FALSE(fs::exists(Updater() / "prev/older.dat"));
@@ -175,19 +159,19 @@ TEST_F(KilledSelfUpdate, TheProgramStaysStartableAndTheNextRunRepairs) {
     // The program at its path starts, and puts everything back (or finishes) first.
     const TindroveRun next = Run({"/multirun", "/i"}, "", {}, (Updater() / "tindrove").string());
     EXPECT_EQ(next.code, 0) << next.err;
-    EXPECT_EQ(Tree(Updater()), std::string(step) == "commit" ? updated : old);
+    EXPECT_EQ(testsupport::FileTree(Updater()), std::string(step) == "commit" ? updated : old);
 
     LayUpdater();
     EXPECT_EQ(UpdateRun().code, 0);
-    EXPECT_EQ(Tree(Updater()), updated);
+    EXPECT_EQ(testsupport::FileTree(Updater()), updated);
   }
 }
 
 TEST_F(KilledSelfUpdate, AnArchiveWithoutTheProgramIsRefused) {
   ASSERT_TRUE(testzip::Write(ProgramSettings() / "tindrove-99.0.0.0.zip", {{"tindrove.dat", "new data"}}));
-  const auto old = Tree(Updater());
+  const auto old = testsupport::FileTree(Updater());
   EXPECT_EQ(UpdateRun().code, 1);
-  EXPECT_EQ(Tree(Updater()), old);
+  EXPECT_EQ(testsupport::FileTree(Updater()), old);
 }
 
 }  // namespace
