@@ -15,10 +15,11 @@ namespace {
 
 const wchar_t kNoVersion[] = L"0.0.0.0";
 
-// The entry's version; one shorter than seven characters is rewritten as "0.0.0.0".
-std::wstring EntryVersion(wxXmlNode* entry) {
+// The entry's version; one shorter than seven characters is rewritten as "0.0.0.0" (`changed`).
+std::wstring EntryVersion(wxXmlNode* entry, bool& changed) {
   std::wstring version = entry->GetAttribute("ver", wxString()).ToStdWstring();
   if (version.size() < 7) {
+    changed = true;
     entry->DeleteAttribute("ver");
     entry->AddAttribute("ver", kNoVersion);
     version = kNoVersion;
@@ -71,7 +72,10 @@ bool InstalledApp::LoadClientList() {
     wxLogNull quiet;
     if (wxFileName::FileExists(path)) doc.Load(path, "UTF-8");
   }
+  // A list that needs no change is not written again: every check run reads it.
+  bool changed = false;
   if (!doc.IsOk() || !doc.GetRoot()) {
+    changed = true;
     doc = wxXmlDocument();
     doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "clients"));
     doc.SetVersion("1.0");
@@ -85,8 +89,9 @@ bool InstalledApp::LoadClientList() {
     while (entry && !(IsClientEntry(entry) && entry->GetAttribute("client", wxString()) == module))
       entry = entry->GetNext();
     if (entry) {
-      clients.emplace_back(module, EntryVersion(entry));
+      clients.emplace_back(module, EntryVersion(entry, changed));
     } else {
+      changed = true;
       root->AddChild(NewEntry(module, kNoVersion));
       clients.emplace_back(module, kNoVersion);
     }
@@ -96,11 +101,12 @@ bool InstalledApp::LoadClientList() {
     if (!IsClientEntry(entry)) continue;
     const std::wstring module = entry->GetAttribute("client", wxString()).ToStdWstring();
     if (module.rfind(L"cmn_", 0) != 0) continue;
-    const std::wstring version = EntryVersion(entry);
+    const std::wstring version = EntryVersion(entry, changed);
     const bool listed = std::any_of(clients.begin(), clients.end(), [&](const ClientModule& m) { return m.first == module; });
     if (!listed) clients.emplace_back(module, version);
   }
 
+  if (!changed) return true;
   wxLogNull quiet;
   SaveXmlFile(doc, path, wxXML_NO_INDENTATION);
   return true;
