@@ -4,7 +4,15 @@
 # precompiled header only with the flags it was made with, and libraries (-fPIC) and programs
 # (-fPIE) differ: each kind has its own, made once and reused by all targets of the kind. Files
 # with flags of their own simply parse the headers.
-option(VOSTREL_PCH "Precompile the common standard library and wxWidgets headers" ON)
+# Only in unoptimised builds (`make test`'s): with optimisation GCC reports the standard headers'
+# inlining warnings (-Warray-bounds in std::string) through a precompiled header, which it hides
+# when it reads them as system headers.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(VOSTREL_PCH "Precompile the common standard library and wxWidgets headers" ${pch_default})
 
 set(VOSTREL_PCH_BASE_HEADERS
     <algorithm> <atomic> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <functional> <map> <memory>
