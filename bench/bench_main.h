@@ -107,7 +107,8 @@ inline int Main(int argc, char** argv, const std::vector<Comparison>& comparison
   const std::regex picked(filter.empty() || filter == "all" ? std::string(".") : filter);
   const auto run = [](const std::string& name, detail::Collector::Figure& figure) {
     detail::Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector, "^" + name + "$");
+    // A benchmark's full name carries its settings ("BM_X/min_time:1.000/real_time").
+    benchmark::RunSpecifiedBenchmarks(&collector, "^" + name + "(/.*)?$");
     const auto found = collector.figures.find(name);
     if (found == collector.figures.end()) return false;
     figure = found->second;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +102,30 @@ TEST_F(ClientList, ReplacesADamagedListAndNamesItWithTheSubkey) {
   EXPECT_NE(testsupport::ReadFile(ListFile("LedgerBeta-client.xml")).find("<clients><client client=\"acme\" ver=\"0.0.0.0\"/></clients>"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(ListFile()));
+}
+
+TEST_F(ClientList, IsWrittenOnlyWhenItChanges) {
+  Folder("config/clients/acme");
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clients>";
+  const struct {
+    const char* what;
+    std::string list;
+    bool written;
+  } cases[] = {
+      {"current", head + "<client client=\"acme\" ver=\"1.0.0.1\"/></clients>", false},
+      {"current with a common module", head + "<client client=\"acme\" ver=\"1.0.0.1\"/><client client=\"cmn_tax\" ver=\"2.0.0.0\"/></clients>", false},
+      {"a folder not listed", head + "</clients>", true},
+      {"a short version", head + "<client client=\"acme\" ver=\"1.0\"/></clients>", true},
+      {"a short common version", head + "<client client=\"acme\" ver=\"1.0.0.1\"/><client client=\"cmn_tax\" ver=\"2\"/></clients>", true},
+  };
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& c : cases) {
+    dir_.Write("settings/Ledger-client.xml", c.list);
+    fs::last_write_time(ListFile(), old);
+    ASSERT_TRUE(app_.LoadClientList()) << c.what;
+    EXPECT_EQ(fs::last_write_time(ListFile()) != old, c.written) << c.what;
+    EXPECT_EQ(testsupport::ReadFile(ListFile()) != c.list, c.written) << c.what;
+  }
 }
 
 TEST_F(ClientList, RecordsAnInstalledModule) {

@@ -19,10 +19,11 @@ namespace {
 
 const wchar_t kNoVersion[] = L"0.0.0.0";
 
-// The entry's version; one shorter than seven characters is rewritten as "0.0.0.0".
-std::wstring EntryVersion(wxXmlNode* entry) {
+// The entry's version; one shorter than seven characters is rewritten as "0.0.0.0" (`changed`).
+std::wstring EntryVersion(wxXmlNode* entry, bool& changed) {
   std::wstring version = entry->GetAttribute("ver", wxString()).ToStdWstring();
   if (version.size() < 7) {
+    changed = true;
     entry->DeleteAttribute("ver");
     entry->AddAttribute("ver", kNoVersion);
     version = kNoVersion;
@@ -75,8 +76,11 @@ bool InstalledApp::LoadClientList() {
   wxXmlDocument doc;
   std::wstring problem;
   const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  // A list that needs no change is not written again: every check run reads it.
+  bool changed = false;
   if (read != util::XmlRead::kOk) {
     if (read != util::XmlRead::kMissing) util::DebugOutput(problem + L"; it is replaced");
+    changed = true;
     doc = wxXmlDocument();
     doc.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "clients"));
     doc.SetVersion("1.0");
@@ -96,9 +100,9 @@ bool InstalledApp::LoadClientList() {
   for (const auto& module : modules) {
     const auto found = entries.find(module);
     if (found != entries.end()) {
-      wxXmlNode* entry = found->second;
-      clients.emplace_back(module, EntryVersion(entry));
+      clients.emplace_back(module, EntryVersion(found->second, changed));
     } else {
+      changed = true;
       wxXmlNode* entry = NewEntry(module, kNoVersion);
       root->InsertChildAfter(entry, last);  // appended without walking the list
       last = entry;
@@ -113,10 +117,11 @@ bool InstalledApp::LoadClientList() {
     if (!IsClientEntry(entry)) continue;
     const std::wstring module = entry->GetAttribute("client", wxString()).ToStdWstring();
     if (module.rfind(L"cmn_", 0) != 0) continue;
-    const std::wstring version = EntryVersion(entry);
+    const std::wstring version = EntryVersion(entry, changed);
     if (listed.insert(module).second) clients.emplace_back(module, version);
   }
 
+  if (!changed) return true;
   std::wstring error;
   if (!util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
   return true;
