@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 
 #include "engine/console_app.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
 #else
   // Everything the run keeps is written and closed by now; the exit handlers would only free
   // memory (OpenSSL's and wx's tables, the libraries' finalisers), a twentieth of a check run.
+  // The data mode's reply goes through std::cout, which it unties from the C streams.
+  std::cout.flush();
   std::fflush(nullptr);
   ::_exit(code);
 #endif
