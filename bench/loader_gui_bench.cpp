@@ -145,8 +145,11 @@ void BM_XrcSecondWindow(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_OursFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-BENCHMARK(BM_XrcFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+// Every first window takes new window ids from the process-wide counter (about 640 for this
+// dialog), and wxWidgets refuses ids from 32767 on: a fixed count of builds per round keeps every
+// round within them.
+BENCHMARK(BM_OursFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_XrcFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_OursSecondWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_XrcSecondWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
