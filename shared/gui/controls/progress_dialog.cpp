@@ -12,6 +12,8 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
+
 #include "util/debug_output.h"
 #include "util/toolkit_hooks.h"
 
@@ -21,6 +23,18 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kBorder = 5;
+
+// GTK's own layout pass for a window, run now instead of in the window's next frame. GTK is
+// already loaded whenever a dialog exists (through the window module, not always in the global
+// scope), so it is looked up there; null when it cannot be found.
+using CheckResize = void (*)(void*);
+CheckResize GtkCheckResize() {
+  static const CheckResize function = [] {
+    void* gtk = ::dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gtk ? reinterpret_cast<CheckResize>(::dlsym(gtk, "gtk_container_check_resize")) : nullptr;
+  }();
+  return function;
+}
 
 }  // namespace
 
@@ -93,22 +107,33 @@ void ProgressDialog::EnableOthers(bool enable) {
     disabler_ = std::make_unique<wxWindowDisabler>(this);
 }
 
-void ProgressDialog::ShowMessage(const std::wstring& text) {
+bool ProgressDialog::ShowMessage(const std::wstring& text) {
   message_ = text;
   label_->SetLabelText(text);
   label_->Wrap(kWidth - 2 * kBorder);
   // A message of several lines is shown whole, up to half the screen.
   const int most = wxDisplay(this).GetClientArea().height / 2;
   const int height = std::min(GetSizer()->GetMinSize().y, std::max(most, 0));
-  if (GetClientSize() != wxSize(kWidth, height)) SetClientSize(kWidth, height);
+  const bool resize = GetClientSize() != wxSize(kWidth, height);
+  if (resize) SetClientSize(kWidth, height);
   Layout();
+  return resize;
 }
 
-void ProgressDialog::DrawNow() {
-  // GTK lays a gauge's new position out only in its next frame, which a caller that blocks the
-  // main thread after its report (the check behind "Loading") would keep from ever coming; a paint
-  // forced before that frame shows the old position. Inside a yield the frame comes by itself.
+void ProgressDialog::DrawNow(bool resized) {
+  // GTK lays a gauge's new position (and a label's new text) out only in its next frame, which a
+  // caller that blocks the main thread after its report (the check behind "Loading") would keep
+  // from ever coming; a paint forced before that layout shows the old state.
   if (wxThread::IsMain() && IsShownOnScreen()) {
+    // At an unchanged size the layout can run at once, and the paint then shows the report.
+    if (!resized) {
+      if (const CheckResize checkResize = GtkCheckResize()) {
+        checkResize(GetHandle());
+        wxDialog::Update();
+        return;
+      }
+    }
+    // A new size waits for the window manager: let the frame come, inside a yield.
     const int before = paints_;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     while (paints_ == before && std::chrono::steady_clock::now() < end) {
@@ -122,7 +147,7 @@ void ProgressDialog::DrawNow() {
 
 void ProgressDialog::ShowProgress(const std::wstring& text, int now, int shown) {
   const bool newText = !text.empty() && text != message_;
-  if (newText) ShowMessage(text);
+  const bool resized = newText && ShowMessage(text);
   const bool moved = now >= 0 && now != shown;
   if (moved) {
     // The gauge refuses positions past its range; the native bar just stops at its end.
@@ -135,7 +160,7 @@ void ProgressDialog::ShowProgress(const std::wstring& text, int now, int shown) 
     }
   }
   if (newText || moved)
-    DrawNow();
+    DrawNow(resized);
   else
     wxDialog::Update();
 }

@@ -47,9 +47,10 @@ class ProgressDialog : public wxDialog, public util::Progress {
   void ShowProgress(const std::wstring& text, int position, int lastShown);
   void EnableOthers(bool enable);
   // The message wrapped at the dialog's width, and the dialog's height fitted to it.
-  void ShowMessage(const std::wstring& text);
+  // True when the dialog had to change its size for the text.
+  bool ShowMessage(const std::wstring& text);
   // Lets the next frame be drawn unless a yield is already drawing it.
-  void DrawNow();
+  void DrawNow(bool resized);
 
   std::wstring message_;
   wxWindow* sparedBefore_ = nullptr;  // the window the yields spared before this dialog
