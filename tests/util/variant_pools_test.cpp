@@ -156,4 +156,119 @@ TEST_F(VariantPools, AFailingChunkAllocationThrowsInsteadOfReturningNull) {
   EXPECT_EQ(recovered.ToDouble(), 2.5);
 }
 
+// One payload of every class, made and dropped, so that each pool has blocks on this thread.
+void MakeAndDropOneOfEach() {
+  for (int type = util::VariantInt; type <= util::VariantCurrency; ++type) {
+    util::VariantData* payload = util::VariantData::Create(type);
+    ASSERT_NE(payload, nullptr) << type;
+    payload->Release();
+  }
+}
+
+TEST_F(VariantPools, ValuesMadeOnOneThreadAreDroppedOnAnother) {
+  // Each thread drops what its neighbour made, more than a thread keeps for itself, while it makes
+  // values of its own from the blocks it was given.
+  constexpr int kThreads = 8;
+  constexpr int kValues = 500;
+  constexpr int kRounds = 4;
+  std::vector<std::vector<Variant>> made(kThreads);
+  std::barrier step(kThreads);
+  std::vector<int> damaged(kThreads, 0);
+  const auto tag = [](int round, int t, int i) { return round * 1000000 + t * 10000 + i; };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kValues; ++i) {
+          const int value = tag(round, t, i);
+          switch (i % 3) {
+            case 0: made[t].emplace_back(value); break;
+            case 1: made[t].emplace_back(static_cast<double>(value)); break;
+            default: made[t].emplace_back(std::to_wstring(value)); break;
+          }
+        }
+        step.arrive_and_wait();
+        const int from = (t + 1) % kThreads;
+        for (int i = 0; i < kValues; ++i)
+          if (made[from][i].ToInt() != tag(round, from, i)) ++damaged[t];
+        made[from].clear();
+        step.arrive_and_wait();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(damaged[t], 0) << "thread " << t;
+  for (int pool = 0; pool < util::PoolCount; ++pool)
+    EXPECT_EQ(util::VariantPoolBlocksInUse(util::VariantPoolId(pool)), 0) << pool;
+  util::PurgeVariantPools();
+  EXPECT_EQ(util::VariantPoolChunks(), 0);
+}
+
+TEST_F(VariantPools, AnEndedThreadsFreeBlocksAreBackInThePool) {
+  std::thread([] {
+    std::vector<Variant> values;
+    for (int i = 0; i < 10; ++i) values.emplace_back(i);
+  }).join();
+  EXPECT_EQ(util::VariantPoolBlocksInUse(util::PoolInt), 0);
+  ASSERT_EQ(util::VariantPoolChunks(), 1);
+  // The first chunk's 32 blocks are all free again, so 32 values here need no second chunk.
+  std::vector<Variant> values;
+  for (int i = 0; i < 32; ++i) values.emplace_back(i);
+  EXPECT_EQ(util::VariantPoolChunks(), 1);
+  EXPECT_EQ(util::VariantPoolBlocksInUse(util::PoolInt), 32);
+}
+
+TEST_F(VariantPools, PurgeAfterOtherThreadsEndedFreesEveryChunk) {
+  testsupport::DebugLines debug;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(MakeAndDropOneOfEach);
+  for (auto& thread : threads) thread.join();
+  EXPECT_GT(util::VariantPoolChunks(), 0);
+  util::PurgeVariantPools();
+  EXPECT_EQ(util::VariantPoolChunks(), 0);
+  EXPECT_TRUE(debug.Lines().empty());
+}
+
+TEST_F(VariantPools, PurgeWithBlocksCachedOnThisThreadFreesEveryChunk) {
+  testsupport::DebugLines debug;
+  MakeAndDropOneOfEach();
+  EXPECT_EQ(util::VariantPoolChunks(), util::PoolCount);
+  util::PurgeVariantPools();
+  EXPECT_EQ(util::VariantPoolChunks(), 0);
+  EXPECT_TRUE(debug.Lines().empty());
+  for (int pool = 0; pool < util::PoolCount; ++pool)
+    EXPECT_EQ(util::VariantPoolNextSize(util::VariantPoolId(pool)), 32u) << pool;
+  // Nothing of the released chunks is handed out again.
+  const Variant text(L"after the purge");
+  EXPECT_EQ(text.ToString(), L"after the purge");
+  EXPECT_EQ(util::VariantPoolChunks(), 1);
+}
+
+// Destroyed at its thread's end after the thread's free blocks went back: it was made before the
+// thread's first value.
+struct HeldToTheThreadsEnd {
+  std::vector<Variant> values;
+  int* lateValue = nullptr;
+  ~HeldToTheThreadsEnd() {
+    values.clear();
+    const Variant late(42);
+    if (lateValue) *lateValue = late.ToInt();
+  }
+};
+thread_local HeldToTheThreadsEnd t_held;
+
+TEST_F(VariantPools, ValuesOutlivingTheirThreadsCacheAreStillReleasedSafely) {
+  int lateValue = 0;
+  std::thread([&lateValue] {
+    t_held.lateValue = &lateValue;
+    for (int i = 0; i < 40; ++i) t_held.values.emplace_back(i);
+    MakeAndDropOneOfEach();
+  }).join();
+  EXPECT_EQ(lateValue, 42);
+  for (int pool = 0; pool < util::PoolCount; ++pool)
+    EXPECT_EQ(util::VariantPoolBlocksInUse(util::VariantPoolId(pool)), 0) << pool;
+  util::PurgeVariantPools();
+  EXPECT_EQ(util::VariantPoolChunks(), 0);
+}
+
 }  // namespace
