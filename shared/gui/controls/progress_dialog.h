@@ -49,7 +49,8 @@ class ProgressDialog : public wxDialog, public util::Progress {
   // The message wrapped at the dialog's width, and the dialog's height fitted to it.
   // True when the dialog had to change its size for the text.
   bool ShowMessage(const std::wstring& text);
-  // Lets the next frame be drawn unless a yield is already drawing it.
+  // Puts the report on screen before returning: lays the dialog out at once, or, when the report
+  // changed its size, lets the next frame be drawn.
   void DrawNow(bool resized);
 
   std::wstring message_;
