@@ -119,6 +119,21 @@ bool IsSafeFromOtherUsers(const std::string& path, uid_t owner) {
   return safe;
 }
 
+bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner) {
+  if (path.empty() || path[0] != '/') return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !Trusted(st, owner)) return false;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+  if (path == "/") return true;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!ChainIsSafe(folder.empty() ? "/" : folder, owner)) return false;
+  char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+  if (!real) return false;
+  const bool safe = ChainIsSafe(real, owner);
+  std::free(real);
+  return safe;
+}
+
 bool GiveFileToUser(const std::string& path, uid_t user) {
   // Checked and changed through one descriptor, so the name cannot be swapped in between.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

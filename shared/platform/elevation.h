@@ -26,6 +26,11 @@ std::optional<uid_t> ElevationRequester();
 // is owned by root or `owner` and writable by nobody else (unless sticky).
 bool IsSafeFromOtherUsers(const std::string& path, uid_t owner);
 
+// The same for a folder that a run as root writes into: a real folder (not a link) owned by root
+// or `owner` and writable by nobody else (sticky is not enough: another user could still add
+// names there), below folders that pass the file's rule.
+bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner);
+
 // Gives a regular file that this process owns to the user (and the user's group). Links and
 // files with more than one name are left alone. False when nothing was changed.
 bool GiveFileToUser(const std::string& path, uid_t user);

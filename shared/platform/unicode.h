@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,5 +16,10 @@ bool IsAlphaNumeric(wchar_t c);
 
 // The compatibility decomposition (NFKD) of the text; "" when it fails.
 std::wstring NormalizeKD(const std::wstring& text);
+
+// UTF-8 text made safe to print on a terminal: control characters (C0, DEL, C1) and bytes that
+// are not UTF-8 become "\xNN" escapes, and "\" becomes "\\", so a name from outside cannot
+// send escape sequences to the user's terminal.
+std::string PrintableText(std::string_view utf8);
 
 }  // namespace platform

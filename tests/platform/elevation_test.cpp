@@ -123,6 +123,41 @@ TEST_F(FileOwnership, SafeFromOtherUsersOnlyWhenNobodyElseCanReplaceTheFile) {
   EXPECT_FALSE(platform::IsSafeFromOtherUsers("relative/a.zip", user));
 }
 
+TEST_F(FileOwnership, AFolderIsSafeOnlyWhenNobodyElseCanAddNamesInIt) {
+  const uid_t user = 4242;
+  const struct {
+    const char* name;
+    uid_t owner;
+    fs::perms mode;
+    bool safe;
+  } cases[] = {
+      {"root's", 0, fs::perms(0755), true},
+      {"the user's", user, fs::perms(0700), true},
+      {"another user's", 5000, fs::perms(0755), false},
+      {"group-writable", 0, fs::perms(0775), false},
+      {"sticky and world-writable", 0, fs::perms(01777), false},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_.path() / ("f" + std::to_string(i++));
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    fs::permissions(folder, c.mode);
+    EXPECT_EQ(platform::IsFolderSafeFromOtherUsers(folder.string(), user), c.safe);
+  }
+  // Above it, a sticky folder is enough; a folder others may rename in is not, nor a link.
+  const fs::path open = dir_.path() / "open";
+  fs::create_directories(open / "inner");
+  fs::permissions(open, fs::perms(0777));
+  EXPECT_FALSE(platform::IsFolderSafeFromOtherUsers((open / "inner").string(), user));
+  fs::permissions(open, fs::perms(01777));
+  EXPECT_TRUE(platform::IsFolderSafeFromOtherUsers((open / "inner").string(), user));
+  fs::create_directory_symlink(dir_.path() / "f0", dir_.path() / "link");
+  EXPECT_FALSE(platform::IsFolderSafeFromOtherUsers((dir_.path() / "link").string(), user));
+  EXPECT_FALSE(platform::IsFolderSafeFromOtherUsers("relative", user));
+}
+
 TEST_F(FileOwnership, GivesOnlyPlainFilesOfItsOwn) {
   const uid_t user = 4242;
   const fs::path plain = dir_.Write("plain.xml", "x");

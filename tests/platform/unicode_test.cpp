@@ -38,4 +38,22 @@ TEST(Unicode, CompatibilityDecomposition) {
   EXPECT_EQ(platform::NormalizeKD(std::wstring(1, static_cast<wchar_t>(0xD800))), L"\uFFFD");
 }
 
+TEST(Unicode, PrintableTextEscapesWhatATerminalWouldObey) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"ledger/app.exe", "ledger/app.exe"},
+      {"caf\xC3\xA9 \xE4\xB8\x80", "caf\xC3\xA9 \xE4\xB8\x80"},  // letters of any script stay
+      {"a\x1B[2Jb", "a\\x1B[2Jb"},                                 // ESC
+      {"tab\there\nnew\rcr\x7F", "tab\\x09here\\x0Anew\\x0Dcr\\x7F"},
+      {"csi\xC2\x9B" "31m", "csi\\xC2\\x9B31m"},                  // C1 control in UTF-8
+      {"raw\x9B" "1m", "raw\\x9B1m"},                             // a lone C1 byte
+      {"cut\xE4\xB8", "cut\\xE4\\xB8"},                           // a sequence cut short
+      {"over\xC0\xAF", "over\\xC0\\xAF"},                         // overlong "/"
+      {"back\\x41", "back\\\\x41"},                               // an escape cannot be faked
+      {std::string("nul\0end", 7), "nul\\x00end"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::PrintableText(c.in), c.out) << c.in;
+}
+
 }  // namespace
