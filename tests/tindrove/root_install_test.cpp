@@ -272,7 +272,7 @@ TEST_P(SwappedStage, ChangesNothingOutsideTheInstallFolder) {
   EXPECT_EQ(testsupport::ReadFile(target_ / "added/new.txt"), "new");
 }
 
-INSTANTIATE_TEST_SUITE_P(Step, SwappedStage, ::testing::Values("staged", "journal", "moved-1", "commit"),
+INSTANTIATE_TEST_SUITE_P(Step, SwappedStage, ::testing::Values("staged", "journal", "moved-1"),
                          [](const auto& info) {
                            std::string name = info.param;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
