@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install_fixture.h"
+#include "ordinary_user.h"
 #include "engine/pipe_thread.h"
 #include "platform/elevation.h"
 #include "platform/status_pipe.h"
@@ -25,25 +26,6 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   return lines;
 }
-
-// For its scope a test running as root acts as "nobody": an install into a folder every user may
-// write is an ordinary user's own, and a run as root refuses it.
-class AsOrdinaryUser {
- public:
-  explicit AsOrdinaryUser(const fs::path& machine) : root_(::geteuid() == 0) {
-    if (!root_) return;
-    for (const fs::path& folder : {machine, machine / "settings"}) fs::permissions(folder, fs::perms(0777));
-    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ADD_FAILURE() << "cannot act as nobody";
-  }
-  ~AsOrdinaryUser() {
-    if (root_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
-  }
-  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
- private:
-  bool root_;
-};
 
 class HandOver : public InstallMachine {
  protected:
@@ -115,14 +97,17 @@ TEST_F(HandOver, TheLauncherGetsTheCopysExactArguments) {
 
 TEST_F(HandOver, TheCopysStatusReachesTheParentBeforeItsOwnInstalls) {
   Archive("Books-2.0.0.0.zip", {{"marker.txt", "unpacked"}});
-  Launcher(0, {"Installing update 1", "%40", "!Waiting for Ledger Pro to close.", "x"});
+  // Books, open to every user, is installed by that user's own run; the copy runs as root.
+  Launcher(0, {"Installing update 1", "%40", "!Waiting for Ledger Pro to close.", "x"}, AsOrdinaryUser::Requester());
   ReadyFor(L"Ledger", L"2.0.0.0");
-  // Installed here, in a folder a run as root may write: the order of the reports is the point.
-  fs::permissions(books_, fs::perms(0755));
-  Ready(new UpdateRequestApp(L"Books", L"", L"2.0.0.0"), false);
+  ReadyFor(L"Books", L"2.0.0.0");
   ASSERT_EQ(engine_.requests.size(), 2u);
+  ASSERT_FALSE(engine_.requests[1]->is_protected);
 
-  EXPECT_TRUE(engine_.InstallReadyRequests());
+  {
+    const AsOrdinaryUser user({dir_.path(), settings()});
+    EXPECT_TRUE(engine_.InstallReadyRequests());
+  }
   EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalled);
   EXPECT_EQ(engine_.requests[1]->status, UpdateRequest::StatusInstalled);
   EXPECT_EQ(Read("apps/Books/marker.txt"), "unpacked");
@@ -199,7 +184,7 @@ TEST_F(HandOver, AFailedCopyLeavesItsRequestsButLocalOnesGoAhead) {
   ReadyFor(L"Ledger", L"2.0.0.0");
   ReadyFor(L"Books", L"2.0.0.0");
   {
-    const AsOrdinaryUser user(dir_.path());
+    const AsOrdinaryUser user({dir_.path(), settings()});
     EXPECT_FALSE(engine_.InstallReadyRequests());
   }
   EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalling);
