@@ -121,7 +121,9 @@ TEST(UnzipArchive, UnpacksNestedFilesAndReplacesReadOnlyOnes) {
   EXPECT_NE(fs::status(target / "top.txt").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
-TEST(UnzipArchive, KeepsTheEntriesPermissionBitsButNeverSetuid) {
+// An entry is installed 0755 when the archive marks it executable for its owner, else 0644:
+// never with its other bits (private, group or other write, set-id).
+TEST(UnzipArchive, GivesEntriesOnlyTheirExecutableBit) {
   testsupport::TempDir dir;
   struct Case {
     const char* name;
@@ -130,9 +132,10 @@ TEST(UnzipArchive, KeepsTheEntriesPermissionBitsButNeverSetuid) {
   };
   const Case cases[] = {
       {"program", fs::perms(0755), fs::perms(0755)},
-      {"private", fs::perms(0600), fs::perms(0600)},
+      {"private", fs::perms(0600), fs::perms(0644)},
       {"setuid", fs::perms(04755), fs::perms(0755)},
-      {"shared", fs::perms(02775), fs::perms(0775)},
+      {"shared", fs::perms(02775), fs::perms(0755)},
+      {"everyone's", fs::perms(0666), fs::perms(0644)},
   };
   for (const auto& c : cases) {
     const auto path = dir.Write(std::string("source/") + c.name, c.name);
@@ -278,7 +281,7 @@ TEST_F(InstallSteps, AFailureAtAnyStepPutsEveryFileBack) {
   ASSERT_TRUE(Install());
   const auto installed = testsupport::FileTree(target_);
   EXPECT_EQ(testsupport::ReadFile(target_ / "lib/f3.dat"), "new 3");
-  EXPECT_EQ(fs::status(target_ / "lib/f3.dat").permissions(), fs::perms(0640));  // kept, made writable
+  EXPECT_EQ(fs::status(target_ / "lib/f3.dat").permissions(), fs::perms(0644));  // the installer's, not the old file's
   EXPECT_EQ(testsupport::ReadFile(target_ / "added/sub/n9.txt"), "added");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install_fixture.h"
+#include "ordinary_user.h"
 #include "engine/pipe_thread.h"
 #include "platform/elevation.h"
 #include "platform/status_pipe.h"
@@ -96,13 +97,17 @@ TEST_F(HandOver, TheLauncherGetsTheCopysExactArguments) {
 
 TEST_F(HandOver, TheCopysStatusReachesTheParentBeforeItsOwnInstalls) {
   Archive("Books-2.0.0.0.zip", {{"marker.txt", "unpacked"}});
-  Launcher(0, {"Installing update 1", "%40", "!Waiting for Ledger Pro to close.", "x"});
+  // Books, open to every user, is installed by that user's own run; the copy runs as root.
+  Launcher(0, {"Installing update 1", "%40", "!Waiting for Ledger Pro to close.", "x"}, AsOrdinaryUser::Requester());
   ReadyFor(L"Ledger", L"2.0.0.0");
   ReadyFor(L"Books", L"2.0.0.0");
   ASSERT_EQ(engine_.requests.size(), 2u);
   ASSERT_FALSE(engine_.requests[1]->is_protected);
 
-  EXPECT_TRUE(engine_.InstallReadyRequests());
+  {
+    const AsOrdinaryUser user({dir_.path(), settings()});
+    EXPECT_TRUE(engine_.InstallReadyRequests());
+  }
   EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalled);
   EXPECT_EQ(engine_.requests[1]->status, UpdateRequest::StatusInstalled);
   EXPECT_EQ(Read("apps/Books/marker.txt"), "unpacked");
@@ -178,7 +183,10 @@ TEST_F(HandOver, AFailedCopyLeavesItsRequestsButLocalOnesGoAhead) {
   Launcher(1);
   ReadyFor(L"Ledger", L"2.0.0.0");
   ReadyFor(L"Books", L"2.0.0.0");
-  EXPECT_FALSE(engine_.InstallReadyRequests());
+  {
+    const AsOrdinaryUser user({dir_.path(), settings()});
+    EXPECT_FALSE(engine_.InstallReadyRequests());
+  }
   EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalling);
   EXPECT_EQ(engine_.requests[1]->status, UpdateRequest::StatusInstalled);
   EXPECT_EQ(Read("apps/Books/marker.txt"), "unpacked");

@@ -23,6 +23,7 @@
 #include "gui/base/list_events.h"
 #include "window/installed_list.h"
 #include "servers/session_bus.h"
+#include "ordinary_user.h"
 #include "updater_windows_fixture.h"
 #include "util/dates.h"
 #include "util/string_helpers.h"
@@ -253,9 +254,13 @@ TEST_F(UpdaterWindowsTest, TicksReachTheApplicationsCommonModulesAndTheShield) {
 }
 
 TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationOver) {
+  // Ledger's folder is open to every user: an ordinary user's run installs it here, and a run as
+  // root would refuse it, so a test running as root installs as "nobody" (the copy, as root,
+  // reports to that user).
   const fs::path launcher = Write("launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                                                     (dir_.path() / "elevated-args.txt").string() + "'\n'" +
-                                                     VOSTREL_ELEVATED_COPY_STUB "' 'Books installed by the copy'\n");
+                                                     (dir_.path() / "elevated-args.txt").string() + "'\nPKEXEC_UID=" +
+                                                     AsOrdinaryUser::Requester() + " '" VOSTREL_ELEVATED_COPY_STUB
+                                                     "' 'Books installed by the copy'\n");
   fs::permissions(launcher, fs::perms(0755));
   testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", launcher.c_str());
   ShowMain();
@@ -287,6 +292,8 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
     UpdateForm* form_;
   } recorder(seen, form_.get());
 
+  std::optional<AsOrdinaryUser> user;
+  user.emplace(std::initializer_list<fs::path>{dir_.path(), dir_.path() / "settings"});
   Click("BTN_INSTALL");
   EXPECT_EQ(Label("LBL_STATUS"), "Downloading updates");
   for (const char* name : {"BTN_CHECK", "BTN_INSTALL", "BTN_EXIT"}) EXPECT_FALSE(Enabled(name)) << name;
@@ -299,6 +306,7 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
 
   ASSERT_TRUE(YieldUntil([&] { return !seen.empty() && seen.back().id == DownloadThreadEvent::kFinished; }));
   ASSERT_TRUE(YieldUntil([&] { return Checks() == checksBefore + 1 && Enabled("BTN_CHECK"); }));
+  user.reset();
 
   std::vector<std::wstring> statuses;
   int largestGauge = 0;

@@ -297,7 +297,14 @@ bool AppCore::Init() {
   SetSubkey(subkey_);
   // Before anything reads an application's version: an install a killed run left half done is
   // rolled back (or forward), so the application is old or new again.
-  RepairInterruptedInstalls(settings_dir_);
+  std::vector<std::wstring> problems;
+  RepairInterruptedInstalls(settings_dir_, &problems);
+  for (const auto& problem : problems) {
+    if (IsWindowMode() || ShowsProgress())
+      util::DebugOutput(problem);
+    else
+      ReportFailureLine(problem);
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,7 @@
 #include "platform/executable.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "engine/recent_file.h"
 #include "engine/status.h"
 #include "engine/update_engine.h"
@@ -141,10 +143,49 @@ bool CopyWhole(const std::wstring& from, const std::wstring& to, std::wstring* e
   return false;
 }
 
+// A data file goes whole into the install folder's "updates", 0644. As root the install folder
+// must be one no other user can change, and "updates" is not followed when it is a link.
+bool InstallDataFile(const std::wstring& file, const std::wstring& installPath, std::wstring* error) {
+  const std::string folder = platform::ToUtf8(installPath);
+  const std::string name = platform::ToUtf8(wxFileName(file).GetFullName().ToStdWstring());
+  const int noFollow = ::geteuid() == 0 ? O_NOFOLLOW : 0;
+  std::string why = RootInstallRefusal(folder);
+  if (why.empty()) {
+    std::ifstream in(platform::ToUtf8(file), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const int install = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    const bool made = install >= 0 && ::mkdirat(install, "updates", 0755) == 0;
+    const int updates = install < 0 ? -1 : ::openat(install, "updates", O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    if (!in) {
+      why = "cannot read " + platform::ToUtf8(file);
+    } else if (install < 0) {
+      why = "cannot open " + platform::PrintableText(folder) + ": " + std::strerror(errno);
+    } else if (updates < 0) {
+      why = platform::PrintableText(folder) + "/updates " +
+            (noFollow && (errno == ELOOP || errno == ENOTDIR) ? std::string("is a link or not a folder; not installing as root")
+                                                              : std::string("cannot be opened: ") + std::strerror(errno));
+    } else if (made && ::fchmod(updates, 0755) != 0) {
+      why = "cannot create " + platform::PrintableText(folder) + "/updates: " + std::strerror(errno);
+    } else {
+      WriteFileAt(updates, name, bytes.str(), 0644, &why);
+    }
+    if (updates >= 0) ::close(updates);
+    if (install >= 0) ::close(install);
+  }
+  if (!why.empty() && error) *error = platform::FromUtf8(why);
+  return why.empty();
+}
+
 // The updater's archive goes into place while its old files (all but "config.xml") go into
 // "prev", replacing what was there, as one transaction: the program at its path is the old one
 // or the new one at every moment, and a failure or a kill leaves the old files where they were.
 bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath, std::wstring* error) {
+  // Checked before anything is copied there; the transaction checks again.
+  if (const std::string refusal = RootInstallRefusal(platform::ToUtf8(installPath)); !refusal.empty()) {
+    *error = platform::FromUtf8(refusal);
+    return false;
+  }
   const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
   if (wxFileName::FileExists(bundle)) CopyWhole(bundle, installPath + L"/ca-bundle.crt");
 
@@ -289,13 +330,7 @@ bool UpdateEngine::InstallDownloaded(const UpdateRequest& request, const Install
   if (!request.is_archive) {
     if (IsUpdater(request.app)) return true;
     WaitForApplication(app, displayName, n);
-    const std::wstring folder = app.install_path + L"/updates";
-    wxLogNull quiet;
-    if (!wxDir::Exists(folder) && !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL)) {
-      *error = L"cannot make the folder " + folder;
-      return false;
-    }
-    return CopyWhole(file, folder + L"/" + wxFileName(file).GetFullName().ToStdWstring(), error);
+    return InstallDataFile(file, app.install_path, error);
   }
 
   // Nothing to do when what is installed is not older.

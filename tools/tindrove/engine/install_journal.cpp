@@ -5,28 +5,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <fstream>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <wx/log.h>
 
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
-#include "platform/file_replace.h"
+#include "platform/elevation.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "util/debug_output.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kStagePrefix[] = ".unpack-";
-constexpr char kJournal[] = "/journal";
+constexpr char kJournal[] = "journal";
 // The journal under this name means the install is being rolled back, whatever the files say.
-constexpr char kRollback[] = "/journal-rollback";
+constexpr char kRollback[] = "journal-rollback";
 constexpr char kHeader[] = "vostrel-install-journal 1";
 constexpr char kNotePrefix[] = "unfinished-install-";
 
@@ -43,27 +45,186 @@ bool Step(const std::string& step) {
   return true;
 }
 
+// Paths in messages: names from archives and journals may hold terminal controls.
+std::string Shown(const std::string& path) { return platform::PrintableText(path); }
+
 std::string Why(const std::string& what, const std::string& path) {
-  return "cannot " + what + " " + path + ": " + std::strerror(errno);
+  return "cannot " + what + " " + Shown(path) + ": " + std::strerror(errno);
 }
 
-bool Missing(const std::string& path) {
+bool IsRoot() { return ::geteuid() == 0; }
+
+// The user besides root whose files a run as root may act on: the one who asked for the
+// elevation, else root itself.
+uid_t Requester() { return platform::ElevationRequester().value_or(0); }
+
+bool TrustedOwner(uid_t uid) { return uid == 0 || uid == ::geteuid() || uid == Requester(); }
+
+// A descriptor closed at the end of its scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset() {
+    if (fd_ >= 0) {
+      const int saved = errno;
+      ::close(fd_);
+      errno = saved;
+    }
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// What a descriptor's folder is called now.
+std::string FdPath(int fd) {
+  char path[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::string();
+  return std::string(path, static_cast<size_t>(n));
+}
+
+// Opens the folder `name` in `at`. A link is followed only with `follow`, and as root only when
+// no other user made it and the folder it leads to is safe from other users.
+Fd OpenFolderAt(int at, const std::string& name, bool follow) {
+  Fd fd(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.Valid() || !follow || (errno != ELOOP && errno != ENOTDIR)) return fd;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+    errno = ENOTDIR;
+    return Fd();
+  }
+  if (IsRoot() && !TrustedOwner(st.st_uid)) {
+    errno = ELOOP;
+    return Fd();
+  }
+  fd = Fd(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid() || !IsRoot()) return fd;
+  const std::string real = FdPath(fd.Get());
+  struct stat there {}, opened {};
+  if (real.empty() || !platform::IsFolderSafeFromOtherUsers(real, Requester()) || ::stat(real.c_str(), &there) != 0 ||
+      ::fstat(fd.Get(), &opened) != 0 || there.st_ino != opened.st_ino || there.st_dev != opened.st_dev) {
+    errno = ELOOP;
+    return Fd();
+  }
+  return fd;
 }
 
-bool Present(const std::string& path) {
+std::string Parent(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string Leaf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder `relative` below `base`, walked one name at a time (see OpenFolderAt for links).
+// An empty path gives `base` again.
+Fd OpenBelow(int base, const std::string& relative, bool follow) {
+  Fd fd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+  size_t at = 0;
+  while (fd.Valid() && at < relative.size()) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    fd = OpenFolderAt(fd.Get(), relative.substr(at, end - at), follow);
+    at = end + 1;
+  }
+  return fd;
+}
+
+// Makes the folders of `relative` below `base` that are missing, with the mode given whatever
+// the umask; links are not followed.
+bool MakeBelow(int base, const std::string& relative, mode_t mode) {
+  Fd fd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+  size_t at = 0;
+  while (fd.Valid() && at < relative.size()) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(at, end - at);
+    const bool made = ::mkdirat(fd.Get(), name.c_str(), mode) == 0;
+    if (!made && errno != EEXIST) return false;
+    fd = OpenFolderAt(fd.Get(), name, false);
+    if (made && fd.Valid() && ::fchmod(fd.Get(), mode) != 0) return false;
+    at = end + 1;
+  }
+  return fd.Valid();
+}
+
+// Whether nothing stands at `path` below `base` (links are looked at, not followed).
+bool MissingBelow(int base, const std::string& path, bool follow) {
+  if (base < 0) return true;
+  const Fd parent = OpenBelow(base, Parent(path), follow);
+  if (!parent.Valid()) return errno == ENOENT;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::fstatat(parent.Get(), Leaf(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
-// Makes what was written in the folder's file system durable, staged files before the journal
-// that names them and the moves before the journal goes.
-void SyncFileSystem(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
+// Removes everything inside the open folder, not following links.
+bool RemoveContents(int folder) {
+  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (!dir) {
+    if (copy >= 0) ::close(copy);
+    return false;
+  }
+  ::rewinddir(dir);
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  bool ok = true;
+  for (const auto& name : names) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const Fd below = OpenFolderAt(folder, name, false);
+      ok = below.Valid() && RemoveContents(below.Get()) && ok;
+      if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+    } else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Random letters and digits for a new name.
+std::string RandomSuffix() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::rand());
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string suffix;
+  for (const unsigned char b : bytes) suffix += letters[b % (sizeof letters - 1)];
+  return suffix;
 }
 
 // Journal lines hold one path each; these bytes would break a line.
@@ -104,6 +265,32 @@ bool Unescape(const std::string& text, std::string* out) {
   return true;
 }
 
+// A path below the install folder: relative, every name real (not empty, ".", ".."), no control
+// characters.
+bool IsBelow(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  size_t at = 0;
+  while (true) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(at, end - at);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (end == path.size()) break;
+    at = end + 1;
+  }
+  for (const unsigned char c : path)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+// An application or module name, which becomes part of a file name in the settings folder.
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name.find(L"..") != std::wstring::npos) return false;
+  for (const wchar_t c : name)
+    if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 enum class Kind { kNew, kOver, kRemove };
 
 const char* KindName(Kind kind) {
@@ -134,25 +321,20 @@ std::string JournalText(const Journal& journal) {
   return text + "end\n";
 }
 
-bool ReadJournal(const std::string& path, Journal* journal) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::string text;
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  const bool read = !std::ferror(file);
-  std::fclose(file);
-  if (!read) return false;
+enum class Read { kOk, kUnreadable, kRefused };
 
+// The journal is data: a line that would reach outside the install folder, or a module name that
+// is not a plain name, refuses the whole journal (*refused says which).
+Read ParseJournal(const std::string& text, Journal* journal, std::string* refused) {
   size_t at = 0;
   bool header = false, ended = false;
   while (at < text.size() && !ended) {
     size_t end = text.find('\n', at);
-    if (end == std::string::npos) return false;  // every line ends, "end" last
+    if (end == std::string::npos) return Read::kUnreadable;  // every line ends, "end" last
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     if (!header) {
-      if (line != kHeader) return false;
+      if (line != kHeader) return Read::kUnreadable;
       header = true;
       continue;
     }
@@ -161,88 +343,138 @@ bool ReadJournal(const std::string& path, Journal* journal) {
       continue;
     }
     const size_t space = line.find(' ');
-    if (space == std::string::npos) return false;
+    if (space == std::string::npos) return Read::kUnreadable;
     const std::string kind = line.substr(0, space), rest = line.substr(space + 1);
     std::string value;
     if (kind == "module") {
       std::vector<std::wstring> parts;
       size_t from = 0;
       for (int i = 0; i < 3; ++i) {
+        if (from > rest.size()) return Read::kUnreadable;
         size_t tab = rest.find('\t', from);
         if (tab == std::string::npos) tab = rest.size();
-        if (!Unescape(rest.substr(from, tab - from), &value)) return false;
+        if (!Unescape(rest.substr(from, tab - from), &value)) return Read::kUnreadable;
         parts.push_back(platform::FromUtf8(value));
         from = tab + 1;
+      }
+      if (from <= rest.size()) return Read::kUnreadable;
+      if (!IsPlainName(parts[0]) || !IsPlainName(parts[1])) {
+        *refused = "the module " + platform::ToUtf8(parts[0]) + "\t" + platform::ToUtf8(parts[1]);
+        return Read::kRefused;
       }
       journal->module = parts;
       continue;
     }
-    if (!Unescape(rest, &value) || value.empty()) return false;
+    if (!Unescape(rest, &value) || value.empty()) return Read::kUnreadable;
+    if (kind != "folder" && kind != "new" && kind != "over" && kind != "remove") return Read::kUnreadable;
+    if (!IsBelow(value)) {
+      *refused = "the path " + value;
+      return Read::kRefused;
+    }
     if (kind == "folder")
       journal->folders.push_back(value);
-    else if (kind == "new")
-      journal->changes.emplace_back(Kind::kNew, value);
-    else if (kind == "over")
-      journal->changes.emplace_back(Kind::kOver, value);
-    else if (kind == "remove")
-      journal->changes.emplace_back(Kind::kRemove, value);
     else
-      return false;
+      journal->changes.emplace_back(kind == "new" ? Kind::kNew : kind == "over" ? Kind::kOver : Kind::kRemove, value);
   }
-  return header && ended;
+  return header && ended ? Read::kOk : Read::kUnreadable;
 }
 
+// Reads the journal `name` of the open staging folder: a regular file of this user, not a link.
+Read ReadJournal(int stage, const char* name, Journal* journal, std::string* refused) {
+  Fd fd(::openat(stage, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) return Read::kUnreadable;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    *refused = "a file this user did not write";
+    return Read::kRefused;
+  }
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd.Get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Read::kUnreadable;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return ParseJournal(text, journal, refused);
+}
+
+// The descriptors of one staging folder.
+struct Stage {
+  int folder = -1;  // the install folder
+  std::string folder_path;
+  int root = -1;  // the staging folder
+  std::string name;  // its name in the install folder
+  int new_fd = -1, old_fd = -1;  // its "new" and "old", -1 when missing
+  std::string Path() const { return folder_path + "/" + name; }
+};
+
 // Whether every change of the journal was made.
-bool InPlace(const std::string& root, const std::string& folder, const Journal& journal) {
+bool InPlace(const Stage& stage, const Journal& journal) {
   for (const auto& [kind, path] : journal.changes) {
-    if (kind == Kind::kRemove ? !Missing(folder + "/" + path) : !Missing(root + "/new/" + path)) return false;
+    if (kind == Kind::kRemove ? !MissingBelow(stage.folder, path, true) : !MissingBelow(stage.new_fd, path, false))
+      return false;
   }
   return true;
 }
 
 // Undoes the changes, last first; each undo may run again after a kill. Folders the install
 // made go when empty.
-bool Undo(const std::string& root, const std::string& folder, const Journal& journal, std::string* error) {
+bool Undo(const Stage& stage, const Journal& journal, std::string* error) {
   int n = 0;
   for (auto it = journal.changes.rbegin(); it != journal.changes.rend(); ++it) {
     const auto& [kind, path] = *it;
-    const std::string target = folder + "/" + path;
+    const std::string target = stage.folder_path + "/" + path, leaf = Leaf(path);
     if (kind == Kind::kNew) {
       // Moved in when no longer staged.
-      if (Missing(root + "/new/" + path) && ::unlink(target.c_str()) != 0 && errno != ENOENT) {
-        *error = Why("remove", target);
-        return false;
+      if (MissingBelow(stage.new_fd, path, false)) {
+        const Fd parent = OpenBelow(stage.folder, Parent(path), true);
+        if (!parent.Valid() ? errno != ENOENT : ::unlinkat(parent.Get(), leaf.c_str(), 0) != 0 && errno != ENOENT) {
+          *error = Why("remove", target);
+          return false;
+        }
       }
-    } else {
-      const std::string old = root + "/old/" + path;
-      if (Present(old) && ::rename(old.c_str(), target.c_str()) != 0) {
+    } else if (!MissingBelow(stage.old_fd, path, false)) {
+      const Fd from = OpenBelow(stage.old_fd, Parent(path), false);
+      const Fd to = OpenBelow(stage.folder, Parent(path), true);
+      if (!from.Valid() || !to.Valid() || ::renameat(from.Get(), leaf.c_str(), to.Get(), leaf.c_str()) != 0) {
         *error = Why("put back", target);
         return false;
       }
     }
     if (!Step("restored-" + std::to_string(++n))) {
-      *error = "stopped while putting " + folder + " back";
+      *error = "stopped while putting " + Shown(stage.folder_path) + " back";
       return false;
     }
   }
-  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) ::rmdir((folder + "/" + *it).c_str());
+  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
+    const Fd parent = OpenBelow(stage.folder, Parent(*it), true);
+    if (parent.Valid()) ::unlinkat(parent.Get(), Leaf(*it).c_str(), AT_REMOVEDIR);
+  }
   return true;
 }
 
 // The journal goes first: a staging folder without one holds nothing that is needed. Should the
 // journal come back after a power cut, the changes it names were made durable before, and
-// repairing again finds them done (or undone) and changes nothing.
-bool RemoveStage(const std::string& root, std::string* error) {
+// repairing again finds them done (or undone) and changes nothing. The name goes only while it
+// is still this staging folder's.
+bool RemoveStage(const Stage& stage, std::string* error) {
   for (const char* name : {kJournal, kRollback}) {
-    if (::unlink((root + name).c_str()) != 0 && errno != ENOENT) {
-      *error = Why("remove", root + name);
+    if (::unlinkat(stage.root, name, 0) != 0 && errno != ENOENT) {
+      *error = Why("remove", stage.Path() + "/" + name);
       return false;
     }
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  if (ec) {
-    *error = "cannot remove " + root + ": " + ec.message();
+  if (!RemoveContents(stage.root)) {
+    *error = Why("empty", stage.Path());
+    return false;
+  }
+  struct stat ours {}, named {};
+  if (::fstat(stage.root, &ours) == 0 && ::fstatat(stage.folder, stage.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ours.st_ino == named.st_ino && ours.st_dev == named.st_dev &&
+      ::unlinkat(stage.folder, stage.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+    *error = Why("remove", stage.Path());
     return false;
   }
   return true;
@@ -254,70 +486,145 @@ void RecordJournalModule(const Journal& journal) {
 }
 
 // Rolls the install of one staging folder back, or forward when everything is in place, and
-// removes the staging folder.
-bool Repair(const std::string& root, const std::string& folder, std::string* error) {
+// removes the staging folder. A journal that is not this user's, or names anything outside the
+// install folder, is left alone with everything else there.
+bool Repair(const Stage& stage, std::string* error) {
   Journal journal;
-  if (Present(root + kRollback)) {
-    if (!ReadJournal(root + kRollback, &journal)) {
-      *error = "cannot read the install journal " + root + kRollback;
-      return false;
-    }
-    if (!Undo(root, folder, journal, error)) return false;
-    util::DebugOutput(L"Rolled an unfinished install back in " + platform::FromUtf8(folder));
-  } else if (Present(root + kJournal)) {
-    if (!ReadJournal(root + kJournal, &journal)) {
-      *error = "cannot read the install journal " + root + kJournal;
-      return false;
-    }
-    if (InPlace(root, folder, journal)) {
+  std::string refused;
+  auto unreadable = [&](const char* name, Read read) {
+    *error = read == Read::kRefused ? "the install journal " + Shown(stage.Path() + "/" + name) + " names " +
+                                          Shown(refused) + ", outside what an install may change; it is left alone"
+                                    : "cannot read the install journal " + Shown(stage.Path() + "/" + name);
+    return false;
+  };
+  struct stat st {};
+  if (::fstatat(stage.root, kRollback, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const Read read = ReadJournal(stage.root, kRollback, &journal, &refused); read != Read::kOk)
+      return unreadable(kRollback, read);
+    if (!Undo(stage, journal, error)) return false;
+    util::DebugOutput(L"Rolled an unfinished install back in " + platform::FromUtf8(stage.folder_path));
+  } else if (::fstatat(stage.root, kJournal, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const Read read = ReadJournal(stage.root, kJournal, &journal, &refused); read != Read::kOk)
+      return unreadable(kJournal, read);
+    if (InPlace(stage, journal)) {
       RecordJournalModule(journal);
-      util::DebugOutput(L"Finished an install that was in place in " + platform::FromUtf8(folder));
+      util::DebugOutput(L"Finished an install that was in place in " + platform::FromUtf8(stage.folder_path));
     } else {
-      if (::rename((root + kJournal).c_str(), (root + kRollback).c_str()) != 0) {
-        *error = Why("roll back the install in", folder);
+      if (::renameat(stage.root, kJournal, stage.root, kRollback) != 0) {
+        *error = Why("roll back the install in", stage.folder_path);
         return false;
       }
-      if (!Undo(root, folder, journal, error)) return false;
-      util::DebugOutput(L"Rolled an unfinished install back in " + platform::FromUtf8(folder));
+      if (!Undo(stage, journal, error)) return false;
+      util::DebugOutput(L"Rolled an unfinished install back in " + platform::FromUtf8(stage.folder_path));
     }
   }
-  SyncFileSystem(root);
-  return RemoveStage(root, error);
+  ::syncfs(stage.root);
+  return RemoveStage(stage, error);
 }
 
-// Repairs every staging folder directly in the folder. The caller holds the folder's lock.
-bool RepairFolder(const std::string& folder, std::string* error) {
-  std::error_code ec;
-  std::vector<std::string> stages;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code ignored;
-    if (name.rfind(kStagePrefix, 0) == 0 && it->is_directory(ignored) && !it->is_symlink(ignored))
-      stages.push_back(it->path().string());
-  }
-  if (ec && ec != std::errc::no_such_file_or_directory) {
-    *error = "cannot list " + folder + ": " + ec.message();
+// Opens a staging folder found in the install folder: only a real folder that this user made
+// (mode 0700, as made here) is one; anything else was placed by someone else.
+bool OpenStage(Stage& stage, std::string* error) {
+  Fd root = OpenFolderAt(stage.folder, stage.name, false);
+  struct stat st {};
+  if (!root.Valid() || ::fstat(root.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
+    char detail[64] = "not a folder";
+    if (root.Valid())
+      std::snprintf(detail, sizeof detail, "owner uid %u, mode %04o", static_cast<unsigned>(st.st_uid),
+                    static_cast<unsigned>(st.st_mode & 07777));
+    *error = Shown(stage.Path()) + " is not a staging folder this user made (" + detail + "); it is left alone";
     return false;
   }
-  for (const auto& stage : stages)
-    if (!Repair(stage, folder, error)) return false;
+  stage.root = root.Release();
+  stage.new_fd = OpenFolderAt(stage.root, "new", false).Release();
+  stage.old_fd = OpenFolderAt(stage.root, "old", false).Release();
   return true;
 }
 
-// The lock that keeps two runs from installing into one folder: an advisory lock on the folder
-// itself, which any user who can read the folder can take. Waits while another process holds
-// it; -1 when it cannot be had.
-int LockFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
+void CloseStage(Stage& stage) {
+  CloseFd(stage.root);
+  CloseFd(stage.new_fd);
+  CloseFd(stage.old_fd);
+}
+
+// Repairs every staging folder directly in the open folder. The caller holds the folder's lock.
+bool RepairFolder(int folder, const std::string& path, std::string* error) {
+  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+  if (!dir) {
+    if (copy >= 0) ::close(copy);
+    *error = Why("list", path);
+    return false;
   }
-  return fd;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(kStagePrefix, 0) == 0) names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const auto& name : names) {
+    Stage stage{folder, path, -1, name};
+    if (!OpenStage(stage, error)) return false;
+    const bool repaired = Repair(stage, error);
+    CloseStage(stage);
+    if (!repaired) return false;
+  }
+  return true;
+}
+
+// The user running the process, from its /proc entry; false when it is gone.
+bool ProcessOwner(const std::string& pid, uid_t* uid) {
+  struct stat st {};
+  if (::stat(("/proc/" + pid).c_str(), &st) != 0) return false;
+  *uid = st.st_uid;
+  return true;
+}
+
+// Whether a process of a user other than this one (or root) holds a lock on the open file, from
+// /proc/locks; *holder is that user.
+bool LockedByAnotherUser(int fd, uid_t* holder) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiting requests carry "->".
+    if (line.find("->") != std::string::npos) continue;
+    char type[16], how[16], access[16], pid[16], file[64];
+    if (std::sscanf(line.c_str(), "%*s %15s %15s %15s %15s %63s", type, how, access, pid, file) != 5) continue;
+    if (std::strcmp(file, id) != 0) continue;
+    uid_t uid = 0;
+    if (!ProcessOwner(pid, &uid)) uid = static_cast<uid_t>(-1);
+    if (uid != 0 && uid != ::geteuid()) {
+      *holder = uid;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lock that keeps two runs from installing into one folder: an advisory lock on the open
+// folder itself, which any user who can read the folder can take. Waits while runs of this user
+// (or root) hold it; a lock another user holds is not waited for, or that user could hold this
+// run for ever. False with the reason.
+bool LockFolder(int fd, const std::string& folder, std::string* error) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      *error = Why("lock", folder);
+      return false;
+    }
+    uid_t holder = 0;
+    if (LockedByAnotherUser(fd, &holder)) {
+      *error = Shown(folder) + " is locked by another user (uid " + std::to_string(holder) + "); not waiting for it";
+      return false;
+    }
+    ::usleep(20 * 1000);
+  }
+  return true;
 }
 
 // The name of the note in the settings folder that a folder has an install under way.
@@ -329,12 +636,97 @@ std::string NoteName(const std::string& folder) {
   return kNotePrefix + std::string(hex);
 }
 
-std::string Parent(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+// Opens the install folder, as root without following a link (the folder was checked as named).
+Fd OpenInstallFolder(const std::string& folder) {
+  return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (IsRoot() ? O_NOFOLLOW : 0)));
+}
+
+// Makes the missing folders of an absolute path, 0755 whatever the umask.
+bool MakeFolders(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) == 0) return true;
+  if (!MakeFolders(Parent(path))) return false;
+  if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST;
+  const Fd made(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return made.Valid() && ::fchmod(made.Get(), 0755) == 0;
+}
+
+// The first folder from "/" down to `path` that another user could change, with why.
+std::string UnsafeStep(const std::string& path, uid_t owner, int depth = 0) {
+  std::string prefix;
+  size_t at = 0;
+  while (true) {
+    const size_t next = path.find('/', at);
+    prefix = next == std::string::npos ? path : path.substr(0, next == 0 ? 1 : next);
+    if (!prefix.empty()) {
+      struct stat st {};
+      const bool last = next == std::string::npos;
+      if (::lstat(prefix.c_str(), &st) != 0) return Shown(prefix) + " cannot be read (" + std::strerror(errno) + ")";
+      if (st.st_uid != 0 && st.st_uid != owner) return Shown(prefix) + " belongs to another user";
+      if (S_ISLNK(st.st_mode)) {
+        if (last) return Shown(prefix) + " is a link";
+        char* real = ::realpath(prefix.c_str(), nullptr);
+        if (!real) return Shown(prefix) + " is a link that leads nowhere";
+        const std::string target = real;
+        std::free(real);
+        if (depth < 8) {
+          const std::string why = UnsafeStep(target, owner, depth + 1);
+          if (!why.empty()) return why;
+        }
+      } else if (!S_ISDIR(st.st_mode)) {
+        return Shown(prefix) + " is not a folder";
+      } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (last || (st.st_mode & S_ISVTX) == 0)) {
+        return Shown(prefix) + " is writable by other users";
+      }
+    }
+    if (next == std::string::npos) return std::string();
+    at = next + 1;
+  }
 }
 
 }  // namespace
+
+std::string RootInstallRefusal(const std::string& folder) {
+  if (!IsRoot()) return std::string();
+  const uid_t owner = Requester();
+  if (!folder.empty() && folder[0] == '/' && platform::IsFolderSafeFromOtherUsers(folder, owner)) return std::string();
+  std::string why = folder.empty() || folder[0] != '/' ? Shown(folder) + " is not a full path" : UnsafeStep(folder, owner);
+  if (why.empty()) why = Shown(folder) + " is not safe from other users";
+  return why + "; not installing as root";
+}
+
+bool WriteFileAt(int folder, const std::string& name, const std::string& bytes, mode_t mode, std::string* error) {
+  std::string temp;
+  Fd fd;
+  for (int tries = 0; tries < 100 && !fd.Valid(); ++tries) {
+    temp = "." + name + ".new-" + RandomSuffix();
+    fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid() && errno != EEXIST) break;
+  }
+  const std::string shown = FdPath(folder) + "/" + name;
+  if (!fd.Valid()) {
+    *error = Why("write", shown);
+    return false;
+  }
+  bool ok = ::fchmod(fd.Get(), mode) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd.Get()) == 0;
+  ok = ::close(fd.Release()) == 0 && ok;
+  ok = ok && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+  if (!ok) {
+    *error = Why("write", shown);
+    ::unlinkat(folder, temp.c_str(), 0);
+    return false;
+  }
+  ::fsync(folder);
+  return true;
+}
 
 struct InstallTransaction::Change {
   Kind kind;
@@ -344,52 +736,93 @@ struct InstallTransaction::Change {
 void SetInstallStepHook(InstallStepHook hook) { Hook() = std::move(hook); }
 
 InstallTransaction::InstallTransaction(const std::string& folder) : folder_(folder) {
-  std::error_code ec;
-  fs::create_directories(folder_, ec);
-  if (ec) {
-    Fail("cannot create " + folder_ + ": " + ec.message());
+  if (!MakeFolders(folder_)) {
+    Fail(Why("create", folder_));
     return;
   }
-  lock_ = LockFolder(folder_);
-  if (lock_ < 0) {
-    Fail(Why("lock", folder_));
+  if (const std::string refusal = RootInstallRefusal(folder_); !refusal.empty()) {
+    Fail(refusal);
+    return;
+  }
+  folder_fd_ = OpenInstallFolder(folder_).Release();
+  if (folder_fd_ < 0) {
+    Fail(Why("open", folder_));
     return;
   }
   std::string why;
-  if (!RepairFolder(folder_, &why)) {
-    Fail("an earlier install into " + folder_ + " cannot be finished: " + why);
+  if (!LockFolder(folder_fd_, folder_, &why)) {
+    Fail(why);
     return;
   }
+  if (!RepairFolder(folder_fd_, folder_, &why)) {
+    Fail("an earlier install into " + Shown(folder_) + " cannot be finished: " + why);
+    return;
+  }
+  if (!WriteNote() || !MakeStage()) return;
+}
+
+bool InstallTransaction::WriteNote() {
   const std::wstring settings = GetSettingsFolder();
-  if (!settings.empty()) {
-    note_ = platform::ToUtf8(settings) + "/" + NoteName(folder_);
-    if (!platform::ReplaceFile(note_, folder_ + "\n", &why)) {
-      note_.clear();
-      Fail(why);
-      return;
+  if (settings.empty()) return true;
+  const std::string path = platform::ToUtf8(settings);
+  settings_fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (IsRoot() ? O_NOFOLLOW : 0));
+  std::string why;
+  if (settings_fd_ < 0) {
+    Fail(Why("open", path));
+    return false;
+  }
+  const std::string name = NoteName(folder_);
+  if (!WriteFileAt(settings_fd_, name, folder_ + "\n", 0644, &why)) {
+    Fail(why);
+    return false;
+  }
+  note_ = name;
+  // As root the note must stay as written until the install is done: the settings folder may be
+  // shared (sticky), but nobody else may replace what is in it.
+  if (IsRoot() && !platform::IsSafeFromOtherUsers(FdPath(settings_fd_) + "/" + name, Requester())) {
+    Fail(Shown(path) + " is writable by other users; not installing as root");
+    return false;
+  }
+  return true;
+}
+
+bool InstallTransaction::MakeStage() {
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = kStagePrefix + RandomSuffix();
+    if (::mkdirat(folder_fd_, name.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      break;
     }
+    stage_name_ = name;
+    root_ = folder_ + "/" + name;
+    new_ = root_ + "/new";
+    stage_fd_ = OpenFolderAt(folder_fd_, name, false).Release();
+    if (stage_fd_ < 0 || ::fchmod(stage_fd_, 0700) != 0) break;
+    if (::mkdirat(stage_fd_, "new", 0700) != 0 || ::mkdirat(stage_fd_, "old", 0700) != 0) break;
+    new_fd_ = OpenFolderAt(stage_fd_, "new", false).Release();
+    old_fd_ = OpenFolderAt(stage_fd_, "old", false).Release();
+    if (new_fd_ < 0 || old_fd_ < 0) break;
+    return true;
   }
-  std::string pattern = folder_ + "/" + kStagePrefix + "XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    Fail(Why("create a staging folder in", folder_));
-    return;
-  }
-  root_ = pattern;
-  new_ = root_ + "/new";
-  if (::mkdir(new_.c_str(), 0700) != 0 || ::mkdir((root_ + "/old").c_str(), 0700) != 0)
-    Fail(Why("create a staging folder in", folder_));
+  Fail(Why("create a staging folder in", folder_));
+  return false;
 }
 
 InstallTransaction::~InstallTransaction() {
   bool clean = true;
-  if (!root_.empty()) {
+  if (stage_fd_ >= 0) {
     std::string why;
-    clean = Repair(root_, folder_, &why);
+    Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_};
+    clean = Repair(stage, &why);
     if (!clean) util::DebugOutput(L"Install into " + platform::FromUtf8(folder_) + L" left unfinished: " + platform::FromUtf8(why));
   }
   // The note stays while something is left to repair.
-  if (clean && !note_.empty()) ::unlink(note_.c_str());
-  if (lock_ >= 0) ::close(lock_);
+  if (clean && !note_.empty()) ::unlinkat(settings_fd_, note_.c_str(), 0);
+  CloseFd(stage_fd_);
+  CloseFd(new_fd_);
+  CloseFd(old_fd_);
+  CloseFd(settings_fd_);
+  CloseFd(folder_fd_);  // lets go of the lock
 }
 
 void InstallTransaction::Fail(const std::string& why) {
@@ -409,7 +842,7 @@ void InstallTransaction::RecordModule(const std::wstring& app, const std::wstrin
 
 bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::string>& folders) {
   struct stat st {};
-  if (::stat(root_.c_str(), &st) != 0) {
+  if (::fstat(stage_fd_, &st) != 0) {
     Fail(Why("read", root_));
     return false;
   }
@@ -419,12 +852,16 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   for (const auto& folder : folders_)
     for (std::string path = folder; !path.empty(); path = Parent(path)) parents.insert(path);
   auto addFile = [&](const std::string& path) {
-    if (path.empty() || !files.insert(path).second) {
-      Fail("the archive holds " + path + " more than once");
+    if (!IsBelow(path)) {
+      Fail("the archive holds " + Shown(path) + ", a name outside its folder");
+      return false;
+    }
+    if (!files.insert(path).second) {
+      Fail("the archive holds " + Shown(path) + " more than once");
       return false;
     }
     if (path.rfind(kStagePrefix, 0) == 0) {
-      Fail("the archive holds " + path + ", a name the installer keeps for itself");
+      Fail("the archive holds " + Shown(path) + ", a name the installer keeps for itself");
       return false;
     }
     for (std::string parent = Parent(path); !parent.empty(); parent = Parent(parent)) parents.insert(parent);
@@ -438,83 +875,112 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   // Parents sort before their children. Every folder the install reaches must lie on the staging
   // folder's file system, so that each move is one rename that cannot be cut in half.
   for (const auto& folder : parents) {
+    if (!IsBelow(folder)) {
+      Fail("the archive holds " + Shown(folder) + ", a name outside its folder");
+      return false;
+    }
     if (files.count(folder) || folder.rfind(kStagePrefix, 0) == 0) {
-      Fail("the archive holds " + folder + " both as a file and as a folder");
+      Fail("the archive holds " + Shown(folder) + " both as a file and as a folder");
       return false;
     }
     const std::string path = folder_ + "/" + folder;
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        Fail(Why("read", path));
-        return false;
-      }
+    const Fd parent = OpenBelow(folder_fd_, Parent(folder), true);
+    if (!parent.Valid() && errno == ENOENT) {
       folders.push_back(folder);
       continue;
     }
-    const bool link = S_ISLNK(st.st_mode);
-    if (link && ::stat(path.c_str(), &st) != 0) {
-      Fail(path + " is a link that leads nowhere");
+    if (!parent.Valid() || ::fstatat(parent.Get(), Leaf(folder).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (parent.Valid() && errno == ENOENT) {
+        folders.push_back(folder);
+        continue;
+      }
+      Fail(Why("read", path));
       return false;
     }
+    const bool link = S_ISLNK(st.st_mode);
+    if (link || S_ISDIR(st.st_mode)) {
+      const Fd opened = OpenFolderAt(parent.Get(), Leaf(folder), true);
+      if (!opened.Valid() || ::fstat(opened.Get(), &st) != 0) {
+        Fail(link ? Shown(path) + (IsRoot() ? " is a link that leads nowhere, or to a folder other users can change"
+                                           : " is a link that leads nowhere")
+                  : Why("open", path));
+        return false;
+      }
+    }
     if (!S_ISDIR(st.st_mode)) {
-      Fail(path + " is not a folder, and the archive puts files into it");
+      Fail(Shown(path) + " is not a folder, and the archive puts files into it");
       return false;
     }
     if (st.st_dev != device) {
-      Fail(path + (link ? " is a link to" : " is") +
+      Fail(Shown(path) + (link ? " is a link to" : " is") +
            " another file system; an install that would move files across file systems is refused");
       return false;
     }
   }
 
-  auto plan = [&](const std::string& path, int mode) {
+  // Installed files are 0644, or 0755 when executable: never the umask's, never group or other
+  // write, never set-id bits carried over from a replaced file.
+  auto plan = [&](const std::string& path, int mode, bool mustBeStaged) {
     const std::string target = folder_ + "/" + path;
-    if (::lstat(target.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        Fail(Why("read", target));
+    const Fd parent = OpenBelow(folder_fd_, Parent(path), true);
+    struct stat old {};
+    bool replaces = false;
+    if (parent.Valid() && ::fstatat(parent.Get(), Leaf(path).c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(old.st_mode)) {
+        Fail("a folder stands where the archive puts the file " + Shown(target));
         return false;
       }
-      changes.push_back({Kind::kNew, path});
-      return true;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      Fail("a folder stands where the archive puts the file " + target);
+      replaces = true;
+    } else if (errno != ENOENT) {
+      Fail(Why("read", target));
       return false;
     }
-    // A replaced file keeps its permissions, made writable, unless the archive gives its own.
-    if (mode < 0 && S_ISREG(st.st_mode))
-      ::chmod((new_ + "/" + path).c_str(), (st.st_mode & 07777) | S_IWUSR);
-    changes.push_back({Kind::kOver, path});
+    const Fd stagedParent = OpenBelow(new_fd_, Parent(path), false);
+    const Fd staged(stagedParent.Valid() ? ::openat(stagedParent.Get(), Leaf(path).c_str(),
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                         : -1);
+    struct stat mine {};
+    if (!staged.Valid() || ::fstat(staged.Get(), &mine) != 0 || !S_ISREG(mine.st_mode)) {
+      if (!mustBeStaged) {
+        changes.push_back({replaces ? Kind::kOver : Kind::kNew, path});
+        return true;
+      }
+      Fail("nothing was staged for " + Shown(path));
+      return false;
+    }
+    bool executable = (mine.st_mode & S_IXUSR) != 0;
+    if (mode >= 0)
+      executable = (mode & S_IXUSR) != 0;
+    else if (replaces && S_ISREG(old.st_mode))
+      executable = (old.st_mode & S_IXUSR) != 0;
+    if (::fchmod(staged.Get(), executable ? 0755 : 0644) != 0) {
+      Fail(Why("set the mode of", new_ + "/" + path));
+      return false;
+    }
+    changes.push_back({replaces ? Kind::kOver : Kind::kNew, path});
     return true;
   };
-  for (const auto& [path, mode] : puts_) {
-    if (path == last_) continue;
-    if (!Present(new_ + "/" + path)) {
-      Fail("nothing was staged for " + path);
-      return false;
-    }
-    if (!plan(path, mode)) return false;
-  }
   for (const auto& [path, mode] : puts_)
-    if (path == last_ && !plan(path, mode)) return false;
+    if (path != last_ && !plan(path, mode, true)) return false;
+  for (const auto& [path, mode] : puts_)
+    if (path == last_ && !plan(path, mode, false)) return false;
   for (const auto& path : removes_) {
     const std::string target = folder_ + "/" + path;
-    if (::lstat(target.c_str(), &st) != 0) continue;
+    const Fd parent = OpenBelow(folder_fd_, Parent(path), true);
+    if (!parent.Valid() || ::fstatat(parent.Get(), Leaf(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      Fail("cannot remove the folder " + target);
+      Fail("cannot remove the folder " + Shown(target));
       return false;
     }
     changes.push_back({Kind::kRemove, path});
   }
 
   // Replaced and removed files are kept below "old" until the install is done.
-  std::error_code ec;
   for (const auto& change : changes) {
     if (change.kind == Kind::kNew) continue;
     const std::string parent = Parent(change.path);
-    if (!parent.empty()) fs::create_directories(root_ + "/old/" + parent, ec);
-    if (ec) {
-      Fail("cannot create " + root_ + "/old/" + parent + ": " + ec.message());
+    if (!parent.empty() && !MakeBelow(old_fd_, parent, 0700)) {
+      Fail(Why("create", root_ + "/old/" + parent));
       return false;
     }
   }
@@ -532,10 +998,14 @@ bool InstallTransaction::Commit() {
   if (!Plan(changes, journal.folders)) return false;
   for (const auto& change : changes) journal.changes.emplace_back(change.kind, change.path);
   journal.module = module_;
+  if (journal.module.size() == 3 && (!IsPlainName(journal.module[0]) || !IsPlainName(journal.module[1]))) {
+    Fail("the module name " + Shown(platform::ToUtf8(journal.module[1])) + " cannot be a file name");
+    return false;
+  }
 
-  SyncFileSystem(root_);
+  ::syncfs(stage_fd_);
   std::string why;
-  if (!platform::ReplaceFile(root_ + kJournal, JournalText(journal), &why)) {
+  if (!WriteFileAt(stage_fd_, kJournal, JournalText(journal), 0600, &why)) {
     Fail(why);
     return false;
   }
@@ -544,32 +1014,49 @@ bool InstallTransaction::Commit() {
   bool ok = Step("journal");
   if (!ok) why = "stopped after writing the journal";
   for (size_t i = 0; ok && i < journal.folders.size(); ++i) {
-    const std::string path = folder_ + "/" + journal.folders[i];
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-      why = Why("create", path);
+    const std::string& folder = journal.folders[i];
+    const Fd parent = OpenBelow(folder_fd_, Parent(folder), true);
+    const bool made = parent.Valid() && ::mkdirat(parent.Get(), Leaf(folder).c_str(), 0755) == 0;
+    if (!made && (!parent.Valid() || errno != EEXIST)) {
+      why = Why("create", folder_ + "/" + folder);
       ok = false;
+    } else if (made) {
+      const Fd opened = OpenFolderAt(parent.Get(), Leaf(folder), false);
+      if (!opened.Valid() || ::fchmod(opened.Get(), 0755) != 0) {
+        why = Why("create", folder_ + "/" + folder);
+        ok = false;
+      }
     }
   }
   int n = 0;
   for (const auto& [kind, path] : journal.changes) {
     if (!ok) break;
-    const std::string target = folder_ + "/" + path, staged = new_ + "/" + path, old = root_ + "/old/" + path;
+    const std::string target = folder_ + "/" + path, leaf = Leaf(path);
+    const Fd to = OpenBelow(folder_fd_, Parent(path), true);
+    const Fd from = kind == Kind::kRemove ? Fd() : OpenBelow(new_fd_, Parent(path), false);
+    const Fd aside = kind == Kind::kNew ? Fd() : OpenBelow(old_fd_, Parent(path), false);
+    if (!to.Valid() || (kind != Kind::kRemove && !from.Valid()) || (kind != Kind::kNew && !aside.Valid())) {
+      why = Why("install", target);
+      ok = false;
+      break;
+    }
     if (kind == Kind::kNew) {
       // Whatever appeared there since the plan is not replaced.
-      ok = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-      if (!ok && errno == EINVAL && Missing(target)) ok = ::rename(staged.c_str(), target.c_str()) == 0;
+      ok = ::renameat2(from.Get(), leaf.c_str(), to.Get(), leaf.c_str(), RENAME_NOREPLACE) == 0;
+      if (!ok && errno == EINVAL && MissingBelow(folder_fd_, path, true))
+        ok = ::renameat(from.Get(), leaf.c_str(), to.Get(), leaf.c_str()) == 0;
       if (!ok) why = Why("install", target);
     } else {
       // A second name keeps the old file while the new one takes its place in one rename, so the
       // path is never empty; where hard links are refused, the old file moves aside instead.
-      const bool linked = ::link(target.c_str(), old.c_str()) == 0;
-      ok = linked || ::rename(target.c_str(), old.c_str()) == 0;
+      const bool linked = ::linkat(to.Get(), leaf.c_str(), aside.Get(), leaf.c_str(), 0) == 0;
+      ok = linked || ::renameat(to.Get(), leaf.c_str(), aside.Get(), leaf.c_str()) == 0;
       if (!ok)
         why = Why("move aside", target);
       else if (kind == Kind::kOver)
-        ok = ::rename(staged.c_str(), target.c_str()) == 0;
+        ok = ::renameat(from.Get(), leaf.c_str(), to.Get(), leaf.c_str()) == 0;
       else if (linked)
-        ok = ::unlink(target.c_str()) == 0;
+        ok = ::unlinkat(to.Get(), leaf.c_str(), 0) == 0;
       if (!ok && why.empty()) why = Why(kind == Kind::kOver ? "replace" : "remove", target);
     }
     if (ok && !Step("moved-" + std::to_string(++n))) {
@@ -581,55 +1068,105 @@ bool InstallTransaction::Commit() {
     why = "stopped before the commit";
     ok = false;
   }
+  Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_};
   if (!ok) {
-    Fail("the install into " + folder_ + " failed and was rolled back: " + why);
+    Fail("the install into " + Shown(folder_) + " failed and was rolled back: " + why);
     std::string undo;
-    if (::rename((root_ + kJournal).c_str(), (root_ + kRollback).c_str()) != 0 ||
-        !Undo(root_, folder_, journal, &undo))
+    if (::renameat(stage_fd_, kJournal, stage_fd_, kRollback) != 0 || !Undo(stage, journal, &undo))
       error_ += "; putting it back failed: " + (undo.empty() ? Why("roll back in", folder_) : undo);
     return false;
   }
 
   RecordJournalModule(journal);
-  SyncFileSystem(root_);
-  if (!RemoveStage(root_, &why)) util::DebugOutput(platform::FromUtf8(why));
-  else root_.clear();
+  ::syncfs(stage_fd_);
+  if (!RemoveStage(stage, &why)) {
+    util::DebugOutput(platform::FromUtf8(why));
+  } else {
+    CloseFd(stage_fd_);
+    CloseFd(new_fd_);
+    CloseFd(old_fd_);
+    root_.clear();
+  }
   done_ = true;
   return true;
 }
 
-bool RepairInterruptedInstalls(const std::wstring& settingsFolder) {
+bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems) {
+  auto report = [problems](const std::string& line) {
+    if (problems)
+      problems->push_back(platform::FromUtf8(line));
+    else
+      util::DebugOutput(platform::FromUtf8(line));
+  };
   const std::string settings = platform::ToUtf8(settingsFolder);
-  std::error_code ec;
+  const Fd folder(::open(settings.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (IsRoot() ? O_NOFOLLOW : 0)));
+  if (!folder.Valid()) return true;
   std::vector<std::string> notes;
-  for (fs::directory_iterator it(settings, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind(kNotePrefix, 0) == 0) notes.push_back(it->path().string());
+  {
+    const int copy = ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+      if (copy >= 0) ::close(copy);
+      return true;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(kNotePrefix, 0) == 0) notes.push_back(name);
+    }
+    ::closedir(dir);
+  }
   bool repaired = true;
-  for (const auto& note : notes) {
-    std::FILE* file = std::fopen(note.c_str(), "rb");
-    if (!file) continue;
-    std::string folder;
-    for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) folder += static_cast<char>(c);
-    std::fclose(file);
-    if (folder.empty() || Missing(folder)) {
-      ::unlink(note.c_str());
+  for (const auto& name : notes) {
+    const std::string path = settings + "/" + name;
+    // A note is data that names a folder: trusted only as a plain file that no other user could
+    // have written or replaced.
+    const Fd note(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!note.Valid() || ::fstat(note.Get(), &st) != 0 || !S_ISREG(st.st_mode) || !TrustedOwner(st.st_uid) ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_nlink != 1) {
+      report(Shown(path) + " is not a note this run wrote or trusts; it is left alone");
+      repaired = false;
+      continue;
+    }
+    std::string folderPath;
+    char c;
+    while (folderPath.size() < 4096 && ::read(note.Get(), &c, 1) == 1 && c != '\n') folderPath += c;
+    if (folderPath.empty() || folderPath[0] != '/') {
+      report(Shown(path) + " names no full path; it is left alone");
+      repaired = false;
+      continue;
+    }
+    struct stat there {};
+    if (::lstat(folderPath.c_str(), &there) != 0 && errno == ENOENT) {
+      ::unlinkat(folder.Get(), name.c_str(), 0);
+      continue;
+    }
+    std::string why = RootInstallRefusal(folderPath);
+    if (!why.empty()) {
+      report("an unfinished install is noted in " + Shown(path) + ", but " + why.substr(0, why.rfind(';')) +
+             "; it is left alone");
+      repaired = false;
       continue;
     }
     // Waits while another run installs or repairs there (a killed run holds no lock), so that
     // nothing is read from a folder half done.
-    const int lock = LockFolder(folder);
-    if (lock < 0) {
+    const Fd install = OpenInstallFolder(folderPath);
+    if (!install.Valid()) {
+      report(Why("open", folderPath));
       repaired = false;
       continue;
     }
-    std::string why;
-    if (RepairFolder(folder, &why)) {
-      ::unlink(note.c_str());
+    if (!LockFolder(install.Get(), folderPath, &why)) {
+      report("an unfinished install in " + Shown(folderPath) + " is not repaired: " + why);
+      repaired = false;
+      continue;
+    }
+    if (RepairFolder(install.Get(), folderPath, &why)) {
+      ::unlinkat(folder.Get(), name.c_str(), 0);
     } else {
-      util::DebugOutput(L"An unfinished install cannot be repaired: " + platform::FromUtf8(why));
+      report("an unfinished install cannot be repaired: " + why);
       repaired = false;
     }
-    ::close(lock);
   }
   return repaired;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The changes of one install below one folder, carried out by Commit all or nothing. Everything
@@ -13,8 +14,10 @@
 // journal and the replaced files, so every move is a rename within one file system.
 class InstallTransaction {
  public:
-  // Locks the folder (waiting while another run installs there), finishes what killed runs left
-  // there, notes the folder in the settings folder and makes the staging folder.
+  // Locks the folder (waiting while another run of this user or root installs there; a lock
+  // another user holds fails the install), finishes what killed runs left there, notes the folder
+  // in the settings folder and makes the staging folder. As root, a folder another user could
+  // change is refused (RootInstallRefusal).
   explicit InstallTransaction(const std::string& folder);
   // Rolls back what Commit did not finish and removes the staging folder.
   ~InstallTransaction();
@@ -28,10 +31,14 @@ class InstallTransaction {
 
   // Where new files are written, each below its path relative to the install folder.
   const std::string& NewFolder() const { return new_; }
+  // The same folder open (O_DIRECTORY | O_NOFOLLOW) while the transaction lives: files written
+  // relative to it land in the staging folder even if a name on the way is swapped.
+  int NewFolderFd() const { return new_fd_; }
   const std::string& Folder() const { return folder_; }
 
-  // The staged file `path` takes the place of the folder's `path`. With mode -1 a replaced file
-  // passes its permission bits on, made writable.
+  // The staged file `path` takes the place of the folder's `path`. It is installed 0755 when
+  // `mode` has the owner's execute bit, else 0644; with mode -1 the replaced file's owner
+  // execute bit decides (for a new file, the staged file's own).
   void Put(const std::string& path, int mode = -1);
   // The folder exists once the install is done.
   void AddFolder(const std::string& path);
@@ -50,11 +57,17 @@ class InstallTransaction {
   struct Change;
   bool Plan(std::vector<Change>& changes, std::vector<std::string>& folders);
 
+  bool MakeStage();
+  bool WriteNote();
+
   std::string folder_;
   std::string root_;  // the staging folder, empty until made
   std::string new_;
-  std::string note_;  // the note in the settings folder, empty without one
-  int lock_ = -1;
+  std::string stage_name_;  // the staging folder's name in the install folder
+  std::string note_;  // the note's name in the settings folder, empty without one
+  int folder_fd_ = -1;  // the install folder, locked
+  int stage_fd_ = -1, new_fd_ = -1, old_fd_ = -1;
+  int settings_fd_ = -1;
   std::vector<std::pair<std::string, int>> puts_;
   std::vector<std::string> folders_;
   std::vector<std::string> removes_;
@@ -69,7 +82,18 @@ class InstallTransaction {
 // removed. A folder another run is installing into is repaired once that run lets go of it
 // (an install holds an advisory lock on its folder). False when an install
 // could not be repaired (it stays noted, and no install goes into that folder until it is).
-bool RepairInterruptedInstalls(const std::wstring& settingsFolder);
+// As root, a note or a folder that another user could have placed or changed is left alone;
+// each such case gives one line in `problems` (without it, the debug output).
+bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems = nullptr);
+
+// Why a process running as root must not install into the folder (a line naming the path and
+// the reason, "... is writable by other users; not installing as root"); empty when it may, and
+// always for other users.
+std::string RootInstallRefusal(const std::string& folder);
+
+// Writes the file `name` in the open folder whole: a new file (O_EXCL, no link followed) with
+// the mode given, synced, then renamed over the name. False with the reason in *error.
+bool WriteFileAt(int folder, const std::string& name, const std::string& bytes, mode_t mode, std::string* error);
 
 // The test seam: called at each named step of an install: "staged", "journal", "moved-N" (after
 // the Nth change), "commit" (everything in place, the journal still there) and "restored-N"
