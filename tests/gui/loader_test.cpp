@@ -359,8 +359,10 @@ TEST_F(ResourceCache, FilesNestedPastTheLimitAreRefusedWithALogLine) {
 TEST_F(ResourceCache, AFileInAnotherEncodingIsMeasuredAllTheSame) {
   const auto panels = [](int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "<object class=\"wxPanel\" name=\"P" + std::to_string(i) + "\">";
-    text += "<help>caf\xe9</help>";
+    for (int i = 0; i < count; ++i) {
+      text += "<object class=\"wxPanel\" name=\"P" + std::to_string(i) + "\">";
+      if (i == 0) text += "<help>caf\xe9</help>";  // a byte above 127, at the first level
+    }
     for (int i = 0; i < count; ++i) text += "</object>";
     return text;
   };
