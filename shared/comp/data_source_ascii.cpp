@@ -1,6 +1,7 @@
 #include "comp/data_source_ascii.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,68 @@ bool TargetWritable(const std::string& target) {
   return true;
 }
 
+// Where the export's file goes. Normally a new file beside the target, renamed over it at the end,
+// so that a failed export never leaves a truncated target behind; a symlink is written through.
+// A folder the user may not write can still hold a file the user may: then no file can be made
+// beside it, and the target itself is truncated and written, every write checked. Such an export
+// is not crash-safe: a failure midway leaves the target cut short.
+class CsvOutput {
+ public:
+  explicit CsvOutput(const std::string& target) : replacement_(target) {
+    if (replacement_.IsOk()) return;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    // Only a regular file is written in place; nothing is cut before it is known to be one.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return;
+    }
+    inPlace_ = fd;
+  }
+  ~CsvOutput() {
+    if (inPlace_ >= 0) ::close(inPlace_);
+  }
+  CsvOutput(const CsvOutput&) = delete;
+  CsvOutput& operator=(const CsvOutput&) = delete;
+
+  bool Write(const char* bytes, size_t length) {
+    if (inPlace_ < 0) return replacement_.Write(bytes, length);
+    if (failed_) return false;
+    buffer_.append(bytes, length);
+    return buffer_.size() < kBufferSize || Flush();
+  }
+
+  bool Commit() {
+    if (inPlace_ < 0) return replacement_.Commit();
+    bool ok = Flush() && (::fsync(inPlace_) == 0 || errno == EINVAL);
+    ok = ::close(inPlace_) == 0 && ok;
+    inPlace_ = -1;
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  bool Flush() {
+    for (size_t done = 0; !failed_ && done < buffer_.size();) {
+      const ssize_t n = ::write(inPlace_, buffer_.data() + done, buffer_.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n == 0 || errno != EINTR) {
+        failed_ = true;
+      }
+    }
+    buffer_.clear();
+    return !failed_;
+  }
+
+  platform::FileReplacement replacement_;
+  int inPlace_ = -1;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
 }  // namespace
 
 int WriteCsvField(FILE* file, const char* bytes, size_t length) {
@@ -86,11 +149,9 @@ int WriteCsvField(FILE* file, const char* bytes, size_t length) {
 
 bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstring>& columnNames, bool utf8,
                            const std::wstring& separator) {
-  // A new file beside the target, renamed over it at the end, so a failed export never leaves a
-  // truncated target behind; a symlink is written through.
   const std::string target = platform::ToUtf8(path);
   if (!TargetWritable(target)) return false;
-  platform::FileReplacement file(target);
+  CsvOutput file(target);
 
   std::vector<int> columns;
   if (columnNames.empty()) {

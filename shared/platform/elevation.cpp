@@ -59,10 +59,15 @@ std::vector<char*> LauncherEnvironment() {
 }  // namespace
 
 std::string OwnExecutable() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::string();
-  return std::string(path, static_cast<size_t>(n));
+  // Read once: a self-update renames the new program over the running one, after which the
+  // link reads ".../tindrove (deleted)", while the path itself names the new program.
+  static const std::string* const path = [] {
+    char link[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return new std::string;
+    return new std::string(link, static_cast<size_t>(n));
+  }();
+  return *path;
 }
 
 std::optional<int> RunElevated(const std::vector<std::string>& arguments) {

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// The path of the running program (/proc/self/exe); empty when it cannot be read.
+// The path of the running program (/proc/self/exe), as read at the first call; empty when it
+// cannot be read. Programs call it as they start, before anything can replace their file.
 std::string OwnExecutable();
 
 // Starts the running program through the launcher in $VOSTREL_ELEVATE (default "pkexec") with

@@ -1,6 +1,10 @@
 #include "util/data_files.h"
 
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -128,13 +132,15 @@ std::wstring GetCommonAppDataDir(const std::wstring& subPath, bool create) {
 bool NeedsElevation(const std::wstring& folder, const std::wstring& fileName) {
   // The kernel's answer for the user we act as; the probe below alone would let root through.
   if (!platform::CanWrite(folder)) return true;
-  wxString probe;
-  {
-    wxLogNull quiet;
-    probe = wxFileName::CreateTempFileName(wxString(folder) + "/tmp_");
+  // A file with no name proves that one can be made there (a read-only or full file system says
+  // no) and leaves nothing behind, however the run ends. A file system without unnamed files
+  // leaves the kernel's answer above standing.
+  const int probe = ::open(platform::ToUtf8(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    ::close(probe);
+  } else if (errno != EOPNOTSUPP && errno != EISDIR) {
+    return true;
   }
-  if (probe.empty()) return true;
-  wxRemoveFile(probe);
   if (fileName.empty()) return false;
   const std::wstring target = folder + L"/" + fileName;
   // A file we cannot inspect counts as writable.

@@ -9,6 +9,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
+#include <wx/strconv.h>
 #include <wx/xml/xml.h>
 
 #include "platform/file_replace.h"
@@ -24,7 +25,38 @@ struct DepthCount {
   int depth = 0;
   int limit;
   bool tooDeep = false;
+  bool unmeasurable = false;
 };
+
+// A byte the declared encoding leaves undefined stands for this letter in the guard's map.
+// wxWidgets' reader fills such a byte with whatever it converted last, and expat accepts that
+// only as ordinary text or name characters; a letter is valid wherever those are, so the guard
+// never stops where the reader reads on.
+constexpr int kUndefinedByte = 0xC0;
+
+// Encodings expat does not know itself (windows-1252, ISO-8859-15, ...) are read by wxWidgets'
+// reader one byte per character through the toolkit's converter; the guard builds the same
+// table, so that a declaration cannot end its count while the reader reads on.
+int XMLCALL MapEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
+  auto* count = static_cast<DepthCount*>(data);
+  wxCSConv conv(wxString::FromUTF8(name));
+  if (!conv.IsOk()) {
+    // What the reader would make of it cannot be known: refused.
+    count->unmeasurable = true;
+    return XML_STATUS_ERROR;
+  }
+  info->map[0] = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    const char in[2] = {static_cast<char>(byte), '\0'};
+    wchar_t out[4] = {};
+    const size_t n = conv.MB2WC(out, in, 4);
+    info->map[byte] = n == wxCONV_FAILED || out[0] == 0 ? kUndefinedByte : static_cast<int>(out[0]);
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
 
 void XMLCALL EnterElement(void* data, const XML_Char*, const XML_Char**) {
   auto* count = static_cast<DepthCount*>(data);
@@ -63,6 +95,7 @@ bool IsXmlTooDeep(std::string_view bytes, int limit) {
   if (!count.parser) return true;  // cannot tell: refuse rather than risk the tree
   XML_SetUserData(count.parser, &count);
   XML_SetElementHandler(count.parser, &EnterElement, &LeaveElement);
+  XML_SetUnknownEncodingHandler(count.parser, &MapEncoding, &count);
   // In pieces, since expat takes an int length.
   constexpr size_t kPiece = 1 << 20;
   do {
@@ -73,7 +106,7 @@ bool IsXmlTooDeep(std::string_view bytes, int limit) {
     bytes.remove_prefix(piece);
   } while (!bytes.empty());
   XML_ParserFree(count.parser);
-  return count.tooDeep;
+  return count.tooDeep || count.unmeasurable;
 }
 
 XmlRead LoadXmlBytes(wxXmlDocument& doc, std::string_view bytes, const std::wstring& what, std::wstring* error) {

@@ -15,8 +15,9 @@ namespace util {
 constexpr int kMaxXmlDepth = 256;
 
 // Whether the bytes nest elements deeper than the limit. Decided by a streaming parse with
-// expat; a document that is not well-formed is too deep only when the limit was passed before
-// its first error.
+// expat, in the declared encoding as wxWidgets' reader would decode it; a document that is not
+// well-formed is too deep only when the limit was passed before its first error. A document
+// whose declared encoding the toolkit cannot convert cannot be measured and counts as too deep.
 bool IsXmlTooDeep(std::string_view bytes, int limit = kMaxXmlDepth);
 
 enum class XmlRead {

@@ -260,6 +260,81 @@ TEST_F(CsvExport, ATargetThatCannotBeOpenedForWritingStaysUntouched) {
                                                          "shared.csv"}));
 }
 
+// A folder the user may not write holds a file the user may: no file can be made beside it, so
+// the export writes the file in place, and a write that fails midway is reported. Run as "nobody"
+// when the tests run as root (root may write in any folder), otherwise as the test's own user.
+TEST_F(CsvExport, AWritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
+  namespace fs = std::filesystem;
+  for (int i = 0; i < 20000; ++i) Add(L"row text that takes some room", i, L"1.25", L"note");
+  const bool root = geteuid() == 0;
+  const passwd* nobody = root ? getpwnam("nobody") : nullptr;
+  ASSERT_TRUE(!root || nobody);
+  const fs::path folder = dir_.path() / "closed";
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    rlim_t sizeLimit;  // RLIM_INFINITY: no limit
+    bool exported;
+  };
+  const Case cases[] = {
+      {"shared.csv", fs::perms(0664), RLIM_INFINITY, true},
+      {"private.csv", fs::perms(0600), RLIM_INFINITY, true},
+      {"read-only.csv", fs::perms(0444), RLIM_INFINITY, false},
+      {"full.csv", fs::perms(0644), 100000, false},  // the disk fills midway
+  };
+  fs::create_directories(folder);
+  fs::permissions(dir_.path(), fs::perms(0755));  // the user reaches the folder
+  for (const Case& c : cases) {
+    const fs::path path = dir_.Write(std::string("closed/") + c.name, "OLD");
+    if (root) {
+      ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    fs::permissions(path, c.mode);
+  }
+  fs::permissions(folder, fs::perms(0755));
+  if (!root) fs::permissions(folder, fs::perms(0555));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(100);
+    signal(SIGXFSZ, SIG_IGN);
+    int done = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const rlimit limit{cases[i].sizeLimit, cases[i].sizeLimit};
+      // Last in the table, since the limit stays.
+      if (cases[i].sizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
+      if (source_.ExportCsv((folder / cases[i].name).wstring(), {}, true, L",")) done |= 1 << i;
+    }
+    _exit(done);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::permissions(folder, fs::perms(0755));
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "the child could not set up (" << WEXITSTATUS(status) << ")";
+  ASSERT_TRUE(source_.ExportCsv((dir_.path() / "expected.csv").wstring(), {}, true, L","));
+  const std::string expected = testsupport::ReadFile(dir_.path() / "expected.csv");
+  ASSERT_GT(expected.size(), 100000u);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder / c.name;
+    EXPECT_EQ((WEXITSTATUS(status) >> i & 1) != 0, c.exported);
+    const std::string bytes = testsupport::ReadFile(path);
+    if (c.exported) {
+      EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes of " << expected.size();
+    } else if (c.sizeLimit == RLIM_INFINITY) {
+      EXPECT_EQ(bytes, "OLD");
+    } else {
+      // Written in place, the file holds what was written before the failure: cut short, never whole.
+      EXPECT_EQ(bytes.size(), c.sizeLimit);
+      EXPECT_TRUE(bytes == expected.substr(0, bytes.size())) << bytes.substr(0, 40);
+    }
+    EXPECT_EQ(static_cast<int>(fs::status(path).permissions()), static_cast<int>(c.mode));
+  }
+  EXPECT_EQ(Tree(folder), (std::vector<std::string>{"full.csv", "private.csv", "read-only.csv", "shared.csv"}));
+}
+
 TEST(CsvField, QuotesDoublesAndReportsFailedWrites) {
   EXPECT_EQ(util::WriteCsvField(nullptr, "a", 1), 0);
   testsupport::TempDir dir;

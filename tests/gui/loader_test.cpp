@@ -354,6 +354,44 @@ TEST_F(ResourceCache, FilesNestedPastTheLimitAreRefusedWithALogLine) {
   }
 }
 
+// The declaration of an encoding expat does not know itself hides nothing from the depth check:
+// wxWidgets' reader would read such a file whole.
+TEST_F(ResourceCache, AFileInAnotherEncodingIsMeasuredAllTheSame) {
+  const auto panels = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += "<object class=\"wxPanel\" name=\"P" + std::to_string(i) + "\">";
+      if (i == 0) text += "<help>caf\xe9</help>";  // a byte above 127, at the first level
+    }
+    for (int i = 0; i < count; ++i) text += "</object>";
+    return text;
+  };
+  const struct {
+    const char* encoding;
+    int panels;
+    bool read;
+  } cases[] = {
+      {"windows-1252", gui::kMaxResourceDepth - 1, true},
+      {"windows-1252", gui::kMaxResourceDepth, false},
+      {"ISO-8859-15", gui::kMaxResourceDepth, false},
+      {"ISO-8859-2", 9005, false},
+  };
+  int files = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.panels));
+    const wxString file = WriteFile("encoded" + std::to_string(++files) + ".xrc",
+                                    "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<resource>" +
+                                        panels(c.panels) + "</resource>\n");
+    CapturedLog log;
+    GuiContainer* top = gui::GetResourceItem(file, "P0");
+    EXPECT_EQ(top != nullptr, c.read);
+    if (!c.read) {
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_NE(log.lines[0].Find("nested more than 256 levels"), wxNOT_FOUND) << log.lines[0];
+    }
+  }
+}
+
 TEST_F(ResourceCache, FileNamesAreKeysAsWritten) {
   const wxString file = WriteResource("names.xrc", "<object class=\"wxPanel\" name=\"A\"/>");
   const wxString other = PathOf("./names.xrc");

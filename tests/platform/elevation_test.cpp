@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,62 @@ TEST_F(Elevation, StartsTheOwnProgramThroughTheLauncher) {
     EXPECT_EQ(platform::RunElevated({"/multirun", "/i", "a b=c.zip"}), c.result);
     EXPECT_EQ(testsupport::RecordedArgs(dir_), (std::vector<std::string>{self, "/multirun", "/i", "a b=c.zip"}));
   }
+}
+
+// Run in a copy of this program by the test below: keeps its path as a program does at start,
+// waits until the test has renamed a new program over it, then writes the path it would start.
+TEST(OwnExecutableHelper, WritesItsPathOnceReplaced) {
+  const char* ready = std::getenv("VOSTREL_TEST_READY_FD");
+  const char* go = std::getenv("VOSTREL_TEST_GO_FD");
+  const char* out = std::getenv("VOSTREL_TEST_OUT");
+  if (!ready || !go || !out) GTEST_SKIP() << "runs only in the copy started by OwnExecutable.KeepsThePathItStartedFrom";
+  platform::OwnExecutable();
+  char byte = 'r';
+  ASSERT_EQ(::write(std::atoi(ready), &byte, 1), 1);
+  ASSERT_EQ(::read(std::atoi(go), &byte, 1), 1);
+  std::ofstream(out) << platform::OwnExecutable();
+}
+
+// A self-update renames the new program over the running one, after which /proc/self/exe reads
+// ".../tindrove (deleted)": the path kept at start still names the program to start again.
+TEST(OwnExecutable, KeepsThePathItStartedFrom) {
+  testsupport::TempDir dir;
+  const fs::path program = dir.path() / "copy" / "program";
+  fs::create_directories(program.parent_path());
+  const std::string self = platform::OwnExecutable();
+  ASSERT_FALSE(self.empty());
+  fs::copy_file(self, program);
+  fs::permissions(program, fs::perms(0755));
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const std::string out = (dir.path() / "path.txt").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    ::setenv("VOSTREL_TEST_READY_FD", std::to_string(ready[1]).c_str(), 1);
+    ::setenv("VOSTREL_TEST_GO_FD", std::to_string(go[0]).c_str(), 1);
+    ::setenv("VOSTREL_TEST_OUT", out.c_str(), 1);
+    ::execl(program.c_str(), program.c_str(), "--gtest_filter=OwnExecutableHelper.*", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  const bool started = ::read(ready[0], &byte, 1) == 1;
+  EXPECT_TRUE(started) << "the copy did not start";
+  // The new program takes the old one's place, as the install transaction does it.
+  fs::copy_file(self, dir.path() / "copy" / ".new");
+  fs::rename(dir.path() / "copy" / ".new", program);
+  if (started) EXPECT_EQ(::write(go[1], &byte, 1), 1);
+  ::close(go[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(testsupport::ReadFile(out), program.string());
 }
 
 TEST_F(Elevation, TheLauncherGetsNoMachineRootAndMayDieOfASignal) {

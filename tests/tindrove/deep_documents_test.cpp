@@ -95,6 +95,11 @@ TEST_F(DeepDocuments, EveryReaderRefusesThemAndNoneKeepsThem) {
          EXPECT_NE(error.find(L"more than 256 deep"), std::wstring::npos);
          EXPECT_TRUE(AcceptDataReply("<reply><rate v=\"1\"/></reply>", &error));
          EXPECT_TRUE(AcceptDataReply("not XML at all", &error));
+         // A declared encoding that expat does not know itself hides nothing.
+         const std::string declared = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+         EXPECT_FALSE(AcceptDataReply(declared + Deep("reply", 257), &error));
+         EXPECT_FALSE(AcceptDataReply(declared + Deep("reply", 1000000), &error));
+         EXPECT_TRUE(AcceptDataReply(declared + "<reply><rate v=\"\xe9\"/></reply>", &error));
        }},
   };
   for (const auto& c : cases) {

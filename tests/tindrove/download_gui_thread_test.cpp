@@ -84,13 +84,49 @@ class GuiThread : public ServerMachine {
 };
 
 TEST_F(GuiThread, DownloadsVerifiesInstallsAndReports) {
-  auto* request = Offer("Ledger", "1.0.0.2", {{"Ledger*", "new program"}, {"lib/core.dat", "core"}});
+  const std::string program = InstalledMachine::ProgramBytes("1.0.0.2");
+  auto* request = Offer("Ledger", "1.0.0.2", {{"Ledger*", program}, {"lib/core.dat", "core"}});
   EXPECT_EQ(Run(), (std::vector<std::wstring>{L"Downloading updates", L"Downloading update 1 of 1", L"Verifying downloads",
                                               L"Installing updates", L"Installing update 1",
                                               L"!Updates were successfully installed", L"1"}));
   EXPECT_EQ(request->status, UpdateRequest::StatusInstalled);
-  EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "Ledger"), "new program");
+  EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "Ledger"), program);
   EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "lib/core.dat"), "core");
+}
+
+// The server's archive carries a program older than the offer: installed all the same, but the
+// same offer would come at every run, so the window's status and standard error say so.
+TEST_F(GuiThread, AProgramThatReportsAnotherVersionIsInstalledAndSaidSo) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::wstring said;  // empty: nothing to say
+  };
+  const Case cases[] = {
+      {"older", InstalledMachine::ProgramBytes("1.0.0.1"),
+       L"Ledger Pro was installed, but its program reports version 1.0.0.1, not the offered 1.0.0.2"},
+      {"none", InstalledMachine::ProgramBytes(""),
+       L"Ledger Pro was installed, but its program reports no version, not the offered 1.0.0.2"},
+      {"the offered one", InstalledMachine::ProgramBytes("1.0.0.2"), L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("apps/Ledger/Ledger", InstalledMachine::ProgramBytes("1.0.0.0"));
+    DeleteRequests(engine_->requests);
+    auto* request = Offer("Ledger", "1.0.0.2", {{"Ledger*", c.program}});
+    testing::internal::CaptureStderr();
+    const auto seen = Run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(request->status, UpdateRequest::StatusInstalled);
+    EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "Ledger"), c.program);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2],
+              L"!" + (c.said.empty() ? L"" : c.said + L"\n\n") + L"Updates were successfully installed");
+    EXPECT_EQ(err, c.said.empty() ? "" : "Vostrel Update: " + platform::ToUtf8(c.said) + "\n");
+    // Said once: the engine's next pass over the same requests stays quiet.
+    EXPECT_TRUE(engine_->TakeVersionMismatches().empty());
+    for (const char* name : {"Ledger-1.0.0.2.zip"}) fs::remove(settings() / name);
+  }
 }
 
 TEST_F(GuiThread, AFailedDownloadIsReportedAndNothingInstalled) {

@@ -276,6 +276,43 @@ TEST_F(Catalogue, AutoSilentOnAFreshMachineInstallsInOneRun) {
   EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
 }
 
+// The archive's program reports an older version than the offer (or none): installed all the
+// same, but every later run gets the same offer, so each run says so once on standard error.
+TEST_F(Catalogue, AutoSilentSaysWhenTheInstalledProgramReportsAnotherVersion) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"older", ProgramBytes("1.0.0.1"), "version 1.0.0.1"},
+      {"none", ProgramBytes(""), "no version"},
+  };
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  const fs::path app = dir_.path() / "catalogue/ledger-1.0.0.2.zip";
+  fs::create_directories(app.parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(app);
+    fs::remove(ProgramSettings() / "ledger-1.0.0.2.zip");
+    ASSERT_TRUE(testzip::Write(app, {{"ledger", c.program}}));
+    server_.SetArchive("ledger", "", "1.0.0.2", testsupport::Reply::File(app));
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.2\" md5=\"" + Md5(app) +
+                                                 "\">New</app></update>"));
+    const std::string line = "Vostrel Update: Vostrel Ledger was installed, but its program reports " + c.said +
+                             ", not the offered 1.0.0.2\n";
+    // The second run is offered the same again and installs it from the kept archive.
+    for (int run = 0; run < 2; ++run) {
+      AddProgram("Ledger", "ledger", "1.0.0.0");
+      const TindroveRun result = Run({"/auto", "/silent"});
+      EXPECT_EQ(result.code, 0) << result.err;
+      EXPECT_EQ(result.err, line) << "run " << run;
+      EXPECT_EQ(testsupport::ReadFile(Ledger() / "ledger"), c.program);
+    }
+  }
+}
+
 TEST_F(Catalogue, AutoSilentReportsADamagedDownload) {
   Install("Ledger", "ledger", "1.0.0.0");
   WriteNames(ProgramSettings());

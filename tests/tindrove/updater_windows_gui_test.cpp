@@ -328,7 +328,9 @@ TEST_F(UpdaterWindowsTest, InstallLocksTheWindowAndHandsTheProtectedApplicationO
   const auto dialogs = testsupport::TakeShownDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].caption, L"Vostrel Update");
-  EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
+  // The stand-in copy reports success without replacing the program, which the result says first.
+  EXPECT_EQ(dialogs[0].message, L"Vostrel Books was installed, but its program reports version 2.0.0.0, not the "
+                                L"offered 2.1.0.0\n\nUpdates were successfully installed");
   // Only ticked rows were fetched.
   std::vector<std::string> fetched;
   for (const auto& r : server_.Requests())

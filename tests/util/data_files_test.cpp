@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,6 +195,32 @@ TEST(NeedsElevation, FollowsTheWriteAccessOfFolderAndFile) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
     EXPECT_EQ(files, c.file ? 1u : 0u);
   }
+}
+
+// A run killed in the middle of the test must leave no file behind: no name appears in the folder
+// at any moment of it.
+TEST(NeedsElevation, TheProbeNeverNamesAFileInTheFolder) {
+  testsupport::TempDir dir;
+  const fs::path folder = dir.path() / "app";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);  // writable for an ordinary user too
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  for (const char* admin : {"0", "1"}) {
+    testsupport::ScopedEnv user("VOSTREL_ADMIN", admin);
+    EXPECT_FALSE(util::NeedsElevation(folder.wstring(), L"app.exe")) << "VOSTREL_ADMIN=" << admin;
+  }
+  alignas(inotify_event) char events[4096];
+  const ssize_t n = ::read(watch, events, sizeof events);
+  std::string named;
+  for (ssize_t at = 0; at < n;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    named += std::string(event->len ? event->name : "?") + " ";
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  EXPECT_EQ(named, "");
+  ::close(watch);
 }
 
 TEST(NeedsElevation, MissingFolderNeedsItAndAnAdministratorNeverDoes) {

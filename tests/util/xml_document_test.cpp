@@ -47,6 +47,46 @@ TEST(XmlDepth, RefusesOnlyWhatNestsBeyondTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(util::IsXmlTooDeep(c.xml), c.tooDeep) << c.what;
 }
 
+// Encodings expat does not know itself are read by wxWidgets' reader all the same: the guard
+// measures them as that reader decodes them.
+TEST(XmlDepth, TheDeclaredEncodingHidesNothing) {
+  struct Case {
+    const char* encoding;
+    int depth;
+    util::XmlRead read;
+  };
+  const Case cases[] = {
+      {"windows-1252", util::kMaxXmlDepth, util::XmlRead::kOk},
+      {"windows-1252", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
+      {"ISO-8859-15", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
+      {"ISO-8859-2", util::kMaxXmlDepth, util::XmlRead::kOk},
+      {"ISO-8859-2", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
+      {"KOI8-R", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
+      {"windows-1252", 1000000, util::XmlRead::kTooDeep},
+      // A name the toolkit cannot convert: what the reader would make of it cannot be measured.
+      {"x-no-such-encoding", 3, util::XmlRead::kTooDeep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.depth));
+    // Bytes above 127 in the text and in a name, and 0x81, which windows-1252 leaves undefined;
+    // the innermost element is the depth's last level.
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>" +
+                            Nested(c.depth - 1, "<n\xe9 v=\"\xa4\">caf\xe9 \x81</n\xe9>");
+    EXPECT_EQ(util::IsXmlTooDeep(xml), c.read != util::XmlRead::kOk);
+    wxXmlDocument doc;
+    EXPECT_EQ(util::LoadXmlBytes(doc, xml, L"the reply"), c.read);
+    if (c.read == util::XmlRead::kOk) {
+      // The reader really reads every level of it.
+      int levels = 0;
+      const wxXmlNode* node = doc.GetRoot();
+      for (; node && node->GetName() == "a"; node = node->GetChildren()) ++levels;
+      EXPECT_EQ(levels, c.depth - 1);
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(node->GetName(), wxString(L"n\u00e9"));
+    }
+  }
+}
+
 TEST(XmlDepth, LoadingTellsMissingDamagedAndTooDeepApart) {
   testsupport::TempDir dir;
   struct Case {

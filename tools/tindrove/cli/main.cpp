@@ -4,8 +4,11 @@
 #include <iostream>
 
 #include "engine/console_app.h"
+#include "platform/elevation.h"
 
 int main(int argc, char** argv) {
+  // The program's path, kept before a self-update can rename another file over it.
+  platform::OwnExecutable();
   const int code = ConsoleApp::Main(argc, argv);
 #if defined(VOSTREL_KEEP_EXIT_HANDLERS)
   return code;

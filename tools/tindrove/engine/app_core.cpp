@@ -21,6 +21,7 @@
 #include "engine/install.h"
 #include "engine/install_journal.h"
 #include "engine/installed_app.h"
+#include "engine/status.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "engine/update_engine.h"
@@ -427,6 +428,11 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
     engine_->VerifyDownloads();
     // A second pass must not hide a failure of the first.
     const bool installed = engine_->InstallUpdates(nullptr);
+    // Installed, but the program reports another version: the same offer comes at every run.
+    for (const std::wstring& text : engine_->TakeVersionMismatches()) {
+      ReportFailureLine(text);
+      if (ShowsProgress()) ReportStatus(text, 255, false);
+    }
     // Without the progress window nothing else would tell what failed.
     if (!installed && silent_) ReportInstallFailures(engine_->requests);
     *result = installed && *result;

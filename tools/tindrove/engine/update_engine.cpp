@@ -1,5 +1,6 @@
 #include "engine/update_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <sys/utsname.h>
@@ -11,9 +12,12 @@
 #include <wx/xml/xml.h>
 
 #include "engine/app_access.h"
+#include "engine/archive.h"
+#include "engine/installed_app.h"
 #include "net/crypto.h"
 #include "net/download_agent.h"
 #include "platform/platform.h"
+#include "platform/version_block.h"
 #include "engine/recent_file.h"
 #include "engine/status.h"
 #include "util/c_number.h"
@@ -147,4 +151,32 @@ void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
 
 bool UpdateEngine::CheckDownloadDigest(const UpdateRequest& request) const {
   return net::VerifyFileMd5(settings_dir + L"/" + request.GetFileName(), request.md5);
+}
+
+std::vector<std::wstring> UpdateEngine::TakeVersionMismatches() {
+  std::vector<std::wstring> texts;
+  std::vector<InstalledApp> apps;
+  bool read = false;
+  for (const UpdateRequest* request : requests) {
+    if (request->status != UpdateRequest::StatusInstalled || !request->is_archive || !request->client.empty())
+      continue;
+    if (!read) {
+      apps = GetInstalledApps(GetSubkey());
+      read = true;
+    }
+    const auto app = std::find_if(apps.begin(), apps.end(),
+                                  [&](const InstalledApp& a) { return util::EqualsNoCase(a.name, request->app); });
+    // Only what this run's install left older than the offer: a newer program was never replaced.
+    if (app == apps.end() || !IsNewerVersion(app->version, request->ver)) continue;
+    const auto version = platform::ReadFileVersion(ProgramPath(app->install_path, app->name));
+    const std::wstring reported =
+        version ? util::CFormat(L"version %u.%u.%u.%u", version->mostSignificant >> 16, version->mostSignificant & 0xFFFF,
+                                version->leastSignificant >> 16, version->leastSignificant & 0xFFFF)
+                : std::wstring(L"no version");
+    // Once per run for what it says; another pass that installs the same archive again stays quiet.
+    if (!mismatches_told_.insert(util::ToLower(request->app) + L"|" + request->ver + L"|" + reported).second) continue;
+    texts.push_back(names.DisplayName(app->name) + L" was installed, but its program reports " + reported +
+                    L", not the offered " + request->ver);
+  }
+  return texts;
 }

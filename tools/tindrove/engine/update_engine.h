@@ -4,7 +4,9 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <wx/datetime.h>
 
@@ -103,6 +105,11 @@ class UpdateEngine {
   bool InstallDownloaded(const UpdateRequest& request, const InstalledApp& app, const std::wstring& file, int n,
                          std::wstring* error);
   bool updater_replaced = false;  // the last install pass replaced the updater's own files
+  // One text for each application installed by the install passes whose program still reports
+  // an older version than the one offered (or none): "<name> was installed, but its program
+  // reports version 3.2.1.39, not the offered 3.2.1.41". The install stands, but the same offer
+  // will come again; each is given once per run.
+  std::vector<std::wstring> TakeVersionMismatches();
 
   UpdateRequestList requests;
   int download_total = 0;
@@ -121,4 +128,6 @@ class UpdateEngine {
 
  private:
   void ReadRecentFile();
+
+  std::set<std::wstring> mismatches_told_;
 };

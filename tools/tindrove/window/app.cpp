@@ -12,6 +12,7 @@
 #include "window/download_thread_event.h"
 #include "gui/controls/progress_dialog.h"
 #include "gui/loader/loader.h"
+#include "platform/elevation.h"
 #include "platform/single_instance.h"
 #include "engine/status.h"
 #include "util/data_files.h"
@@ -32,6 +33,9 @@ App::App() : core_(*this) {}
 App::~App() { CloseProgress(); }
 
 int App::Main(int argc, char** argv) {
+  // The window module carries its own copy of the platform layer: its path is kept here too,
+  // before an install can replace the program's file.
+  platform::OwnExecutable();
   wxApp::SetInitializerFunction(CreateApp);
   return wxEntry(argc, argv);
 }

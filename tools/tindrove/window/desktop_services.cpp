@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include <csignal>
+#include <cstring>
+
 #include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <gio/gio.h>
@@ -17,6 +21,8 @@
 #include "platform/elevation.h"
 #include "platform/platform.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kShieldSide = 16;
@@ -26,15 +32,39 @@ ProgramStarter& Starter() {
   return *starter;
 }
 
-long StartWithExecute(const std::vector<std::string>& arguments) {
+std::string& LastStartError() {
+  static auto* error = new std::string;
+  return *error;
+}
+
+// posix_spawn, unlike wxExecute's asynchronous form, reports a program that could not be
+// executed (gone, not executable) as a failure instead of a process that ends at once.
+long StartWithSpawn(const std::vector<std::string>& arguments) {
   const std::string program = platform::OwnExecutable();
-  if (program.empty()) return 0;
-  std::vector<wxString> texts{wxString::FromUTF8(program)};
-  for (const std::string& a : arguments) texts.push_back(wxString::FromUTF8(a));
-  std::vector<const wxChar*> argv;
-  for (const wxString& t : texts) argv.push_back(t.wc_str());
+  if (program.empty()) {
+    LastStartError() = "the program's own path cannot be read";
+    return 0;
+  }
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return wxExecute(argv.data(), wxEXEC_ASYNC);
+  // The new copy starts with no signal blocked, whatever this thread blocks.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    LastStartError() = program + ": " + std::strerror(failed);
+    return 0;
+  }
+  return pid;
 }
 
 // The names the theme may know the file's icon by, most specific first.
@@ -120,10 +150,13 @@ wxBitmap GetFileImage48(const std::wstring& path) {
 
 long StartOwnProgram(const std::vector<std::string>& arguments) {
   const ProgramStarter& starter = Starter();
-  return starter ? starter(arguments) : StartWithExecute(arguments);
+  LastStartError().clear();
+  return starter ? starter(arguments) : StartWithSpawn(arguments);
 }
 
 void SetProgramStarter(ProgramStarter starter) { Starter() = std::move(starter); }
+
+std::string OwnProgramStartError() { return LastStartError(); }
 
 void ReportFirstPaint(wxWindow* window, const std::string& name) {
   const char* target = std::getenv("VOSTREL_FIRST_PAINT");

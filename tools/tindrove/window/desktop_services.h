@@ -21,9 +21,11 @@ bool HasButtonShield(const wxAnyButton* button);
 // Empty when the file does not exist or the theme has no icon for it.
 wxBitmap GetFileImage48(const std::wstring& path);
 
-// Starts the updater's own program (/proc/self/exe) with the arguments, asynchronously and
-// without a shell; the process id, 0 when it could not be started.
+// Starts the updater's own program (its path as read at start, see platform::OwnExecutable) with
+// the arguments, asynchronously and without a shell; the process id, 0 when it could not be
+// started (then OwnProgramStartError says why).
 long StartOwnProgram(const std::vector<std::string>& arguments);
+std::string OwnProgramStartError();
 // Replaces how StartOwnProgram starts it (tests record the call); null restores the real one.
 using ProgramStarter = std::function<long(const std::vector<std::string>& arguments)>;
 void SetProgramStarter(ProgramStarter starter);

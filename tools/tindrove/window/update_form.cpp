@@ -1,6 +1,7 @@
 #include "window/update_form.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -24,6 +25,7 @@
 #include "window/installed_list.h"
 #include "engine/status.h"
 #include "engine/update_engine.h"
+#include "platform/platform.h"
 #include "util/dates.h"
 #include "util/image_database.h"
 
@@ -168,7 +170,15 @@ void UpdateForm::UpdateShield() {
 }
 
 void UpdateForm::Relaunch() {
-  if (StartOwnProgram({"/admin", "/multirun"}) != 0) OnClose();
+  if (StartOwnProgram({"/admin", "/multirun"}) != 0) {
+    OnClose();
+    return;
+  }
+  // The window stays, with Exit, and says why the new copy is not there.
+  std::string why = OwnProgramStartError();
+  if (why.empty()) why = "it could not be started";
+  std::fprintf(stderr, "Vostrel Update: the updater was updated, but its new copy cannot be started: %s\n", why.c_str());
+  SetLabel("LBL_STATUS", L"The updater was updated, but its new copy cannot be started: " + platform::FromUtf8(why));
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
