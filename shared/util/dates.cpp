@@ -142,13 +142,19 @@ void ReadWord(TokenDate& d, const std::wstring& token, const std::wstring& previ
 
 void ReadTokens(wxDateTime& target, const std::wstring& text, bool rollOver, bool forwardYear, bool afternoon) {
   static const wchar_t* const kDelimiters[] = {
-      L"st",  L"nd",  L"rd",  L"th",  L":",   L"-",   L"/",   L".",   L"'",   L"#",   L");",  L"\\",  L"am",  L"pm",
-      L"jan", L"feb", L"mar", L"apr", L"may", L"jun", L"jul", L"aug", L"sep", L"oct", L"nov", L"dec", L"a",   L"p"};
+      L"st",  L"nd",  L"rd",  L"th",  L":",   L"-",   L"/",   L".",   L"'",   L"#",   L");",  L"\\",  L",",   L"am",
+      L"pm",  L"jan", L"feb", L"mar", L"apr", L"may", L"jun", L"jul", L"aug", L"sep", L"oct", L"nov", L"dec", L"a",   L"p"};
   const wxDateTime today = Today();
   target = today;
   TokenDate d{today.GetDay(), today.GetMonth(), today.GetYear()};
 
-  StringTokeniser tokens(text, 0, 2, false);
+  // "2026-03-09T10:00": the ISO "T" between a date's digits and a time's splits them as a space does.
+  std::wstring spaced = text;
+  const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  for (size_t i = 1; i + 1 < spaced.size(); ++i) {
+    if ((spaced[i] == L'T' || spaced[i] == L't') && digit(spaced[i - 1]) && digit(spaced[i + 1])) spaced[i] = L' ';
+  }
+  StringTokeniser tokens(spaced, 0, 2, false);
   for (const wchar_t* delimiter : kDelimiters) tokens.AddDelimiter(delimiter, true);
   std::wstring previous;
   while (tokens.HasMoreTokens()) {

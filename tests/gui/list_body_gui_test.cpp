@@ -2,6 +2,7 @@
 // bitmaps, cell geometry and hit tests, write-back events, header and footer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -561,14 +562,21 @@ TEST_F(ListBodyTest, HeaderAndFooterHeightsFollowTitlesAndCurrencies) {
   columns[1].fields[0].flags |= gui::kFieldTotal | gui::kFieldAverage;
   list->SetColumns(columns);
   EXPECT_EQ(list->GetHeaderLines(), 2);
-  EXPECT_EQ(list->GetHeaderHeight(), 35);
+  // Two title lines at the bold font's line height (at least 15 pixels), and 5.
+  wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  bold.SetWeight(wxFONTWEIGHT_BOLD);
+  wxBitmap probe(8, 8);
+  wxMemoryDC dc(probe);
+  dc.SetFont(bold);
+  const int header = 2 * std::max(15, dc.GetTextExtent("Algy").y) + 5;
+  EXPECT_EQ(list->GetHeaderHeight(), header);
   EXPECT_EQ(list->GetFooterKinds(), 2);
   list->UpdateFooterSums();
   EXPECT_EQ(list->GetFooterHeight(), 20 + 40 - 20) << "the status shares the last totals line";
   const gui::FooterCell& cell = list->GetFooterCells()[1];
   EXPECT_EQ(gui::FooterLineValue(cell, gui::kNoCurrency, false, 3).ToString(0, 2), L"60.00");
   EXPECT_EQ(gui::FooterLineValue(cell, gui::kNoCurrency, true, 3).ToString(0, 2), L"20.00");
-  EXPECT_EQ(list->GetListBox()->GetPosition().y, 35);
+  EXPECT_EQ(list->GetListBox()->GetPosition().y, header);
   list->SelectByKey("3");
   EXPECT_EQ(list->GetStatusText(), "3 of 3");
 }

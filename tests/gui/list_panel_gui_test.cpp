@@ -3,6 +3,7 @@
 // an uncommitted edit when a delivered refresh changes the rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <wx/settings.h>
 
 #include "comp/data_source_manual.h"
+#include "gui/draw/wrapped_text.h"
 #include "gui/list/formula_data.h"
 #include "gui/list/list_cells.h"
 #include "gui/list/super_list.h"
@@ -131,6 +133,45 @@ TEST_F(FormulaNames, AChildFormulaMultipliesItsColumnByOneOnlyTheMainSourceHas) 
   EXPECT_EQ(columns[1].fields[0].GetValue(0, 0).ToDouble(), 40.0);
   list_->SelectByKey("2");
   EXPECT_EQ(list_->GetSelectedValue("[rate] * [factor]"), "50");
+}
+
+// ---- Titles ------------------------------------------------------------------------------------
+
+// A title wider than its column ends in an ellipsis: the header looks exactly as it would with the
+// cut title and its "…" given, rather than cut mid-letter. The header is as tall as the bold line.
+TEST_F(ListPanelTest, ATitleWiderThanItsColumnEndsInAnEllipsis) {
+  auto* source = new util::DataSourceManual({{L"id", util::VariantInt}, {L"name", util::VariantString}});
+  source->AddRow({Variant(1), Variant(L"one")});
+  SuperList* list = MakeList(gui::kListColumnHeaders);
+  list->SetDataSource(source, "id", true);
+  SuperListBox* body = list->GetListBox();
+  const wxString wide = "Current Version Of The Application";
+  const auto paint = [&](const wxString& title) {
+    list->SetColumns({SuperListColumn(title, Field(source, L"name"), 0, 0.2),
+                      SuperListColumn("Id", Field(source, L"id"), 0, 0.7)});
+    wxBitmap strip(body->GetAvailableWidth() + 40, list->GetHeaderHeight());
+    {
+      wxMemoryDC dc(strip);
+      list->PaintHeader(dc);
+    }
+    return strip.ConvertToImage();
+  };
+  const wxImage got = paint(wide);
+  const wxRect cell = body->GetColumns()[0].rect;
+  wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  bold.SetWeight(wxFONTWEIGHT_BOLD);
+  wxBitmap probe(10, 10);
+  wxMemoryDC dc(probe);
+  dc.SetFont(bold);
+  const wxString cut = gui::EllipsizedText(dc, wide, cell.width - 10);
+  ASSERT_TRUE(cut.EndsWith(wxString::FromUTF8("\xE2\x80\xA6"))) << cut;
+  ASSERT_GT(cut.length(), 1u);
+  EXPECT_GE(list->GetHeaderHeight(), dc.GetTextExtent("Algy").y + 5);
+  const wxImage want = paint(cut);
+  ASSERT_EQ(got.GetSize(), want.GetSize());
+  const wxImage gotCell = got.GetSubImage(cell), wantCell = want.GetSubImage(cell);
+  EXPECT_EQ(memcmp(gotCell.GetData(), wantCell.GetData(), size_t(cell.width) * cell.height * 3), 0)
+      << "the title is not drawn as its cut text " << cut;
 }
 
 // ---- Drop mark --------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 
+#include <cstring>
+
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -178,6 +180,41 @@ TEST_F(WrappedText, ClippedFlagAndAlignment) {
   EXPECT_FALSE(shortRight.clipped);
 }
 
+// A text shown whole but wider than its cell ends in an ellipsis: the cell looks exactly as if
+// the cut text with its "…" had been given, whatever the alignment. Editing shows the text itself.
+TEST_F(WrappedText, ATextWiderThanItsCellEndsInAnEllipsis) {
+  const wxString wide = "Ledger Accounts For Small Offices";
+  const wxString cut = gui::EllipsizedText(dc_, wide, 10 * char_);
+  ASSERT_TRUE(cut.StartsWith("Ledger Ac")) << cut;
+  ASSERT_TRUE(cut.EndsWith(wxString::FromUTF8("\xE2\x80\xA6"))) << cut;
+  ASSERT_LE(dc_.GetTextExtent(cut).x, 10 * char_);
+  const wxRect cell = Cell(10);
+  for (const int alignment : {0, int(wxALIGN_RIGHT), int(wxALIGN_CENTRE)}) {
+    Clear();
+    TextDrawState expected = State(cut, false);
+    expected.alignment = alignment;
+    Draw(expected, cell);
+    const wxImage want = Image().GetSubImage(cell);
+    Clear();
+    TextDrawState state = State(wide, false);
+    state.alignment = alignment;
+    Draw(state, cell);
+    EXPECT_TRUE(state.clipped) << alignment;
+    const wxImage got = Image().GetSubImage(cell);
+    EXPECT_EQ(memcmp(got.GetData(), want.GetData(), size_t(cell.width) * cell.height * 3), 0)
+        << "alignment " << alignment << ": not drawn as the cut text";
+  }
+  // While editing the text scrolls instead.
+  Clear();
+  TextDrawState editing = State(wide, true);
+  Draw(editing, cell);
+  const wxImage edited = Image().GetSubImage(cell);
+  Clear();
+  TextDrawState expected = State(cut, false);
+  Draw(expected, cell);
+  EXPECT_NE(memcmp(edited.GetData(), Image().GetSubImage(cell).GetData(), size_t(cell.width) * cell.height * 3), 0);
+}
+
 TEST_F(WrappedText, LeadingTabsShiftTheTextAndTabsAloneDrawNothing) {
   TextDrawState tabs = State("\t\t", false);
   const wxRect cell = Cell(20);
@@ -261,6 +298,14 @@ void DrawReference(wxDC& dc, const wxRect& rect, const TextDrawState& state, con
   dc.DestroyClippingRegion();
 }
 
+// The text as it fits the width in the font.
+wxString Fitted(const wxFont& font, const wxString& text, int width) {
+  wxBitmap probe(8, 8);
+  wxMemoryDC dc(probe);
+  dc.SetFont(font);
+  return gui::EllipsizedText(dc, text, width);
+}
+
 TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
   const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   const wxFont bold = gui.Bold();
@@ -281,7 +326,8 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
       {"plain", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0), wxRect()},
       {"inside an earlier clip", "Cell 123456.1", gui, kBack, 0, "Cell 123456.1", 0, wxPoint(0, 0),
        wxRect(0, 0, 90, 30)},
-      {"bold", wide, bold, wxColour(255, 255, 255), 0, wide, 0, wxPoint(0, 0), wxRect()},
+      // A text wider than the cell ends in an ellipsis.
+      {"bold", wide, bold, wxColour(255, 255, 255), 0, Fitted(bold, wide, 150 - 8), 0, wxPoint(0, 0), wxRect()},
       {"underlined, moved origin", "link", underlined, wxColour(240, 245, 255), 0, "link", 0, wxPoint(-30, -7), wxRect()},
       {"leading tabs", "\t\tx = 1", gui, kBack, 0, "x = 1", 40, wxPoint(0, 0), wxRect()},
       {"right-aligned", "12.50", gui, kBack, wxALIGN_RIGHT, "12.50", -1, wxPoint(0, 0), wxRect()},
@@ -328,8 +374,9 @@ TEST_F(WrappedText, ACellMatchesTheDCsOwnDrawingPixelForPixel) {
       }
       EXPECT_EQ(differing, 0) << (measure ? "measured" : "not measured");
       EXPECT_GT(Ink(cell), 0) << "something was drawn";
+      // A text shown whole is measured for its ellipsis anyway.
       if (!measure && c.alignment == 0) {
-        EXPECT_FALSE(drawn.clipped) << "not measured, so not known to be cut";
+        EXPECT_EQ(drawn.clipped, c.drawn != c.text && !c.text.StartsWith("\t")) << "measured for the ellipsis";
       }
     }
   }

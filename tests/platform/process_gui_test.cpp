@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -82,6 +83,18 @@ class Child {
   int in_ = -1, out_ = -1;
 };
 
+// A process id no process can have: a window that claims it belongs to no live process, whatever
+// starts beside the test.
+uint32_t NoProcessId() {
+  std::FILE* file = std::fopen("/proc/sys/kernel/pid_max", "r");
+  unsigned long pidMax = 4194304;  // the kernel's largest limit
+  if (file) {
+    if (std::fscanf(file, "%lu", &pidMax) != 1) pidMax = 4194304;
+    std::fclose(file);
+  }
+  return static_cast<uint32_t>(pidMax + 1);
+}
+
 TEST(AskProcessToClose, OnlyShownUnownedWindowsOfTheProcessThatTakeTheRequestAreAsked) {
   XWatch x;
   ASSERT_TRUE(x.IsOpen());
@@ -106,7 +119,7 @@ TEST(AskProcessToClose, OnlyShownUnownedWindowsOfTheProcessThatTakeTheRequestAre
       {"an owned window", {{"_NET_WM_PID", {pid}}, {"WM_PROTOCOLS", {deleteWindow}}, {"WM_TRANSIENT_FOR", {owner}}}, true, false},
       {"a hidden window", {{"_NET_WM_PID", {pid}}, {"WM_PROTOCOLS", {deleteWindow}}}, false, false},
       {"a window without the close request", {{"_NET_WM_PID", {pid}}, {"WM_PROTOCOLS", {takeFocus}}}, true, false},
-      {"another process's window", {{"_NET_WM_PID", {pid + 1}}, {"WM_PROTOCOLS", {deleteWindow}}}, true, false},
+      {"another process's window", {{"_NET_WM_PID", {NoProcessId()}}, {"WM_PROTOCOLS", {deleteWindow}}}, true, false},
   };
   for (const auto& c : cases) {
     const xcb_window_t window = x.MakeWindow(c.properties);
@@ -142,10 +155,12 @@ TEST(AskProcessToClose, AnApplicationWithUnsavedWorkAsksAndStaysUntilAnswered) {
   testsupport::ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");
   Child app(VOSTREL_SAVE_PROMPT_APP);
   ASSERT_GT(app.pid(), 0);
-  // Its main window on the screen.
+  // Its main window on the screen: the process's id and the window's title, since a window of a
+  // test beside this one may claim any id.
   ASSERT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) {
-    return (e.response_type & 0x7f) == XCB_MAP_NOTIFY &&
-           x.Pid(reinterpret_cast<const xcb_map_notify_event_t&>(e).window) == static_cast<uint32_t>(app.pid());
+    if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY) return false;
+    const xcb_window_t window = reinterpret_cast<const xcb_map_notify_event_t&>(e).window;
+    return x.Pid(window) == static_cast<uint32_t>(app.pid()) && x.Text(window, "WM_NAME") == "Ledger";
   }));
 
   ASSERT_TRUE(platform::AskProcessToClose(app.pid()));

@@ -60,8 +60,10 @@ class OwnDisplay {
       ::close(fds[0]);
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+      // VOSTREL_OWN_SCREEN: another screen size, for windows drawn at twice the size (GDK_SCALE=2).
+      const char* screen = std::getenv("VOSTREL_OWN_SCREEN");
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen && *screen ? screen : "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);

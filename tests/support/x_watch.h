@@ -54,6 +54,15 @@ class XWatch {
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
   }
 
+  // A text property of the window (such as WM_NAME), empty when it has none.
+  std::string Text(xcb_window_t window, const char* name) const {
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+    if (!reply || reply->format != 8) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<size_t>(xcb_get_property_value_length(reply.get())));
+  }
+
   // The first top-level window of the process that is on the screen; none when there is none.
   xcb_window_t ShownWindowOf(uint32_t pid) const {
     for (xcb_window_t window : Stack()) {

@@ -3,14 +3,20 @@
 // the build tree, then measured.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 #include <wx/mstream.h>
@@ -22,6 +28,8 @@
 #include "updater_windows_fixture.h"
 #include "util/data_files.h"
 #include "util/debug_output.h"
+
+extern char** environ;
 
 namespace {
 
@@ -178,6 +186,14 @@ TEST_F(UpdaterScreenshots, TheMainWindowShowsItsListSideImageAndControls) {
       }
     }
   }
+  // The cell styling mixes a matching style's brush with the cell's own colour: the grey rows'
+  // tick cells are the mean of "LIGHT GREY" (211, 211, 211) and the tint of editable cells
+  // (240, 245, 255), and the other tick cells show the tint alone.
+  EXPECT_EQ(wxColour("LIGHT GREY"), wxColour(211, 211, 211));
+  for (int row = 0; row < 5; ++row) {
+    if (body->IsSelected(row)) continue;
+    EXPECT_EQ(cells[row], Grey(row) ? wxColour(225, 228, 233) : wxColour(240, 245, 255)) << "row " << row;
+  }
   // Texts outside the list: the status line and the buttons.
   for (const char* name : {"LBL_STATUS", "BTN_CHECK", "BTN_INSTALL", "BTN_EXIT"}) {
     wxWindow* control = form->FindWindowByName(name);
@@ -331,11 +347,142 @@ TEST_F(UpdaterScreenshots, ALongFolderEndsInsideThePanelAndShowsWholeAsTooltip) 
   EXPECT_LE(panel->GetVirtualSize().x, panel->GetClientSize().x) << "the panel is wider than it shows";
   ASSERT_NE(shown->GetToolTip(), nullptr);
   EXPECT_EQ(shown->GetToolTip()->GetTip(), wxString(folder));
-  // On screen the text stops short of the panel's right edge (where the ellipsis ends it).
+  // On screen the text stays inside its label, which the panel holds whole (the ellipsis cuts it).
   const int right = panelAt.x + panel->GetClientSize().x - 1;
-  EXPECT_EQ(DarkPixels(shot, wxRect(right - 6, area.y, 7, area.height)), 0) << "the folder runs to the edge";
+  if (right > area.GetRight() + 1) {
+    EXPECT_EQ(DarkPixels(shot, wxRect(area.GetRight() + 1, area.y, right - area.GetRight() - 1, area.height)), 0)
+        << "the folder runs past its label";
+  }
   EXPECT_GT(DarkPixels(shot, wxRect(area.x, area.y, area.width / 2, area.height)), 15);
   installed->Close(0);
+}
+
+// Two long folders that differ only at their end are cut in the middle: each shows its start and
+// its own last folders, so they do not look the same; the tooltips keep the whole paths.
+TEST_F(UpdaterScreenshots, TwoLongFoldersAreCutInTheMiddleAndLookApart) {
+  const std::string deep = "Vostrel Applications Shared By Every Account On This Computer/Accounting Programs/m1";
+  std::vector<InstalledApp> apps;
+  for (const char* name : {"app1", "app2"}) {
+    InstalledApp app;
+    app.name = platform::FromUtf8(name);
+    app.version = L"1.000.0.0000";
+    app.install_path = platform::FromUtf8(AddProgram(deep + "/" + name, name, "1.0.0.0"));
+    apps.push_back(app);
+  }
+  auto* installed = new InstalledList(nullptr, apps);
+  ASSERT_TRUE(installed->Show());
+  wxWindow* window = installed->GetWindow();
+  auto* panel = dynamic_cast<wxScrolledWindow*>(installed->FindWindowById(installed->GetControlId("SCROLL_APPS")));
+  ASSERT_NE(panel, nullptr);
+  const wxImage shot = Capture(window, "installed-window-two-long-folders");
+  std::vector<wxRect> areas;
+  for (const InstalledApp& app : apps) {
+    wxStaticText* shown = nullptr;
+    for (wxWindow* child : panel->GetChildren()) {
+      auto* text = dynamic_cast<wxStaticText*>(child);
+      if (text && text->GetLabelText() == wxString(app.install_path)) shown = text;
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->GetToolTip(), nullptr);
+    EXPECT_EQ(shown->GetToolTip()->GetTip(), wxString(app.install_path));
+    const wxRect area(window->ScreenToClient(shown->GetScreenPosition()), shown->GetSize());
+    const int right = window->ScreenToClient(panel->GetScreenPosition()).x + panel->GetClientSize().x - 1;
+    EXPECT_LE(area.GetRight(), right) << "the folder runs past the panel";
+    areas.push_back(area);
+  }
+  ASSERT_EQ(areas[0].GetSize(), areas[1].GetSize());
+  // Both start as their folders start, and end in their own names: the last quarter of each
+  // holds text, and the two differ there.
+  const wxRect start(0, 0, areas[0].width / 4, areas[0].height);
+  const wxRect end(areas[0].width * 3 / 4, 0, areas[0].width - areas[0].width * 3 / 4, areas[0].height);
+  const wxImage first = shot.GetSubImage(areas[0]), second = shot.GetSubImage(areas[1]);
+  for (const wxImage* image : {&first, &second}) {
+    EXPECT_GT(DarkPixels(*image, start), 15) << "the start of the folder does not show";
+    EXPECT_GT(DarkPixels(*image, end), 15) << "the end of the folder does not show";
+  }
+  int differing = 0;
+  for (int y = 0; y < first.GetHeight(); ++y)
+    for (int x = 0; x < first.GetWidth(); ++x)
+      differing += At(first, x, y) != At(second, x, y);
+  EXPECT_GT(differing, 10) << "the two folders look the same";
+  installed->Close(0);
+}
+
+// The main window under larger desktop text. It runs in a program of its own, started by the test
+// below with the settings to try: GTK reads its font setting and GDK_SCALE once, at its start.
+TEST_F(UpdaterScreenshots, LargeTextWindow) {
+  const char* name = std::getenv("VOSTREL_LARGE_TEXT");
+  if (!name) GTEST_SKIP() << "runs inside TheMainWindowCutsNothingUnderLargeText";
+  testsupport::ScopedEnv scrollbars("GTK_OVERLAY_SCROLLING", "0");
+  UpdateForm* form = ShowMain();
+  ASSERT_TRUE(form_);
+  wxWindow* window = form->GetWindow();
+  const wxImage shot = Capture(window, std::string("main-window-") + name);
+  auto* list = form->GetControl<gui::SuperList>("LST_UPDATES");
+  gui::SuperListBox* body = list->GetListBox();
+  const auto lineHeight = [](wxWindow* on, const wxFont& font) {
+    wxClientDC dc(on);
+    dc.SetFont(font);
+    return dc.GetTextExtent("Algy").y;
+  };
+  // The header is as tall as its bold titles, the rows as their text.
+  wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  bold.SetWeight(wxFONTWEIGHT_BOLD);
+  EXPECT_GE(list->GetHeaderHeight(), lineHeight(list, bold) + 5) << "the header cuts its titles";
+  EXPECT_GE(body->GetRowHeight(), lineHeight(body, list->GetFont()) + 4) << "the rows cut their text";
+  // The side panel reaches from the window's top to its bottom: no light strip below the image.
+  auto* side = dynamic_cast<wxStaticBitmap*>(window->FindWindow("BMP_SIDEBAR"));
+  ASSERT_NE(side, nullptr);
+  const int x = window->ScreenToClient(side->GetScreenPosition()).x + 20;
+  int light = 0;
+  for (int y = 0; y < shot.GetHeight(); ++y) {
+    const wxColour c = At(shot, x, y);
+    light += c.Red() + c.Green() + c.Blue() > 3 * 160;
+  }
+  EXPECT_EQ(light, 0) << "rows of a light strip beside the side image, of " << shot.GetHeight();
+  // The buttons still show their labels.
+  for (const char* control : {"BTN_CHECK", "BTN_INSTALL", "BTN_EXIT"}) {
+    wxWindow* button = form->FindWindowByName(control);
+    const wxRect area(window->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+    EXPECT_GT(DarkPixels(shot, area), 15) << control;
+  }
+}
+
+// Larger desktop text (GTK's "gtk-font-name" at 1.25 times the default and larger, and GDK_SCALE=2)
+// cuts no title, no row and leaves no strip beside the side image.
+TEST_F(UpdaterScreenshots, TheMainWindowCutsNothingUnderLargeText) {
+  if (std::getenv("VOSTREL_LARGE_TEXT")) GTEST_SKIP() << "the program started by this test";
+  const struct {
+    const char* name;
+    const char* font;   // gtk-font-name, or none for the default
+    const char* scale;  // GDK_SCALE
+  } settings[] = {
+      {"default", nullptr, nullptr},
+      {"sans-12.5", "Sans 12.5", nullptr},
+      {"sans-16", "Sans 16", nullptr},
+      {"scale-2", nullptr, "2"},
+  };
+  for (const auto& setting : settings) {
+    testsupport::TempDir config;
+    if (setting.font) {
+      fs::create_directories(config.path() / "gtk-3.0");
+      std::ofstream(config.path() / "gtk-3.0/settings.ini") << "[Settings]\ngtk-font-name=" << setting.font << "\n";
+    }
+    testsupport::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    testsupport::ScopedEnv scale("GDK_SCALE", setting.scale);
+    testsupport::ScopedEnv which("VOSTREL_LARGE_TEXT", setting.name);
+    // A screen of its own, large enough for the window drawn at twice its size.
+    testsupport::ScopedEnv own("VOSTREL_OWN_DISPLAY", "1");
+    testsupport::ScopedEnv screen("VOSTREL_OWN_SCREEN", "2600x2100x24");
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=UpdaterScreenshots.LargeTextWindow";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << setting.name << ": the window cuts its text";
+  }
 }
 
 }  // namespace

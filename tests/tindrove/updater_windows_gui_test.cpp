@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -553,14 +554,21 @@ TEST_F(UpdaterWindowsTest, AFailedChecksErrorEndsWithoutALineBreak) {
   EXPECT_EQ(form_->GetPropertyString("LBL_STATUS", gui::kPropLabel, wxString()), "Installing updates");
 }
 
-// Downloads count up to 100, then each archive's unpacking counts from 0 again: within one run
-// the gauge stays where it got to, and only the run's end empties it.
-TEST_F(UpdaterWindowsTest, TheGaugeNeverGoesBackWithinARun) {
+// Each download and each archive's unpacking reports from 0 to 100 of its own; the gauge shows
+// the whole run: three updates are six equal shares (three downloads, three installs), so the
+// gauge rises from 0 to 100 once, never goes back, and is full only when the run is over. The
+// task bar follows it.
+TEST_F(UpdaterWindowsTest, TheGaugeShowsTheWholeRunOfThreeUpdates) {
+  testsupport::SessionBus bus;
+  testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+  testsupport::LauncherRecorder taskbar(bus.address());
   ShowMain();
   Tick(0, false);  // Books would need the elevated copy
+  Tick(4, false);  // Ledger, its common charts and its exchange rates are left
   auto* gauge = dynamic_cast<wxGauge*>(form_->FindWindowByName("PRG_PROGRESS"));
   struct Seen {
     int id;
+    std::wstring text;
     int percent;
     int gauge;  // as the earlier events left it
   };
@@ -571,33 +579,74 @@ TEST_F(UpdaterWindowsTest, TheGaugeNeverGoesBackWithinARun) {
     ~EventRecorder() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override {
       if (auto* e = dynamic_cast<DownloadThreadEvent*>(&event))
-        seen_.push_back({e->GetId(), static_cast<signed char>(e->GetPercent()), gauge_->GetValue()});
+        seen_.push_back({e->GetId(), e->GetText(), static_cast<signed char>(e->GetPercent()), gauge_->GetValue()});
       return Event_Skip;
     }
     std::vector<Seen>& seen_;
     wxGauge* gauge_;
   } recorder(seen, gauge);
+  // The loading's signals, which end without progress.
+  for (int i = 0; i < 100; ++i) {
+    const auto loading = taskbar.Take(1);
+    if (loading.empty() || loading.back().progressVisible == std::optional<bool>(false)) break;
+  }
   Click("BTN_INSTALL");
   ASSERT_TRUE(YieldUntil([&] { return !seen.empty() && seen.back().id == DownloadThreadEvent::kFinished; }));
   ASSERT_TRUE(YieldUntil([&] { return Enabled("BTN_CHECK"); }));
-  testsupport::TakeShownDialogs();
+  const auto dialogs = testsupport::TakeShownDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
 
-  // The reports did go back (the unpacking starts at 0), the gauge did not.
+  // The gauge as each stage began, by the stage's status text.
+  std::map<std::wstring, int> atStart;
   bool reportWentBack = false;
-  int highest = 0;
+  int highestReport = 0;
   for (size_t i = 0; i < seen.size(); ++i) {
-    if (seen[i].id == DownloadThreadEvent::kStatus && seen[i].percent >= 0) {
-      reportWentBack = reportWentBack || seen[i].percent < highest;
-      highest = std::max(highest, seen[i].percent);
+    const Seen& s = seen[i];
+    if (!s.text.empty() && !atStart.count(s.text)) atStart[s.text] = s.gauge;
+    if (s.id == DownloadThreadEvent::kStatus && s.percent >= 0) {
+      reportWentBack = reportWentBack || s.percent < highestReport;
+      highestReport = std::max(highestReport, s.percent);
     }
     if (i > 0) {
-      EXPECT_GE(seen[i].gauge, seen[i - 1].gauge) << "event " << i << " of " << seen.size();
+      EXPECT_GE(s.gauge, seen[i - 1].gauge) << "event " << i << " of " << seen.size();
+    }
+    if (s.id != DownloadThreadEvent::kFinished) {
+      EXPECT_LT(s.gauge, 100) << "full before the run ended, at event " << i << " of " << seen.size();
     }
   }
   EXPECT_TRUE(reportWentBack) << "the run never reported a smaller share";
+  EXPECT_EQ(highestReport, 100) << "a download reports its whole";
+  for (const wchar_t* text : {L"Downloading update 1 of 3", L"Downloading update 2 of 3", L"Downloading update 3 of 3",
+                              L"Installing update 1", L"Installing update 2", L"Installing update 3"})
+    ASSERT_TRUE(atStart.count(text)) << testing::PrintToString(text);
+  EXPECT_EQ(atStart[L"Downloading update 1 of 3"], 0);
+  EXPECT_LE(atStart[L"Downloading update 2 of 3"], 100 / 6) << "one download of three is a sixth of the run";
+  EXPECT_GE(atStart[L"Downloading update 3 of 3"], 100 / 6);
+  EXPECT_LE(atStart[L"Downloading update 3 of 3"], 200 / 6);
+  EXPECT_GE(atStart[L"Installing update 1"], 200 / 6);
+  EXPECT_LE(atStart[L"Installing update 1"], 50) << "the downloads are half of the run";
+  EXPECT_GE(atStart[L"Installing update 3"], 4 * 100 / 6);
   ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen.back().gauge, highest) << "the gauge as the run ended";
+  EXPECT_EQ(seen.back().gauge, 100) << "the gauge as the run ended";
   EXPECT_EQ(gauge->GetValue(), 0) << "after the run";
+
+  // The task bar showed the same rise, full at the end, and then no progress.
+  std::vector<testsupport::LauncherUpdate> signals;
+  for (int i = 0; i < 1000; ++i) {
+    const auto more = taskbar.Take(1);
+    if (more.empty()) break;
+    signals.insert(signals.end(), more.begin(), more.end());
+    if (signals.back().progressVisible == std::optional<bool>(false)) break;
+  }
+  std::vector<double> shares;
+  for (const auto& signal : signals)
+    if (signal.progress && signal.progressVisible != std::optional<bool>(true)) shares.push_back(*signal.progress);
+  ASSERT_GE(shares.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << testing::PrintToString(shares);
+  EXPECT_EQ(shares.back(), 1.0);
+  EXPECT_LT(shares[shares.size() - 2], 1.0);
+  EXPECT_EQ(signals.back().progressVisible, std::optional<bool>(false));
 }
 
 // Real keys, which reach whichever window holds the X keyboard focus.

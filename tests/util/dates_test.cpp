@@ -349,6 +349,25 @@ TEST_F(DateParsing, TokensInTheMiddleOfTheYear) {
   });
 }
 
+// A comma and the ISO "T" between a date and a time separate tokens as a space does; they do not
+// change what the texts around them read as.
+TEST_F(DateParsing, CommasAndTheIsoTimeMarkSeparate) {
+  const DT now = Date(10, DT::Jun, 2026, 14, 20);
+  SetNow(now);
+  ExpectReadings(now, {
+      {L"March 9, 2026", "2026-03-09 00:00:00"},
+      {L"March 9,2026", "2026-03-09 00:00:00"},
+      {L"Monday, March 9, 2026, 10:15", "2026-03-09 10:15:00"},
+      {L"9,3,2026", "2026-03-09 00:00:00"},
+      {L"2026-03-09T10:00", "2026-03-09 10:00:00"},
+      {L"2026-03-09t10:00:30", "2026-03-09 10:00:30"},
+      {L"2026-03-09T1000", "2026-03-09 10:00:00"},
+      {L"9th of March 2026", "2026-03-09 00:00:00"},         // "th" stays a suffix
+      {L"9 Oct 2026", "2026-10-09 00:00:00"},                 // so does the "t" of a month
+      {L"Tuesday 9/3/2026", "2026-03-09 00:00:00"},
+  });
+}
+
 // The texts the date controls hand back to the parser, each read back to what was written.
 TEST_F(DateParsing, TheDateControlsTextsReadBack) {
   const DT now = Date(10, DT::Jun, 2026, 14, 20);

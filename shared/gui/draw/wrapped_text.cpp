@@ -154,6 +154,21 @@ void DrawWrappedLines(wxDC& dc, const wxRect& rect, TextDrawState& state, const 
 
 }  // namespace
 
+wxString EllipsizedText(wxDC& dc, const wxString& text, int width) {
+  if (Extent(dc, text) <= width) return text;
+  const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+  // The longest start that fits with the ellipsis, found by halving.
+  size_t low = 0, high = text.length();
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    if (Extent(dc, text.Left(middle) + ellipsis) <= width) low = middle;
+    else high = middle - 1;
+  }
+  wxString start = text.Left(low);
+  start.Trim(true);
+  return start + ellipsis;
+}
+
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   CellClip clip(dc, rect);
   state.clipped = false;
@@ -214,19 +229,26 @@ void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state) {
   if (!state.multi_line && shown.find('\n') != wxString::npos) shown.Replace("\n", " ");
 
   if (!state.editing && state.alignment != 0) {
-    const int width = Extent(dc, shown);
+    int width = Extent(dc, shown);
+    state.clipped = width > available;
+    if (state.clipped) {
+      shown = EllipsizedText(dc, shown, available);
+      width = Extent(dc, shown);
+    }
     int offset = 0;
     if (state.alignment == wxALIGN_RIGHT) offset = available - width;
     if (state.alignment == wxALIGN_CENTRE) offset = (available - width) / 2;
     DrawRun(dc, shown, left + offset, top);
-    state.clipped = width > available;
     return;
   }
 
   if (!shown.empty()) {
     if (!state.multi_line) {
-      DrawLine(dc, shown, left, top);
-      if (state.measure_clipped) state.clipped = Extent(dc, shown) > available;
+      // A text shown whole but wider than its cell ends in an ellipsis rather than mid-letter.
+      const bool tabbed = shown.find('\t') != wxString::npos;
+      const bool clipped = !state.editing && !tabbed && Extent(dc, shown) > available;
+      DrawLine(dc, clipped ? EllipsizedText(dc, shown, available) : shown, left, top);
+      state.clipped = clipped || (state.measure_clipped && (state.editing || tabbed) && Extent(dc, shown) > available);
     } else {
       const int length = static_cast<int>(shown.length());
       int textHeight = 0;

@@ -38,4 +38,7 @@ struct TextDrawState {
 
 void DrawWrappedText(wxDC& dc, const wxRect& rect, TextDrawState& state);
 
+// The text as it fits the width in the DC's font: whole, or its longest start followed by "…".
+wxString EllipsizedText(wxDC& dc, const wxString& text, int width);
+
 }  // namespace gui

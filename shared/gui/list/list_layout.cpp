@@ -61,7 +61,9 @@ std::vector<int> ColumnWidths(const std::vector<SuperListColumn>& columns, const
   return widths;
 }
 
-int HeaderHeight(int style, int lines) { return (style & kListColumnHeaders) ? 15 * lines + 5 : 0; }
+int HeaderHeight(int style, int lines, int lineHeight) {
+  return (style & kListColumnHeaders) ? lineHeight * lines + 5 : 0;
+}
 
 int FooterHeight(int style, int groups, int kinds) {
   const bool status = (style & kListStatusBar) != 0;

@@ -49,8 +49,8 @@ enum SuperListStyle {
   kListNoCollapseStatus = 0x20000,
 };
 
-// 15 px a title line plus 5; 0 without headers.
-int HeaderHeight(int style, int lines);
+// A title line's height (15 px at the classic font) a line plus 5; 0 without headers.
+int HeaderHeight(int style, int lines, int lineHeight = 15);
 // The status line and 20 px a line per summary block and currency group.
 int FooterHeight(int style, int groups, int kinds);
 

@@ -13,6 +13,7 @@
 #include "comp/data_source.h"
 #include "gui/draw/owner_draw.h"
 #include "gui/draw/word_wrapper.h"
+#include "gui/draw/wrapped_text.h"
 #include "gui/list/list_cells.h"
 #include "gui/base/list_events.h"
 #include "gui/list/super_list_box.h"
@@ -30,6 +31,24 @@ wxFont BoldFont() {
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   font.SetWeight(wxFONTWEIGHT_BOLD);
   return font;
+}
+
+// A title line's height: the bold font's, at least the 15 pixels of the header's classic font.
+// Larger desktop text (a bigger font, GDK_SCALE) makes the lines taller, never cut.
+int TitleLineHeight() {
+  static wxString measured;
+  static int height = kTitleStep;
+  const wxFont font = BoldFont();
+  const wxString description = font.GetNativeFontInfoDesc();
+  if (description != measured) {
+    wxMemoryDC dc;
+    dc.SetFont(font);
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent("Algy", &w, &h);
+    height = std::max(kTitleStep, static_cast<int>(h));
+    measured = description;
+  }
+  return height;
 }
 
 bool IsHidden(const SuperListColumn& column) { return (column.flags & kColumnHidden) != 0; }
@@ -188,13 +207,13 @@ void SuperList::SelectRange(int from, int to) {
     if (to >= 0 && count > 0) {
       const int first = std::max(from, 0), last = std::min(to, count - 1);
       if (first <= last) body_->SelectRange(first, last);
-      if (from >= 0 && from < count) body_->ScrollToRow(from);
+      if (from >= 0 && from < count) body_->ScrollToRowOnceShown(from);
     }
   } else {
     const int row = to < 0 ? 0 : to;
     if (row < count) {
       body_->SetSelection(row);
-      body_->ScrollToRow(row);
+      body_->ScrollToRowOnceShown(row);
     }
   }
   body_->Thaw();
@@ -243,6 +262,10 @@ void SuperList::Refresh(bool eraseBackground, const wxRect* rect) {
   body_->SetItemCount(rows > 0 ? rows : 1);
   if (static_cast<int>(first) < std::max(rows, 1)) body_->ScrollToRow(first);
   body_->RefreshAll();
+}
+
+int SuperList::GetHeaderHeight() const {
+  return HeaderHeight(static_cast<int>(GetWindowStyleFlag()), header_lines_, TitleLineHeight());
 }
 
 int SuperList::GetFooterHeight() const {
@@ -418,7 +441,11 @@ void SuperList::PaintHeader(wxDC& target) {
     const int align = TitleAlignment(column);
     const wxArrayString lines = wxSplit(GetHeaderTitle(c), '\n', 0);
     int y = 1;
-    for (const wxString& line : lines) {
+    const int lineHeight = TitleLineHeight();
+    for (wxString line : lines) {
+      // A title wider than its column ends in an ellipsis, not mid-letter.
+      const int room = w - reserved - 10;
+      line = EllipsizedText(dc, line, room);
       const int textWidth = dc.GetTextExtent(line).x;
       int offset = 2;
       if (align & (0x10 | 0x40)) {
@@ -428,7 +455,7 @@ void SuperList::PaintHeader(wxDC& target) {
       }
       dc.DrawText(line, cellX + std::max(offset, 2), y);
       // Lines step by the header's own line height so that each one shows.
-      y += kTitleStep;
+      y += lineHeight;
     }
     dc.DestroyClippingRegion();
     x += w;

@@ -90,7 +90,8 @@ class SuperList : public wxPanel, public DataBound {
   bool AcceptsFocus() const override;
   void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
-  int GetHeaderHeight() const { return HeaderHeight(static_cast<int>(GetWindowStyleFlag()), header_lines_); }
+  // The header's lines at the bold font's line height (at least 15 pixels each).
+  int GetHeaderHeight() const;
   int GetFooterHeight() const;
   int GetHeaderLines() const { return header_lines_; }
   int GetFooterKinds() const { return footer_kinds_; }

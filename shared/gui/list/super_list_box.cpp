@@ -76,7 +76,9 @@ SuperListBox::~SuperListBox() {
   RemoveEventHandler(container_);
   delete container_;
   container_ = nullptr;
-  Clear();
+  // Not Clear: its item count sets the scroll bars of a window GTK may be taking apart (a notebook
+  // deleting its pages), which GTK reports as criticals.
+  ReleaseSources();
 }
 
 void SuperListBox::MeasureRowHeight(bool translated) {
@@ -159,7 +161,8 @@ void SuperListBox::SetColumns(const std::vector<SuperListColumn>& columns) {
   const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
   int neededWidth = sums_.fixed_width + 3;
   if (max_auto_height < total) neededWidth += scrollBar;
-  const int neededHeight = total + ((style_ & kListColumnHeaders) ? 15 * header_lines + 10 : 5);
+  const int header = list ? list->GetHeaderHeight() : 0;
+  const int neededHeight = total + ((style_ & kListColumnHeaders) ? (header ? header + 5 : 15 * header_lines + 10) : 5);
   wxWindow* panel = list ? static_cast<wxWindow*>(list) : this;
   const wxSize minimum(std::max(panel->GetSize().x, neededWidth),
                        std::max(requested_height_, std::min(neededHeight, limit)));
@@ -252,6 +255,12 @@ void SuperListBox::SetReadOnly(bool flag) {
 
 void SuperListBox::Clear() {
   SetItemCount(0);
+  ReleaseSources();
+  if (container_) container_->RebuildKeys();
+  AnnounceFirstRow();
+}
+
+void SuperListBox::ReleaseSources() {
   if (main_.source) {
     if (main_.owned) {
       delete main_.source;
@@ -272,8 +281,6 @@ void SuperListBox::Clear() {
   row_styles_.clear();
   columns_.clear();
   sums_ = ColumnSums();
-  if (container_) container_->RebuildKeys();
-  AnnounceFirstRow();
 }
 
 void SuperListBox::RefreshAll() {
@@ -391,8 +398,23 @@ int SuperListBox::GetRowTop(int row) const {
   return y;
 }
 
+void SuperListBox::ScrollToRowOnceShown(int row) {
+  if (GetClientSize().y >= GetRowHeight()) {
+    pending_top_row_ = -1;
+    ScrollToRow(row);
+  } else {
+    // A list on a notebook page not yet shown has no room: GTK reports scrolling it as criticals.
+    pending_top_row_ = row;
+  }
+}
+
 void SuperListBox::OnSize(wxSizeEvent& event) {
   SetMinWidth(min_width_);
+  if (pending_top_row_ >= 0 && event.GetSize().y >= GetRowHeight()) {
+    const int row = pending_top_row_;
+    pending_top_row_ = -1;
+    if (row < static_cast<int>(GetItemCount())) ScrollToRow(row);
+  }
   event.Skip();
 }
 

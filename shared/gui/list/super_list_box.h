@@ -45,6 +45,9 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   bool IsReadOnly() const { return read_only_; }
   void AddRowStyle(const ConditionalListStyle& style) { row_styles_.push_back(style); }
   void Clear();
+  // Scrolls the row to the top now, or once the body has room for a row (a notebook page not yet
+  // shown gives it none).
+  void ScrollToRowOnceShown(int row);
   void RefreshAll() override;
   void OnNotify(util::ObserverEvent& event) override;
 
@@ -128,6 +131,9 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   int header_lines = 1;
 
  private:
+  // Lets go of the sources, rows and columns without touching the window.
+  void ReleaseSources();
+  int pending_top_row_ = -1;
   void OnSize(wxSizeEvent& event);
   void OnSysColourChanged(wxSysColourChangedEvent& event);
   void OnScrollWin(wxScrollWinEvent& event);

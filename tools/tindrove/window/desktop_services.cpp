@@ -15,6 +15,8 @@
 #include <wx/anybutton.h>
 #include <wx/artprov.h>
 #include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -173,5 +175,23 @@ void ReportFirstPaint(wxWindow* window, const std::string& name) {
     const ssize_t written = ::write(fd, line.data(), line.size());
     (void)written;
     ::close(fd);
+  });
+}
+
+void FillSidePanel(wxStaticBitmap* side, const wxBitmap& image) {
+  if (!side) return;
+  side->SetBitmap(image);
+  if (!image.IsOk()) return;
+  if (wxSizerItem* item = side->GetContainingSizer() ? side->GetContainingSizer()->GetItem(side) : nullptr)
+    item->SetFlag(item->GetFlag() | wxEXPAND);
+  const wxImage stored = image.ConvertToImage();
+  side->Bind(wxEVT_SIZE, [side, stored](wxSizeEvent& event) {
+    event.Skip();
+    const int height = event.GetSize().y;
+    const int shown = side->GetBitmap().IsOk() ? side->GetBitmap().GetHeight() : 0;
+    if (height <= 0 || height == shown || (height < stored.GetHeight() && shown == stored.GetHeight())) return;
+    side->SetBitmap(height <= stored.GetHeight()
+                        ? wxBitmap(stored)
+                        : wxBitmap(stored.Scale(stored.GetWidth(), height, wxIMAGE_QUALITY_BICUBIC)));
   });
 }

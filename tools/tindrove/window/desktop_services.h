@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 
 class wxAnyButton;
+class wxStaticBitmap;
 class wxWindow;
 
 // The shield drawn beside a button's label while the action needs administrator rights.
@@ -33,3 +34,8 @@ void SetProgramStarter(ProgramStarter starter);
 // When the environment variable VOSTREL_FIRST_PAINT names a file (or FIFO), the first paint of
 // the window appends the line "<name> <process id>\n" to it. Nothing happens without the variable.
 void ReportFirstPaint(wxWindow* window, const std::string& name);
+
+// Shows the image as the window's side panel over the panel's whole height: the panel's sizer
+// item stretches, and a panel taller than the image (larger desktop text makes the window taller)
+// shows the image stretched to it, so no strip is left below.
+void FillSidePanel(wxStaticBitmap* side, const wxBitmap& image);

@@ -15,7 +15,7 @@ InstalledList::InstalledList(wxWindow* parent, std::vector<InstalledApp> apps)
     : gui::Form(parent, "tindrove.xrc", "INSTALLED"), apps_(std::move(apps)) {}
 
 bool InstalledList::OnInitForm() {
-  if (auto* sidebar = GetControl<wxStaticBitmap>("BMP_SIDEBAR")) sidebar->SetBitmap(util::GetImage(L"sidebar"));
+  FillSidePanel(GetControl<wxStaticBitmap>("BMP_SIDEBAR"), util::GetImage(L"sidebar"));
   auto* panel = dynamic_cast<wxScrolledWindow*>(FindWindowById(GetControlId("SCROLL_APPS")));
   wxSizer* sizer = panel ? panel->GetSizer() : nullptr;
   if (!sizer) return true;
@@ -36,9 +36,9 @@ bool InstalledList::OnInitForm() {
     auto* box = new wxBoxSizer(wxVERTICAL);
     text(box, names.DisplayName(app.name), wxALL)->SetFont(nameFont);
     text(box, app.version, wxLEFT | wxRIGHT);
-    // A folder wider than the panel ends in an ellipsis and shows whole as the tooltip; the panel
-    // scrolls only up and down.
-    wxStaticText* folder = text(box, app.install_path, wxALL | wxEXPAND, wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE);
+    // A folder wider than the panel is cut in the middle, so that its start and its own last
+    // folders both show, and shows whole as the tooltip; the panel scrolls only up and down.
+    wxStaticText* folder = text(box, app.install_path, wxALL | wxEXPAND, wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
     folder->SetMinSize(wxSize(1, folder->GetBestSize().y));
     folder->SetToolTip(app.install_path);
     box->Add(5, 5, 0, 0, 0);

@@ -97,7 +97,7 @@ bool UpdateForm::OnInitForm() {
   taskbar_ = std::make_unique<TaskbarProgress>(GetWindow());
   auto loading = std::make_unique<gui::ProgressDialog>(nullptr, "Loading", "Loading updater", 100, 0);
 
-  if (auto* sidebar = GetControl<wxStaticBitmap>("BMP_SIDEBAR")) sidebar->SetBitmap(util::GetImage(L"sidebar_full"));
+  FillSidePanel(GetControl<wxStaticBitmap>("BMP_SIDEBAR"), util::GetImage(L"sidebar_full"));
 
   std::vector<util::DataSourceField> fields;
   for (const SourceColumn& c : kColumns) fields.emplace_back(c.name, c.type, 2);
@@ -293,7 +293,9 @@ void UpdateForm::RunInstall() {
   }
   SetValue("LBL_STATUS", "Downloading updates");
   installing_ = true;
-  runPercent_ = 0;
+  int ticked = 0;
+  for (int row = 0; source_ && row < source_->GetRowCount(); ++row) ticked += source_->GetBoolByName(L"checked", row);
+  run_ = RunProgress(ticked);
   auto* thread = new DownloadGuiThread(this);
   if (thread->Run() != wxTHREAD_NO_ERROR) {
     installing_ = false;
@@ -369,17 +371,27 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
       const std::wstring text = WithoutLineEnds(event.GetText());
       if (!text.empty()) SetLabel("LBL_STATUS", text);
       int percent = static_cast<signed char>(event.GetPercent());
+      if (installing_) {
+        // Each stage of a run (each download, each archive's unpacking) counts from 0 again; the
+        // gauge shows where the whole run is, and moves when a stage starts as well.
+        const int before = run_.Percent();
+        const int run = run_.Report(event.GetText(), percent);
+        if (percent < 0 && run == before) break;
+        percent = run;
+      }
       if (percent < 0) break;
-      // Each stage of a run (downloads, then each archive's unpacking) counts from 0 again; a
-      // gauge that went back would read as if nothing had happened.
-      if (installing_) percent = std::max(percent, runPercent_);
-      runPercent_ = percent;
       if (gauge_) gauge_->SetValue(percent);
       if (taskbar_) taskbar_->SetValue(percent, 100);
       break;
     }
     case DownloadThreadEvent::kFinalStatus: {
       const std::wstring text = event.GetText();
+      // A run's last report carries a percent: the whole run is done.
+      if (installing_ && static_cast<signed char>(event.GetPercent()) >= 0) {
+        const int done = run_.Finish();
+        if (gauge_) gauge_->SetValue(done);
+        if (taskbar_) taskbar_->SetValue(done, 100);
+      }
       if (taskbar_) taskbar_->SetPaused(true);
       const size_t lineEnd = text.find(L'\n');
       SetLabel("LBL_STATUS", lineEnd == std::wstring::npos || lineEnd == 0 ? text : text.substr(0, lineEnd));
@@ -402,7 +414,7 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
 
 void UpdateForm::HandleFinished() {
   installing_ = false;
-  runPercent_ = 0;
+  run_ = RunProgress();
   SetEnabled("BTN_CHECK", true);
   EnableExit(true);
   if (gauge_) gauge_->SetValue(0);

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "gui/forms/form.h"
+#include "window/download_gui_thread.h"
 
 class DownloadThreadEvent;
 class TaskbarProgress;
@@ -62,7 +63,7 @@ class UpdateForm : public gui::Form {
   // A final message is up; a finished event waits for it to close.
   bool finalMessageOpen_ = false;
   bool finishedWaiting_ = false;
-  // An install run is going on; within it the gauge never goes back.
+  // An install run is going on; the gauge then shows the whole run.
   bool installing_ = false;
-  int runPercent_ = 0;
+  RunProgress run_;
 };
