@@ -5,14 +5,20 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <fstream>
 #include <vector>
 
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
+#include <wx/zstream.h>
 
 #include "engine/app_access.h"
 #include "engine/archive.h"
@@ -55,25 +61,59 @@ struct RawEntry {
   std::string name;
   std::string data;
   bool badCrc = false;
+  unsigned flags = 0;    // general-purpose bits, as stored
+  unsigned method = 0;   // 0 stored, 8 deflated here; any other number is written as is
+  int64_t declared = -1; // the size the directory declares, when not the data's own
+  bool zip64 = false;    // sizes in ZIP64 extra fields
+  uint32_t unixMode = 0; // made on Unix with this mode, when not 0
 };
 
-// A stored (uncompressed) ZIP with names exactly as given, which the usual tools would clean.
+std::string Deflate(const std::string& data) {
+  wxMemoryOutputStream memory;
+  {
+    wxZlibOutputStream deflate(memory, 9, wxZLIB_NO_HEADER);
+    deflate.Write(data.data(), data.size());
+    deflate.Close();
+  }
+  std::string out(memory.GetLength(), '\0');
+  memory.CopyTo(out.data(), out.size());
+  return out;
+}
+
+void Put64(std::string& out, uint64_t value) {
+  Put(out, static_cast<uint32_t>(value), 4);
+  Put(out, static_cast<uint32_t>(value >> 32), 4);
+}
+
+// A ZIP with names exactly as given, which the usual tools would clean, and headers as asked.
 std::string RawZip(const std::vector<RawEntry>& entries) {
   std::string out, central;
   for (const auto& e : entries) {
     const uint32_t crc = Crc32(e.data) ^ (e.badCrc ? 1u : 0u);
+    const std::string packed = e.method == 8 ? Deflate(e.data) : e.data;
+    const uint64_t size = e.declared >= 0 ? static_cast<uint64_t>(e.declared) : e.data.size();
+    std::string extra;
+    if (e.zip64) {
+      Put(extra, 1, 2);
+      Put(extra, 16, 2);
+      Put64(extra, size);
+      Put64(extra, packed.size());
+    }
+    const uint32_t size32 = e.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(size);
+    const uint32_t packed32 = e.zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size());
     const auto offset = static_cast<uint32_t>(out.size());
     Put(out, 0x04034b50, 4);
-    Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 2);
-    Put(out, crc, 4); Put(out, e.data.size(), 4); Put(out, e.data.size(), 4);
-    Put(out, e.name.size(), 2); Put(out, 0, 2);
-    out += e.name + e.data;
+    Put(out, e.zip64 ? 45 : 20, 2); Put(out, e.flags, 2); Put(out, e.method, 2); Put(out, 0, 2); Put(out, 0, 2);
+    Put(out, crc, 4); Put(out, packed32, 4); Put(out, size32, 4);
+    Put(out, e.name.size(), 2); Put(out, extra.size(), 2);
+    out += e.name + extra + packed;
     Put(central, 0x02014b50, 4);
-    Put(central, 20, 2); Put(central, 20, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
-    Put(central, crc, 4); Put(central, e.data.size(), 4); Put(central, e.data.size(), 4);
-    Put(central, e.name.size(), 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
-    Put(central, 0, 4); Put(central, offset, 4);
-    central += e.name;
+    Put(central, e.unixMode ? (3 << 8) | 20 : 20, 2); Put(central, e.zip64 ? 45 : 20, 2); Put(central, e.flags, 2);
+    Put(central, e.method, 2); Put(central, 0, 2); Put(central, 0, 2);
+    Put(central, crc, 4); Put(central, packed32, 4); Put(central, size32, 4);
+    Put(central, e.name.size(), 2); Put(central, extra.size(), 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
+    Put(central, e.unixMode << 16, 4); Put(central, offset, 4);
+    central += e.name + extra;
   }
   const auto dirOffset = static_cast<uint32_t>(out.size());
   out += central;
@@ -81,6 +121,14 @@ std::string RawZip(const std::vector<RawEntry>& entries) {
   Put(out, 0, 2); Put(out, 0, 2); Put(out, entries.size(), 2); Put(out, entries.size(), 2);
   Put(out, central.size(), 4); Put(out, dirOffset, 4); Put(out, 0, 2);
   return out;
+}
+
+// The archive's local entries, without its central directory and end record.
+std::string LocalEntries(const std::string& zip) {
+  const size_t end = zip.size() - 22;
+  uint32_t dirOffset = 0;
+  for (int i = 3; i >= 0; --i) dirOffset = (dirOffset << 8) | static_cast<unsigned char>(zip[end + 16 + i]);
+  return zip.substr(0, dirOffset);
 }
 
 // Runs `zip` in the folder; -D leaves the folder entries out.
@@ -121,33 +169,58 @@ TEST(UnzipArchive, UnpacksNestedFilesAndReplacesReadOnlyOnes) {
   EXPECT_NE(fs::status(target / "top.txt").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
-// An entry is installed 0755 when the archive marks it executable for its owner, else 0644:
-// never with its other bits (private, group or other write, set-id).
-TEST(UnzipArchive, GivesEntriesOnlyTheirExecutableBit) {
-  testsupport::TempDir dir;
+// Sets the process's umask for the scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(UnzipArchive, FilesAre0644Or0755WhateverTheEntryOrTheUmaskSays) {
   struct Case {
     const char* name;
-    fs::perms zipped;
+    uint32_t zipped;  // the entry's Unix mode, file type included
     fs::perms unpacked;
+    std::string content;  // what the file holds
   };
   const Case cases[] = {
-      {"program", fs::perms(0755), fs::perms(0755)},
-      {"private", fs::perms(0600), fs::perms(0644)},
-      {"setuid", fs::perms(04755), fs::perms(0755)},
-      {"shared", fs::perms(02775), fs::perms(0755)},
-      {"everyone's", fs::perms(0666), fs::perms(0644)},
+      {"program", S_IFREG | 0755, fs::perms(0755), "program"},
+      {"private", S_IFREG | 0600, fs::perms(0644), "private"},
+      {"setuid", S_IFREG | 04755, fs::perms(0755), "setuid"},
+      {"shared", S_IFREG | 02775, fs::perms(0755), "shared"},
+      {"writable", S_IFREG | 0666, fs::perms(0644), "writable"},
+      {"everything", S_IFREG | 07777, fs::perms(0755), "everything"},
+      {"no type", 0700, fs::perms(0755), "no type"},
+      // A link entry is a plain file holding the link's text, never a link and nothing to run.
+      {"link", S_IFLNK | 0777, fs::perms(0644), "/etc/passwd"},
+      {"fifo", S_IFIFO | 0755, fs::perms(0755), "fifo"},
+      {"device", S_IFCHR | 0666, fs::perms(0644), "device"},
   };
+  std::vector<RawEntry> entries;
   for (const auto& c : cases) {
-    const auto path = dir.Write(std::string("source/") + c.name, c.name);
-    fs::permissions(path, c.zipped);
+    RawEntry e{c.name, c.content};
+    e.unixMode = c.zipped;
+    entries.push_back(e);
   }
-  ZipFolder(dir.path() / "source", dir.path() / "update.zip");
-  // A file already there does not pass its own bits on when the archive carries some.
-  dir.Write("target/program", "old");
-  fs::permissions(dir.path() / "target/program", fs::perms(0644));
-  ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), (dir.path() / "target").wstring()));
-  for (const auto& c : cases)
-    EXPECT_EQ(fs::status(dir.path() / "target" / c.name).permissions(), c.unpacked) << c.name;
+  for (const mode_t mask : {0000, 0022, 0077}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    testsupport::TempDir dir;
+    dir.Write("update.zip", RawZip(entries));
+    // A file already there passes none of its bits on when the archive carries some.
+    dir.Write("target/program", "old");
+    fs::permissions(dir.path() / "target/program", fs::perms(0644));
+    ScopedUmask umask(mask);
+    ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), (dir.path() / "target").wstring()));
+    for (const auto& c : cases) {
+      const fs::path path = dir.path() / "target" / c.name;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.name;
+      EXPECT_EQ(fs::status(path).permissions(), c.unpacked) << c.name;
+      EXPECT_EQ(testsupport::ReadFile(path), c.content) << c.name;
+    }
+  }
 }
 
 TEST(UnzipArchive, ReportsProgressBeforeEveryFifthEntry) {
@@ -227,6 +300,245 @@ TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
   }
   EXPECT_FALSE(UnzipArchive((dir.path() / "missing.zip").wstring(), (dir.path() / "never").wstring()));
   EXPECT_FALSE(fs::exists(dir.path() / "never"));
+}
+
+// Every file and folder below root, with the size and CRC of each file, short enough to print.
+std::map<std::string, std::string> Summary(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& [name, content] : Snapshot(root))
+    tree[name] = content == "<folder>" && fs::is_directory(root / name)
+                     ? content
+                     : std::to_string(content.size()) + " bytes, CRC " + std::to_string(Crc32(content));
+  return tree;
+}
+
+// Runs a shell command; false when it fails.
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool HasTool(const char* tool) { return Shell(std::string("command -v ") + tool + " >/dev/null 2>&1"); }
+
+// Writes every file below the current folder into a ZIP on standard output, which is a pipe, so
+// zipfile cannot seek back: each entry gets a data descriptor and zero sizes in its local header.
+constexpr const char* kPythonZipToPipe = R"(
+import os, sys, zipfile
+method = zipfile.ZIP_DEFLATED if sys.argv[1] == 'deflated' else zipfile.ZIP_STORED
+with zipfile.ZipFile(sys.stdout.buffer, 'w', compression=method) as z:
+    for root, dirs, files in os.walk('.'):
+        dirs.sort()
+        for f in sorted(files):
+            p = os.path.join(root, f)[2:]
+            info = zipfile.ZipInfo.from_file(p, p)
+            info.compress_type = method
+            with open(p, 'rb') as src, z.open(info, 'w', force_zip64=len(sys.argv) > 2) as dst:
+                dst.write(src.read())
+)";
+
+// Archives of the common writers are installed as unzip extracts them, modes as the program sets them.
+TEST(UnzipArchive, InstallsWhatRealToolsWriteAsUnzipExtractsIt) {
+  for (const char* tool : {"zip", "unzip", "python3", "7z"})
+    ASSERT_TRUE(HasTool(tool)) << tool << " is missing: scripts/install-deps.sh installs it";
+  testsupport::TempDir dir;
+  std::string binary;
+  for (uint32_t i = 0; i < 300000; ++i) binary += static_cast<char>((i * 7919u + i / 13) % 251);
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "ledger line " + std::to_string(i) + "\n";
+  dir.Write("source/readme.txt", text);
+  dir.Write("source/bin/ledger", binary);
+  fs::permissions(dir.path() / "source/bin/ledger", fs::perms(0755));
+  dir.Write("source/lib/data/table.dat", text + binary.substr(0, 5000));
+  dir.Write("source/lib/data/\xC3\xBCnicode.txt", "u");
+  dir.Write("source/empty.txt", "");
+  dir.Write("python.py", kPythonZipToPipe);
+  const std::string python = "python3 '" + (dir.path() / "python.py").string() + "'";
+  struct Case {
+    const char* writer;
+    std::string command;  // run in the source folder; writes $A
+    bool modes;           // carries Unix modes
+  };
+  const Case cases[] = {
+      {"Info-ZIP, deflated", "zip -q -r \"$A\" .", true},
+      {"Info-ZIP, stored", "zip -q -r -0 \"$A\" .", true},
+      {"Info-ZIP, ZIP64 records", "zip -q -r -fz \"$A\" .", true},
+      {"Info-ZIP, streamed with ZIP64 data descriptors", "cat bin/ledger | zip -q - - | cat > \"$A\"", false},
+      {"Info-ZIP, streamed file list", "find . -type f | sort | zip -q -@ - | cat > \"$A\"", true},
+      {"zipfile to a pipe, stored", python + " stored | cat > \"$A\"", true},
+      {"zipfile to a pipe, deflated", python + " deflated | cat > \"$A\"", true},
+      {"zipfile to a pipe, force_zip64", python + " deflated zip64 | cat > \"$A\"", true},
+      {"zipfile to a pipe, stored, force_zip64", python + " stored zip64 | cat > \"$A\"", true},
+      {"7-Zip, deflated", "7z a -tzip -bso0 -bsp0 \"$A\" . >/dev/null", true},
+      {"7-Zip, stored", "7z a -tzip -mx0 -bso0 -bsp0 \"$A\" . >/dev/null", true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.writer);
+    const fs::path archive = dir.path() / ("archive" + std::to_string(i) + ".zip");
+    ASSERT_TRUE(Shell("cd '" + (dir.path() / "source").string() + "' && A='" + archive.string() + "' && " + c.command));
+    const fs::path reference = dir.path() / ("unzip" + std::to_string(i));
+    ASSERT_TRUE(Shell("unzip -q '" + archive.string() + "' -d '" + reference.string() + "'"));
+    const fs::path target = dir.path() / ("target" + std::to_string(i));
+    dir.Write(target.filename().string() + "/old.txt", "stays");
+    std::wstring error;
+    EXPECT_TRUE(InstallArchive(archive.wstring(), target.wstring(), ArchiveInstall(), &error)) << platform::ToUtf8(error);
+    auto expected = Summary(reference);
+    expected["old.txt"] = "5 bytes, CRC " + std::to_string(Crc32("stays"));
+    EXPECT_EQ(Summary(target), expected);
+    if (c.modes) {
+      EXPECT_EQ(fs::status(target / "bin/ledger").permissions(), fs::perms(0755));
+      EXPECT_EQ(fs::status(target / "readme.txt").permissions(), fs::perms(0644));
+    }
+  }
+}
+
+// Info-ZIP writes 65,535 entries with a plain end record (0xFFFF is the count, not a ZIP64 mark).
+TEST(UnzipArchive, InstallsExactly65535EntriesWithoutZip64Records) {
+  ASSERT_TRUE(HasTool("zip")) << "zip is missing: scripts/install-deps.sh installs it";
+  testsupport::TempDir dir;
+  for (int f = 0; f < 65535; ++f) {
+    const fs::path path = dir.path() / "source" / ("d" + std::to_string(f / 1000)) / ("f" + std::to_string(f));
+    if (f % 1000 == 0) fs::create_directories(path.parent_path());
+    std::ofstream{path};  // empty: no blocks to write, sync and free again
+  }
+  const fs::path archive = dir.path() / "many.zip";
+  ASSERT_TRUE(Shell("cd '" + (dir.path() / "source").string() + "' && zip -q -r -D -0 '" + archive.string() + "' ."));
+  const std::string bytes = testsupport::ReadFile(archive);
+  ASSERT_EQ(bytes.substr(bytes.size() - 22, 4), std::string("PK\x05\x06", 4));
+  ASSERT_EQ(bytes.substr(bytes.size() - 12, 2), std::string("\xFF\xFF", 2)) << "the count is not 0xFFFF";
+  ASSERT_EQ(bytes.find(std::string("PK\x06\x07", 4)), std::string::npos) << "the archive has a ZIP64 locator";
+  std::wstring error;
+  ASSERT_TRUE(InstallArchive(archive.wstring(), (dir.path() / "target").wstring(), ArchiveInstall(), &error))
+      << platform::ToUtf8(error);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "target/d65/f65534"));
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "target")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 65535u);
+}
+
+// Each refusal says its own reason in one line, before anything changes.
+TEST(UnzipArchive, RefusalsSayTheirReasonAndChangeNothing) {
+  testsupport::TempDir dir;
+  const RawEntry first{"first.txt", "written before the bad entry"};
+  const std::string two = RawZip({first, {"second.txt", "second"}});
+  RawEntry plainButFlagged{"flagged.txt", "plain text"};
+  plainButFlagged.flags = 1;
+  RawEntry bzip2{"packed.txt", "BZh9 not really"};
+  bzip2.method = 12;
+  RawEntry inflates{"big.txt", std::string(100000, 'z')};
+  inflates.method = 8;
+  inflates.declared = 1000;
+  RawEntry huge{"huge.bin", "x"};
+  huge.zip64 = true;
+  huge.declared = int64_t(1) << 50;
+  RawEntry escape{"\x1B]2;owned\x07/../../x", "x"};
+  std::string zeroEntries = LocalEntries(two);
+  Put(zeroEntries, 0x06054b50, 4);
+  Put(zeroEntries, 0, 4); Put(zeroEntries, 0, 4); Put(zeroEntries, 0, 4);
+  Put(zeroEntries, static_cast<uint32_t>(LocalEntries(two).size()), 4); Put(zeroEntries, 0, 2);
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string reason;  // the line after the archive's name
+  };
+  std::vector<Case> cases = {
+      {"end record of 0 entries", zeroEntries, " is damaged: it holds data its central directory does not list"},
+      {"central directory lost", LocalEntries(two), " is damaged: its central directory is missing"},
+      {"encrypted flag on plain data", RawZip({first, plainButFlagged}),
+       " is encrypted (flagged.txt), and encrypted archives cannot be installed"},
+      {"unsupported method", RawZip({first, bzip2}),
+       " uses compression method 12 (BZip2) for packed.txt, which cannot be unpacked: only stored and deflated entries can"},
+      {"inflates past its size", RawZip({first, inflates}), " is damaged: big.txt unpacks to more than the 1000 bytes it declares"},
+      {"control characters in a name", RawZip({first, escape}), " names a file outside its folder: \\x1B]2;owned\\x07/../../x"},
+      {"the same name twice", RawZip({first, {"a.txt", "a"}, {"a.txt", "again"}}), " holds a.txt twice"},
+      {"not UTF-8", RawZip({first, {"caf\xE9.txt", "x"}}), " has an entry name that is not UTF-8: caf\\xE9.txt"},
+  };
+  if (HasTool("zip")) {
+    dir.Write("secret/locked.txt", "locked");
+    ASSERT_TRUE(Shell("cd '" + (dir.path() / "secret").string() + "' && zip -q -P secret ../locked.zip locked.txt"));
+    cases.push_back({"really encrypted", testsupport::ReadFile(dir.path() / "locked.zip"),
+                     " is encrypted (locked.txt), and encrypted archives cannot be installed"});
+  } else {
+    ADD_FAILURE() << "zip is missing: scripts/install-deps.sh installs it";
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir work;
+    const fs::path target = work.path() / "app" / "target";
+    work.Write("app/target/keep.txt", "kept");
+    const auto before = testsupport::FileTree(work.path() / "app");
+    const fs::path archive = work.Write("archive.zip", c.archive);
+    std::wstring error;
+    EXPECT_FALSE(InstallArchive(archive.wstring(), target.wstring(), ArchiveInstall(), &error));
+    EXPECT_EQ(platform::ToUtf8(error), archive.string() + c.reason);
+    EXPECT_EQ(testsupport::FileTree(work.path() / "app"), before);
+  }
+  // Declared sizes beyond the free space of the install folder's file system.
+  testsupport::TempDir work;
+  work.Write("app/keep.txt", "kept");
+  const auto before = testsupport::FileTree(work.path() / "app");
+  const fs::path archive = work.Write("archive.zip", RawZip({first, huge}));
+  std::wstring error;
+  EXPECT_FALSE(InstallArchive(archive.wstring(), (work.path() / "app").wstring(), ArchiveInstall(), &error));
+  const std::string prefix = archive.string() + " does not fit on the file system of " + (work.path() / "app").string() + ": it needs ";
+  EXPECT_EQ(platform::ToUtf8(error).substr(0, prefix.size()), prefix) << platform::ToUtf8(error);
+  EXPECT_EQ(testsupport::FileTree(work.path() / "app"), before);
+}
+
+// Fills the file system as the unpack begins, so that writing its first file finds no room.
+class DiskFiller : public util::Progress {
+ public:
+  explicit DiskFiller(fs::path filler) : util::Progress(101), filler_(std::move(filler)) {}
+  void Update(const std::wstring&) override {
+    if (filled_) return;
+    filled_ = true;
+    const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string block(64 * 1024, 'f');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  fs::path filler_;
+  bool filled_ = false;
+};
+
+TEST(UnzipArchive, AFullDiskWhileUnpackingSaysTheDiskIsFull) {
+  testsupport::TempDir dir;
+  const fs::path mount = dir.path() / "small";
+  fs::create_directories(mount);
+  const fs::path archive = dir.Write("update.zip", RawZip({{"a.txt", "new a"}, {"big.bin", std::string(512 * 1024, 'b')}}));
+  const fs::path result = dir.path() / "result";
+  // A small file system of its own, in a mount namespace that ends with the child.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=2m") != 0)
+      ::_exit(77);
+    const fs::path target = mount / "app";
+    fs::create_directories(target);
+    std::ofstream(target / "a.txt") << "old a";
+    const auto before = testsupport::FileTree(target);
+    DiskFiller filler(mount / "filler");
+    SetProgressWindow(&filler);
+    ResetStatusTargets();
+    std::wstring error;
+    const bool installed = InstallArchive(archive.wstring(), target.wstring(), ArchiveInstall(), &error);
+    SetProgressWindow(nullptr);
+    std::ofstream(result) << (installed ? "installed" : "refused") << "\n"
+                          << (testsupport::FileTree(target) == before ? "unchanged" : "changed") << "\n"
+                          << platform::ToUtf8(error);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root): the full-disk line of an unpack stays untested";
+  const std::string text = testsupport::ReadFile(result);
+  const std::string prefix = "refused\nunchanged\n" + archive.string() + " cannot be unpacked: the file system of " +
+                             (mount / "app").string() + " is full (";
+  EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+  EXPECT_NE(text.find(" bytes needed, "), std::string::npos) << text;
 }
 
 class InstallSteps : public ::testing::Test {

@@ -169,7 +169,7 @@ TEST_F(CrashSafety, AutoSilentSaysWhichDownloadOrInstallFailedAndWhy) {
        },
        "Vostrel Update: the update of ledger's module reports to 2.0.0.0 was not installed: " +
            (ProgramSettings() / "ledger+reports-2.0.0.0.zip").string() +
-           " is damaged or names a file outside its folder"},
+           " names a file outside its folder: ../outside.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -339,4 +339,18 @@ TEST_F(Verify, VerifyDownloadsSetsStatusesFromTheFiles) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(engine.requests[i]->status, cases[i].expected) << cases[i].what;
 }
 
+TEST_F(Verify, AnEmptyArchiveIsRefusedAsEmptyWhateverItsDigest) {
+  testsupport::ScopedEnv url("VOSTREL_UPDATE_URL", "https://127.0.0.1:1/update.php");
+  UpdateEngine engine;
+  // The server announced the digest of nothing, so the digest matches.
+  auto* request = new UpdateRequestApp(L"ledger", L"", L"1.0.0.1");
+  request->status = 4;
+  request->md5 = Md5Hex("");
+  Write("settings/" + platform::ToUtf8(request->GetFileName()), "");
+  engine.requests.push_back(request);
+  ASSERT_TRUE(engine.VerifyDownloads());
+  EXPECT_EQ(request->status, 6);
+  EXPECT_EQ(request->error, L"the downloaded file is empty");
+}
+
 }  // namespace

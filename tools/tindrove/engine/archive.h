@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 class InstallTransaction;
 
@@ -11,6 +12,21 @@ class InstallTransaction;
 // outside the target, a damaged archive or an entry that cannot be written fails the unpack
 // and leaves the target as it was. Reports progress before every fifth entry.
 bool UnzipArchive(const std::wstring& archive, const std::wstring& target);
+
+// One file or folder an unpack made, below the folder it unpacked into.
+struct UnpackedEntry {
+  std::string path;
+  bool folder = false;
+  int mode = -1;  // 0755 or 0644 as the entry's Unix mode says; -1 when the archive carries none
+};
+
+// Unpacks the whole archive into the empty folder open as `folderFd` (the install's staging
+// folder), refusing before anything is written an archive that cannot be read whole, an encrypted
+// entry, a compression method other than stored or deflated, a hostile or repeated name, or sizes
+// that do not fit the folder's file system. Everything is made below the descriptor without
+// following a link. `folderName` names the folder in messages. False with one line in *why.
+bool UnpackArchiveAt(const std::string& archive, int folderFd, const std::string& folderName,
+                     std::vector<UnpackedEntry>* unpacked, std::string* why);
 
 // What an install asks beyond unpacking.
 struct ArchiveInstall {

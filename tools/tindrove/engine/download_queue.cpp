@@ -298,6 +298,9 @@ bool UpdateEngine::VerifyDownloads() {
         request->error = L"the downloaded file is empty";
       else
         request->status = UpdateRequest::StatusReady;
+    } else if (fs::file_size(path, ec) == 0 && !ec) {
+      // Refused whatever digest was announced: no archive is empty.
+      request->error = L"the downloaded file is empty";
     } else if (CheckDownloadDigest(*request)) {
       request->status = UpdateRequest::StatusReady;
     } else {
