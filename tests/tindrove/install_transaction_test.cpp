@@ -36,6 +36,7 @@ class KilledInstall : public Catalogue {
     for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
     entries.emplace_back("extra/added.txt", "added");
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", entries));
+    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}});
   }
   TindroveRun InstallRun(const char* stopAt = nullptr) {
     std::map<std::string, std::optional<std::string>> env;
@@ -128,6 +129,7 @@ class KilledSelfUpdate : public KilledInstall {
     LayUpdater();
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "tindrove-99.0.0.0.zip",
                                {{"tindrove", Program("new build")}, {"tindrove.dat", "new data"}}));
+    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}, {"tindrove", "", "99.0.0.0", "tindrove-99.0.0.0.zip"}});
   }
   TindroveRun UpdateRun(const char* stopAt = nullptr) {
     std::map<std::string, std::optional<std::string>> env;

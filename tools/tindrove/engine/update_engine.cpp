@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <openssl/crypto.h>
 #include <wx/filename.h>
@@ -13,7 +19,9 @@
 #include "engine/app_access.h"
 #include "net/crypto.h"
 #include "net/download_agent.h"
+#include "platform/elevation.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "engine/recent_file.h"
 #include "engine/status.h"
 #include "util/c_number.h"
@@ -85,15 +93,36 @@ std::wstring SystemNameAndVersion() {
          util::CFormat(L"%d", major) + L"." + util::CFormat(L"%d", minor);
 }
 
+std::string WorkingFolder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
 }  // namespace
+
+bool UpdateEngine::MayReadAsRoot(const std::string& path, const wchar_t* otherwise) {
+  if (::geteuid() != 0) return true;
+  struct stat st {};
+  // A missing file is not read either: another user could still put one there in between.
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return false;
+  if (platform::IsSafeFromOtherUsers(path, platform::ElevationRequester().value_or(0))) return true;
+  file_problems.push_back(platform::FromUtf8(platform::PrintableText(path)) + L" could be changed by another user; " +
+                          otherwise);
+  return false;
+}
 
 UpdateEngine::UpdateEngine()
     : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
   settings_dir = GetSettingsFolder();
   server_url = UpdateServerUrl();
 
-  const EngineConfig config = ReadEngineConfig(L"config.xml");
-  if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
+  const std::string workingFolder = WorkingFolder();
+  const std::string configPath = workingFolder + "/config.xml";
+  EngineConfig config;
+  if (MayReadAsRoot(configPath, L"its settings are not used as root")) {
+    config = ReadEngineConfig(L"config.xml");
+    if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
+  }
   tls_backend = config.tls_backend;
   if (!config.proxy.empty()) {
     proxy = config.proxy;
@@ -102,6 +131,16 @@ UpdateEngine::UpdateEngine()
 
   const std::wstring agent = GetUpdaterVersion() + L" (" + SystemNameAndVersion() + L")";
   net::GlobalInit(kProduct, agent, tls_backend);
+  // Trust comes from the working folder's CA bundle only under the OpenSSL rule; one that
+  // another user could have written is passed over as if it were missing.
+  if (net::TlsBackend() == 1) {
+    std::vector<std::string> refused;
+    for (const char* name : {"/ca-bundle.crt", "/prev/ca-bundle.crt"}) {
+      const std::string bundle = workingFolder + name;
+      if (!MayReadAsRoot(bundle, L"it is not trusted as root")) refused.push_back(bundle);
+    }
+    net::SetRefusedCaBundles(refused);
+  }
 
   ReadRecentFile();
   OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
