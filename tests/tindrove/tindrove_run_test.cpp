@@ -125,6 +125,10 @@ TEST_F(TindroveProgram, InstallWithUnusablePairsFailsByTheirCountAndInstallsNoth
   WriteNames(ProgramSettings());
   for (const char* file : {"ledger-2.0.0.0.zip", "ledger-1.2.3.zip", "my-app-1.2.3.4.zip", "../ledgerrates.xml"})
     std::ofstream(ProgramSettings() / file) << "PK not unpacked";
+  // The check recorded the archive that exists, so only the missing one fails.
+  std::ofstream(ProgramSettings() / "recent.xml")
+      << "<update><names>" + names_ + "</names><app app=\"ledger\" ver=\"2.0.0.0\" md5=\"" +
+             platform::ToUtf8(Md5Hex("PK not unpacked")) + "\"/></update>";
   struct Case {
     std::vector<std::string> args;
     int code;
