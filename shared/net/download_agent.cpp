@@ -1,5 +1,6 @@
 #include "net/download_agent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@ struct Globals {
   std::string proxy;
   long connectSeconds = 30;
   long stallSeconds = 60;
+  std::vector<std::string> refusedCaBundles;
 };
 
 Globals& G() {
@@ -222,11 +224,15 @@ bool DownloadAgentCurl::Perform() {
   std::string caBundle;
   if (G().tls == 1) {
     const auto cwd = std::filesystem::current_path();
-    std::error_code ec;
-    if (std::filesystem::exists(cwd / "ca-bundle.crt", ec))
-      caBundle = (cwd / "ca-bundle.crt").string();
-    else if (std::filesystem::exists(cwd / "prev" / "ca-bundle.crt", ec))
-      caBundle = (cwd / "prev" / "ca-bundle.crt").string();
+    const auto& refused = G().refusedCaBundles;
+    for (const auto& candidate : {cwd / "ca-bundle.crt", cwd / "prev" / "ca-bundle.crt"}) {
+      std::error_code ec;
+      if (!std::filesystem::exists(candidate, ec) ||
+          std::find(refused.begin(), refused.end(), candidate.string()) != refused.end())
+        continue;
+      caBundle = candidate.string();
+      break;
+    }
     if (!caBundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
   }
 
@@ -352,6 +358,8 @@ void GlobalInit(const std::wstring& product, const std::wstring& version, int tl
   curl_global_init(CURL_GLOBAL_ALL);
   G().userAgent = platform::ToUtf8(product + L"/" + version);
 }
+
+void SetRefusedCaBundles(std::vector<std::string> paths) { G().refusedCaBundles = std::move(paths); }
 
 void GlobalCleanup() {
   // No OPENSSL_cleanup: OpenSSL 3 cleans up at exit, and after an explicit clean-up it cannot

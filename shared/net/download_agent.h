@@ -123,5 +123,7 @@ void GlobalInit(const std::wstring& product, const std::wstring& version, int tl
 void GlobalCleanup();
 // The back end chosen by GlobalInit: 0 none yet, 1 OpenSSL (CA bundle rule), 2 system store.
 int TlsBackend();
+// CA bundles (full paths) that the CA bundle rule passes over as if they were missing.
+void SetRefusedCaBundles(std::vector<std::string> paths);
 
 }  // namespace net

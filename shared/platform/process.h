@@ -5,8 +5,10 @@
 
 namespace platform {
 
-// The id of the first process whose executable path ends with `path`, compared without regard
-// to ASCII case and with "\" and "/" alike; 0 when there is none. A process whose executable
+// The id of the first process whose executable is the file at `path`: the whole path, with links
+// resolved, compared without regard to ASCII case and with "\" and "/" alike; 0 when there is
+// none. Only processes of root or of the file's owner count, so a copy of the program that
+// another user runs from a folder of their own is never taken for it. A process whose executable
 // link this process may not read (another user's) is never found.
 int FindProcessByExecutable(const std::wstring& path);
 

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -61,14 +60,13 @@ bool SendPipeMessage(const std::string& name, const std::string& message, uid_t 
   sockaddr_un address;
   socklen_t length;
   if (!MakeAddress(name, address, length)) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  // Never waits: a server whose queue is full, or that does not take the message at once,
+  // loses it rather than holding the sender.
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  // A connect that finds the server's queue full waits at most this long.
-  timeval wait{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   bool sent = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && PeerIsRootOr(fd, listener)) {
-    const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     sent = n >= 0 && static_cast<size_t>(n) == message.size();
   }
   ::close(fd);

@@ -23,11 +23,11 @@ uid_t StatusRequester();
 // That user's channel.
 std::string RequesterStatusPipeName();
 
-// Connects to the channel, sends `message` as one message and disconnects. Waits up to
-// 1000 ms while the server is busy with another client. The listening end must run as root or
+// Connects to the channel, sends `message` as one message and disconnects, without waiting:
+// when the server's queue is full or it cannot take the message at once, nothing is sent. The listening end must run as root or
 // as `listener`: any user can take a free name in the abstract namespace, and a stranger
 // listening there must not read another user's status. False, with nothing sent, when no
-// server listens or it runs as someone else.
+// server listens, it runs as someone else or it is busy.
 bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener);
 
 // The listening end. Clients are served one at a time; only clients running as root or as

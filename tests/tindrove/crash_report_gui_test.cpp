@@ -6,6 +6,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 #include <wx/event.h>
 
 #include "window/app.h"
@@ -56,6 +62,38 @@ TEST_F(CrashReport, AcceptedReportIsMailedWithItsArchive) {
   const std::string path = args.substr(attach + 12, args.find("]\n", attach + 12) - attach - 12);
   EXPECT_EQ(fs::path(path).extension(), ".zip");
   EXPECT_EQ(testsupport::ReadFile(path).substr(0, 2), "PK");
+}
+
+// The shared temporary folder is open to every user: the packed report is made in a folder made
+// for it that only this user can enter, never under a name in the shared folder that another
+// user could have placed first (as a link). Every name made in the shared folder is watched.
+TEST_F(CrashReport, NothingButFreshFoldersIsMadeInTheSharedTemporaryFolder) {
+  testsupport::SetDialogAnswer(wxID_OK);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  SendCrashReport(L"Exception", false, L"Handled Exception: boom");
+  ASSERT_NE(MailArgs().find("[--attach]"), std::string::npos) << "the report was not mailed";
+
+  std::vector<std::string> folders;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      const std::string name = event->len ? event->name : "";
+      if (event->mask & IN_ISDIR)
+        folders.push_back(name);
+      else if (name != "args")
+        ADD_FAILURE() << "a file was made in the shared folder under a name known beforehand: " << name;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  // The report's folder is gone with the report; what stays is the mail program's copy.
+  for (const auto& name : folders) {
+    if (name.rfind("vostrel-mail-", 0) == 0) continue;
+    EXPECT_FALSE(fs::exists(dir_.path() / name)) << name << " was left behind";
+  }
 }
 
 TEST_F(CrashReport, DeclinedReportIsNotMailed) {

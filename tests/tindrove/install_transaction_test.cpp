@@ -36,6 +36,10 @@ class KilledInstall : public Catalogue {
     for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
     entries.emplace_back("extra/added.txt", "added");
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", entries));
+    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}});
+    // Later checks keep the digest that install mode compares.
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" +
+                                                 Md5(ProgramSettings() / "ledger-1.0.0.1.zip") + "\"/></update>"));
   }
   TindroveRun InstallRun(const char* stopAt = nullptr) {
     std::map<std::string, std::optional<std::string>> env;
@@ -128,6 +132,7 @@ class KilledSelfUpdate : public KilledInstall {
     LayUpdater();
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "tindrove-99.0.0.0.zip",
                                {{"tindrove", Program("new build")}, {"tindrove.dat", "new data"}}));
+    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}, {"tindrove", "", "99.0.0.0", "tindrove-99.0.0.0.zip"}});
   }
   TindroveRun UpdateRun(const char* stopAt = nullptr) {
     std::map<std::string, std::optional<std::string>> env;
@@ -169,6 +174,7 @@ TEST_F(KilledSelfUpdate, TheProgramStaysStartableAndTheNextRunRepairs) {
 
 TEST_F(KilledSelfUpdate, AnArchiveWithoutTheProgramIsRefused) {
   ASSERT_TRUE(testzip::Write(ProgramSettings() / "tindrove-99.0.0.0.zip", {{"tindrove.dat", "new data"}}));
+  RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}, {"tindrove", "", "99.0.0.0", "tindrove-99.0.0.0.zip"}});
   const auto old = testsupport::FileTree(Updater());
   EXPECT_EQ(UpdateRun().code, 1);
   EXPECT_EQ(testsupport::FileTree(Updater()), old);

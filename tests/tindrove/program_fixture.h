@@ -1,6 +1,7 @@
 // A machine of its own for runs of the built program against the local update server.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,15 @@ class Catalogue : public TindroveProgram {
         "<data app=\"ledger\"><file file=\"rates\" name=\"Rates\">Rates</file></data></update>"));
   }
   static std::string Md5(const fs::path& file) { return platform::ToUtf8(Md5Hex(testsupport::ReadFile(file))); }
+  // "recent.xml" with the names and, as a check would have left them, the digests of the
+  // archives in the settings folder: (application, module or "", version, archive's file name).
+  void RecordChecked(const std::vector<std::array<std::string, 4>>& updates) const {
+    std::string elements;
+    for (const auto& [app, client, ver, file] : updates)
+      elements += (client.empty() ? "<app app=\"" + app + "\"" : "<client app=\"" + app + "\" client=\"" + client + "\"") +
+                  " ver=\"" + ver + "\" md5=\"" + Md5(ProgramSettings() / file) + "\"/>";
+    std::ofstream(ProgramSettings() / "recent.xml") << "<update><names>" + names_ + "</names>" + elements + "</update>";
+  }
   fs::path Ledger() const { return dir_.path() / "apps/Ledger"; }
   std::string InstalledVersion() const {
     return platform::ToUtf8(util::GetFileVersionString((Ledger() / "ledger").wstring()));

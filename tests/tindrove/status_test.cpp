@@ -195,6 +195,10 @@ TEST_F(ReportStatusTest, WithoutWindowsTheStatusGoesDownThePipe) {
   std::vector<std::string> received;
   auto collect = [&](const std::string& m) { received.push_back(m); };
   EXPECT_FALSE(server.Serve(0, collect));
+  // After one report that was not taken, the run's later reports are not tried.
+  ReportStatus(L"after the drop", 1, false);
+  EXPECT_FALSE(server.Serve(0, collect));
+  ResetStatusTargets();
 
   ReportStatus(text, 120, true);
   ReportStatus(L"", 37, false);

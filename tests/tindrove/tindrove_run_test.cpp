@@ -125,6 +125,10 @@ TEST_F(TindroveProgram, InstallWithUnusablePairsFailsByTheirCountAndInstallsNoth
   WriteNames(ProgramSettings());
   for (const char* file : {"ledger-2.0.0.0.zip", "ledger-1.2.3.zip", "my-app-1.2.3.4.zip", "../ledgerrates.xml"})
     std::ofstream(ProgramSettings() / file) << "PK not unpacked";
+  // The check recorded the archive that exists, so only the missing one fails.
+  std::ofstream(ProgramSettings() / "recent.xml")
+      << "<update><names>" + names_ + "</names><app app=\"ledger\" ver=\"2.0.0.0\" md5=\"" +
+             platform::ToUtf8(Md5Hex("PK not unpacked")) + "\"/></update>";
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -338,6 +342,7 @@ TEST_F(Catalogue, InstallModeInstallsNamedArchivesFromTheSettingsFolder) {
   WriteNames(ProgramSettings());
   ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", {{"ledger", ProgramBytes("1.0.0.1")}}));
   ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger+cmn_tax-1.0.0.7.zip", {{"cmn_tax/tax.txt", "tax"}}));
+  RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}, {"ledger", "cmn_tax", "1.0.0.7", "ledger+cmn_tax-1.0.0.7.zip"}});
   const TindroveRun run = Run({"/i", "ledger=Ledger-1.0.0.1.zip", "ledger=ledger+cmn_tax-1.0.0.7.zip", "ledger=a.zip"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
@@ -364,6 +369,7 @@ TEST_F(Catalogue, InstallModeFindsArchivesStoredInAnyCase) {
   for (const auto& c : cases) {
     const std::string version = c.stored.substr(7, c.stored.size() - 11);
     ASSERT_TRUE(testzip::Write(ProgramSettings() / c.stored, {{"ledger", ProgramBytes(version)}}));
+    RecordChecked({{"ledger", "", version, c.stored}});
     const TindroveRun run = Run({"/multirun", "/i", c.parameter});
     EXPECT_EQ(run.code, 0) << c.stored << "\n" << run.err;
     EXPECT_EQ(InstalledVersion(), c.version) << c.stored;

@@ -21,7 +21,11 @@
 #include "engine/install.h"
 #include "engine/install_journal.h"
 #include "engine/installed_app.h"
-#include "engine/status.h"
+#include "engine/recent_file.h"
+#include "engine/update_check.h"
+#include "net/crypto.h"
+#include "platform/elevation.h"
+#include "platform/unicode.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "engine/update_engine.h"
@@ -116,6 +120,8 @@ UpdateRequest* MakeInstallRequest(const InstallFile& pair) {
   const std::wstring& file = pair.second;
   // The file lies in the settings folder and nowhere else.
   if (file.find_first_of(L"/\\") != std::wstring::npos) return nullptr;
+  // The application's name becomes part of paths as a server's names do.
+  if (!IsSafeServerValue(app)) return nullptr;
 
   if (file.find(L".xml") != std::wstring::npos) {
     // A data file: the name without the application's length in front and ".xml" behind.
@@ -340,14 +346,24 @@ int AppCore::RunInstallMode() {
   int failures = 0;
   for (const auto& pair : install_files_) {
     // Parameters arrive lower-cased; the file keeps the case it was stored with.
-    if (FindDownload(settings_dir_, pair.second).empty()) {
+    const std::wstring archive = FindDownload(settings_dir_, pair.second);
+    if (archive.empty()) {
       ++failures;
       continue;
     }
-    if (UpdateRequest* request = MakeInstallRequest(pair))
-      requests.push_back(request);
-    else
+    UpdateRequest* request = MakeInstallRequest(pair);
+    if (!request) {
       ++failures;
+      continue;
+    }
+    std::wstring refused;
+    if (request->is_archive && !MatchesRecordedDigest(*request, archive, &refused)) {
+      ReportFailureLine(refused);
+      delete request;
+      ++failures;
+      continue;
+    }
+    requests.push_back(request);
   }
   if (failures != 0) {
     DeleteRequests(requests);
@@ -356,12 +372,38 @@ int AppCore::RunInstallMode() {
 
   engine_ = new UpdateEngine;
   SetEngine(engine_);
+  reported_problems_ = 0;
+  ReportFileProblems();
   engine_->requests = std::move(requests);
   const bool installed = engine_->InstallReadyRequests(true);
   SetEngine(nullptr);
   delete engine_;
   engine_ = nullptr;
   return installed ? 0 : 1;
+}
+
+bool AppCore::MatchesRecordedDigest(const UpdateRequest& request, const std::wstring& archive,
+                                    std::wstring* refused) const {
+  const std::wstring recent = settings_dir_ + L"/recent.xml";
+  const std::wstring shown = platform::FromUtf8(platform::PrintableText(platform::ToUtf8(archive)));
+  // The copy that installs reads the digest itself; as root only from a file that no user but
+  // the one who asked could have written.
+  if (::geteuid() == 0 &&
+      !platform::IsSafeFromOtherUsers(platform::ToUtf8(recent), platform::ElevationRequester().value_or(0))) {
+    *refused = platform::FromUtf8(platform::PrintableText(platform::ToUtf8(recent))) +
+               L" could be changed by another user; not installing " + shown + L" as root";
+    return false;
+  }
+  const auto digest = RecordedDigest(recent, request.app, request.client, request.ver);
+  if (!digest || digest->empty()) {
+    *refused = shown + L" was not installed: the last check recorded no digest for this update";
+    return false;
+  }
+  if (!net::VerifyFileMd5(archive, util::ToLower(*digest))) {
+    *refused = shown + L" was not installed: it does not match the digest the last check recorded for it";
+    return false;
+  }
+  return true;
 }
 
 int AppCore::RunCheckModes(bool display) {

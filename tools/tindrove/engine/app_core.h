@@ -88,6 +88,9 @@ class AppCore {
   bool RunCheckPass(bool display, bool* result);
   // A line on standard error for each file problem of the engine not yet reported.
   void ReportFileProblems();
+  // Whether the archive named for install mode is the one the last check offered: its MD5 digest
+  // equals the one "recent.xml" records for that update. Otherwise *refused says why.
+  bool MatchesRecordedDigest(const UpdateRequest& request, const std::wstring& archive, std::wstring* refused) const;
   void WaitForDownloads(bool display);
 
   wxAppConsole& app_;

@@ -11,6 +11,7 @@
 #include "util/c_number.h"
 #include "util/clock.h"
 #include "util/debug_output.h"
+#include "util/string_helpers.h"
 #include "util/xml_document.h"
 
 namespace {
@@ -164,4 +165,22 @@ bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstri
   if (platform::ReplaceFile(platform::ToUtf8(path), reply, &failure)) return true;
   if (error) *error = platform::FromUtf8(failure);
   return false;
+}
+
+std::optional<std::wstring> RecordedDigest(const std::wstring& path, const std::wstring& app,
+                                           const std::wstring& client, const std::wstring& ver) {
+  wxXmlDocument doc;
+  if (util::LoadXmlFile(doc, path) != util::XmlRead::kOk || doc.GetRoot()->GetName() != "update") return std::nullopt;
+  for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    const bool isApp = child->GetName() == "app", isClient = child->GetName() == "client";
+    if (!isApp && !isClient) continue;
+    wxString module;
+    if (isClient && !child->GetAttribute("client", &module)) module = child->GetAttribute("component", wxString());
+    if (!util::EqualsNoCase(AttributeOrEmpty(child, "app"), app) || !util::EqualsNoCase(module.ToStdWstring(), client))
+      continue;
+    if (child->GetAttribute("ver", L"0.0.0.0").ToStdWstring() != ver) continue;
+    return AttributeOrEmpty(child, "md5");
+  }
+  return std::nullopt;
 }

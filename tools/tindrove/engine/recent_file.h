@@ -26,3 +26,10 @@ void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path);
 // under the file's lock: merged into a readable file, written as it came when the file is missing
 // or unreadable, nothing when the reply is not an update. False, with *error, when writing failed.
 bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstring& path, std::wstring* error);
+
+// The MD5 digest the file records for an update: the `md5` of the first `app` element (for an
+// application, `client` empty) or `client` element (module from `client`, else `component`)
+// whose application and module equal these without regard to case and whose `ver` is `ver`.
+// None when the file cannot be read or records no such update.
+std::optional<std::wstring> RecordedDigest(const std::wstring& path, const std::wstring& app,
+                                           const std::wstring& client, const std::wstring& ver);

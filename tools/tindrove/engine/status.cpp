@@ -113,6 +113,11 @@ std::optional<StatusPipeMessage> StatusPipeMessage::Decode(const std::string& by
 
 namespace {
 
+std::atomic<bool>& PipeGaveUp() {
+  static std::atomic<bool> gaveUp{false};
+  return gaveUp;
+}
+
 void ForgetReplacedTarget(const wxEvtHandler* form, const util::Progress* progress) {
   ForgetStatusTarget(form);
   ForgetStatusTarget(progress);
@@ -152,9 +157,12 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
   }
 
   if (!pipeAllowed) return false;
-  // Dropped when nobody listens.
-  platform::SendPipeMessage(platform::RequesterStatusPipeName(), StatusPipeMessage{text, percent, final}.Encode(),
-                           platform::StatusRequester());
+  // Dropped when nobody takes it; after one such report the rest of the run's go nowhere, so a
+  // listener that never reads costs the run one attempt.
+  if (PipeGaveUp().load()) return true;
+  if (!platform::SendPipeMessage(platform::RequesterStatusPipeName(), StatusPipeMessage{text, percent, final}.Encode(),
+                                 platform::StatusRequester()))
+    PipeGaveUp().store(true);
   return true;
 }
 
@@ -184,6 +192,7 @@ void ResetStatusTargets() {
   Targets& t = StatusTargets();
   std::lock_guard<std::mutex> guard(t.lock);
   t.read = false;
+  PipeGaveUp().store(false);
   t.form = nullptr;
   t.progress = nullptr;
 }

@@ -35,7 +35,8 @@ std::wstring FromUtf16(const std::u16string& units);
 using FormPoster = void (*)(wxEvtHandler* form, const std::wstring& text, unsigned char percent, bool final);
 void SetFormPoster(FormPoster poster);
 
-// Reports status from any thread. A percent above 127 leaves the position as it was.
+// Reports status from any thread. A percent above 127 leaves the position as it was. A report
+// for the status pipe that is not taken at once is dropped, and so is every later one of the run.
 void ReportStatus(std::wstring text, unsigned char percent, bool final);
 // Passes on a report that came in over the status pipe. Without a window or dialog it would go
 // straight back into the pipe, so it is dropped instead (false).
@@ -45,5 +46,5 @@ bool RelayStatus(const std::wstring& text, unsigned char percent, bool final);
 // kept one that goes away, so no later report reaches it.
 void ForgetStatusTarget(const wxEvtHandler* form);
 void ForgetStatusTarget(const util::Progress* progress);
-// Forgets what was read, so that the next report reads the targets again (tests).
+// Forgets what was read, and a pipe given up, so that the next report tries again (tests).
 void ResetStatusTargets();

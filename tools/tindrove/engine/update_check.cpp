@@ -13,6 +13,7 @@
 #include "engine/archive.h"
 #include "net/download_agent.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "engine/recent_file.h"
 #include "engine/update_check.h"
 #include "engine/update_engine.h"
@@ -239,6 +240,13 @@ bool UpdateEngine::ReadNames(const wxXmlNode* element) {
     if (!IsElement(child, "name")) continue;
     const std::wstring shortName = Attribute(child, "short"), full = Attribute(child, "full");
     if (shortName.empty() || full.empty()) continue;
+    // The short name becomes the program's and the module list's file names.
+    if (!IsSafeServerValue(shortName)) {
+      file_problems.push_back(L"the names table's entry \"" +
+                              platform::FromUtf8(platform::PrintableText(platform::ToUtf8(shortName))) +
+                              L"\" is not a usable application name and was dropped");
+      continue;
+    }
     table.entries[{util::StringToInt(Attribute(child, "archived", L"0")), shortName}] = full;
   }
   if (table == names) return true;

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <openssl/crypto.h>
 #include <wx/filename.h>
@@ -16,8 +22,9 @@
 #include "engine/installed_app.h"
 #include "net/crypto.h"
 #include "net/download_agent.h"
+#include "platform/elevation.h"
 #include "platform/platform.h"
-#include "platform/version_block.h"
+#include "platform/unicode.h"
 #include "engine/recent_file.h"
 #include "engine/status.h"
 #include "util/c_number.h"
@@ -89,15 +96,36 @@ std::wstring SystemNameAndVersion() {
          util::CFormat(L"%d", major) + L"." + util::CFormat(L"%d", minor);
 }
 
+std::string WorkingFolder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
 }  // namespace
+
+bool UpdateEngine::MayReadAsRoot(const std::string& path, const wchar_t* otherwise) {
+  if (::geteuid() != 0) return true;
+  struct stat st {};
+  // A missing file is not read either: another user could still put one there in between.
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return false;
+  if (platform::IsSafeFromOtherUsers(path, platform::ElevationRequester().value_or(0))) return true;
+  file_problems.push_back(platform::FromUtf8(platform::PrintableText(path)) + L" could be changed by another user; " +
+                          otherwise);
+  return false;
+}
 
 UpdateEngine::UpdateEngine()
     : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
   settings_dir = GetSettingsFolder();
   server_url = UpdateServerUrl();
 
-  const EngineConfig config = ReadEngineConfig(L"config.xml");
-  if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
+  const std::string workingFolder = WorkingFolder();
+  const std::string configPath = workingFolder + "/config.xml";
+  EngineConfig config;
+  if (MayReadAsRoot(configPath, L"its settings are not used as root")) {
+    config = ReadEngineConfig(L"config.xml");
+    if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
+  }
   tls_backend = config.tls_backend;
   if (!config.proxy.empty()) {
     proxy = config.proxy;
@@ -106,6 +134,16 @@ UpdateEngine::UpdateEngine()
 
   const std::wstring agent = GetUpdaterVersion() + L" (" + SystemNameAndVersion() + L")";
   net::GlobalInit(kProduct, agent, tls_backend);
+  // Trust comes from the working folder's CA bundle only under the OpenSSL rule; one that
+  // another user could have written is passed over as if it were missing.
+  if (net::TlsBackend() == 1) {
+    std::vector<std::string> refused;
+    for (const char* name : {"/ca-bundle.crt", "/prev/ca-bundle.crt"}) {
+      const std::string bundle = workingFolder + name;
+      if (!MayReadAsRoot(bundle, L"it is not trusted as root")) refused.push_back(bundle);
+    }
+    net::SetRefusedCaBundles(refused);
+  }
 
   ReadRecentFile();
   OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);

@@ -68,7 +68,8 @@ class UpdateEngine {
   bool ReadCheckReply(const std::string& reply);
   // Maps a reply into the requests (statuses, offered versions, data files).
   bool ApplyReply(const wxXmlNode* root);
-  // Replaces the names table from a `names` element; true when it did not change.
+  // Replaces the names table from a `names` element; true when it did not change. An entry whose
+  // short name could not be a file name is dropped, with a line in `file_problems`.
   bool ReadNames(const wxXmlNode* element);
   // The download request of one request, or null when it cannot be downloaded.
   std::unique_ptr<net::DownloadAgentCurl> CreateDownloadAgent(const UpdateRequest& request) const;
@@ -128,6 +129,8 @@ class UpdateEngine {
 
  private:
   void ReadRecentFile();
-
-  std::set<std::wstring> mismatches_told_;
+  // Whether a file of the working folder may be read: always when not root; as root only when it
+  // exists and no user but the one who asked for the elevation could have written it. A file
+  // that exists but fails that gets a line in `file_problems` that names it and ends `otherwise`.
+  bool MayReadAsRoot(const std::string& path, const wchar_t* otherwise);
 };

@@ -1,11 +1,15 @@
 #include "window/crash_report.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/debugrpt.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include "engine/app_access.h"
@@ -23,19 +27,33 @@ bool CanShowWindows() {
   return app && app->GetTraits() && app->GetTraits()->GetToolkitVersion() != wxPORT_BASE;
 }
 
+// A folder made for this report alone, that only this user can write: the packed report goes
+// there rather than to a name in the shared temporary folder that another user could place
+// (as a link) before it is written. Empty when none can be made.
+wxString PrivateReportFolder() {
+  std::string pattern = wxFileName::GetTempDir().utf8_string() + "/tindrove-report-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return wxString();
+  return wxString::FromUTF8(pattern);
+}
+
 }  // namespace
 
 void SendCrashReport(const std::wstring& title, bool exceptionContext, const std::wstring& details) {
   auto report = std::make_unique<wxDebugReportCompress>();
-  if (report->IsOk())
+  // Without a folder of its own there is nowhere safe to pack the report: it is not made.
+  const wxString folder = PrivateReportFolder();
+  const bool usable = report->IsOk() && !folder.empty();
+  if (usable) {
+    report->SetCompressedFileDirectory(folder);
     report->AddContext(exceptionContext ? wxDebugReport::Context_Exception : wxDebugReport::Context_Current);
+  }
 
   bool accepted = false;
-  if (CanShowWindows()) {
+  if (usable && CanShowWindows()) {
     wxDebugReportPreviewStd preview;
     accepted = preview.Show(*report);
   }
-  const bool processed = report->Process();
+  const bool processed = usable && report->Process();
 
   if (accepted && processed) {
     auto email = std::make_unique<util::Email>(
@@ -45,6 +63,12 @@ void SendCrashReport(const std::wstring& title, bool exceptionContext, const std
     const std::wstring zip = report->GetCompressedFileName().ToStdWstring();
     if (!zip.empty()) email->AddAttachment(zip, L"");
     util::MapiDriver().Send(email.get());
+  }
+  // The mail program has a copy of its own by now; a declined report is not kept either.
+  report.reset();
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder.utf8_string(), ec);
   }
 }
 
