@@ -149,7 +149,7 @@ TEST_F(ListLeavingKeys, TabPastTheEndGoesWhereTheAnswerToTheEndLeadsIt) {
     answer = c.answer;
     wxWindow* to = c.to;
     const int lastRow = source_->GetRowCount() - 1;
-    ASSERT_TRUE(keys_.Press([&] { return reported.clear(), FocusCell(lastRow, 1); },
+    EXPECT_TRUE(keys_.Press([&] { return reported.clear(), FocusCell(lastRow, 1); },
                             [](wxUIActionSimulator& sim) { sim.Char(WXK_TAB); },
                             [&] { return !reported.empty() && FocusIs(to) && cells_->GetFocusRow() == c.row; }))
         << "the focus is in " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"none")

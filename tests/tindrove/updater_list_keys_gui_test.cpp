@@ -40,11 +40,13 @@ class UpdaterListKeys : public UpdaterWindows {
   wxWindow* Control(const char* name) const { return form_->FindWindowById(form_->GetControlId(name)); }
   // The details of the row the list highlights.
   wxString HighlightedDetails() const { return Body()->GetSelectedValue("details"); }
-  // What the server was asked for besides checks.
-  std::vector<std::string> Fetched() const {
+  // What the server was asked for besides checks, from its request number `from` on.
+  std::vector<std::string> Fetched(size_t from = 0) const {
     std::vector<std::string> fetched;
-    for (const auto& r : server_.Requests())
-      if (r.Field("action") != "check") fetched.push_back(r.Field("app") + "+" + r.Field("client") + r.Field("file"));
+    const auto requests = server_.Requests();
+    for (size_t i = from; i < requests.size(); ++i)
+      if (requests[i].Field("action") != "check")
+        fetched.push_back(requests[i].Field("app") + "+" + requests[i].Field("client") + requests[i].Field("file"));
     return fetched;
   }
   // Makes the control the focus of its raised window, as its own focus events tell.
@@ -145,7 +147,7 @@ TEST_F(UpdaterListKeys, ReturnInTheListMovesTheRowAndInstallsNothing) {
       testsupport::TakeShownDialogs();
     }
     EXPECT_EQ(server_.Requests().size(), requestsBefore);
-    EXPECT_EQ(Fetched(), std::vector<std::string>()) << "Return downloaded updates";
+    EXPECT_EQ(Fetched(requestsBefore), std::vector<std::string>()) << "Return downloaded updates";
     if (c.rows == 3 && c.start == 0) Screenshot("updater-return-in-list");
     form_->GetWindow()->Destroy();
     Flush();
