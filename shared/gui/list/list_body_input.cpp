@@ -227,10 +227,13 @@ void SuperListBox::OnCellAreaMouse(wxMouseEvent& event) {
       if (single) SetSelection(row);
     }
     UpdateToolTip(event.GetPosition());
-  } else if (type == wxEVT_LEFT_DOWN && !HasCapture()) {
-    drag_row_ = RowAt(event.GetY());
-    CaptureMouse();
   } else if (type == wxEVT_LEFT_DOWN) {
+    if (!HasCapture()) {
+      drag_row_ = RowAt(event.GetY());
+      CaptureMouse();
+    }
+    // The cell container ends a capture of its own at the release, and the mouse grab with it
+    // (one is left by focusing a cell from the keyboard): the release is reported all the same.
     cell_press_ = !container_->GetCaptureKey().empty();
   } else if (type == wxEVT_LEFT_UP && (HasCapture() || cell_press_)) {
     // A cell control that held the mouse has let it go by now; its row is reported all the same,

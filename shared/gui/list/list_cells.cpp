@@ -5,13 +5,16 @@
 
 #include <wx/clntdata.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 #include "comp/data_source.h"
 #include "gui/base/list_events.h"
 #include "gui/list/list_layout.h"
+#include "gui/list/super_list.h"
 #include "gui/list/super_list_box.h"
 #include "gui/list/thin_control.h"
 #include "util/c_number.h"
+#include "util/string_helpers.h"
 
 namespace gui {
 
@@ -330,6 +333,8 @@ wxString ThinContainerListBox::FocusNext(const wxString& key) {
     SetFocusCell(focus + 1, 0);
     body_->SetSelection(focus + 1);
     body_->RefreshRow(focus);
+    // The row the key made current is reported as the arrow keys report theirs.
+    body_->ReportSelection(focus + 1, true);
   }
   return next;
 }
@@ -342,8 +347,43 @@ wxString ThinContainerListBox::FocusPrevious(const wxString& key) {
     SetFocusCell(focus - 1, 0);
     body_->SetSelection(focus - 1);
     body_->RefreshRow(focus);
+    body_->ReportSelection(focus - 1, true);
   }
   return previous;
+}
+
+void ThinContainerListBox::LeaveByTab(bool forward) {
+  wxWindow* panel = body_->GetParent();
+  if (forward && panel) {
+    // The end was just posted to the panel; what its handlers did decides, so the decision is
+    // queued behind it.
+    const int rows = body_->GetSourceRowCount();
+    const int row = GetFocusRow();
+    const wxString key = GetFocusKey();
+    wxWeakRef<SuperListBox> body(body_);
+    panel->CallAfter([body, rows, row, key] {
+      if (body) body->GetCellContainer()->AfterPastEnd(rows, row, key);
+    });
+    return;
+  }
+  ThinContainer::LeaveByTab(forward);
+}
+
+void ThinContainerListBox::AfterPastEnd(int rows, int row, const wxString& key) {
+  // A handler that put the focus elsewhere, or a cell focus of its own, keeps it.
+  if (wxWindow::FindFocus() != body_) return;
+  if (GetFocusRow() != -1 && (GetFocusRow() != row || GetFocusKey() != key)) return;
+  const int now = body_->GetSourceRowCount();
+  if (now > rows && row + 1 < now) {
+    // A handler that added a row: Tab goes on into it.
+    if (static_cast<int>(body_->GetItemCount()) < now) {
+      if (SuperList* list = body_->GetList()) list->Refresh(false);
+    }
+    body_->FocusCell(row + 1, util::StringToInt(key.ToStdWstring()));
+    body_->ReportSelection(row + 1, true);
+    return;
+  }
+  ThinContainer::LeaveByTab(true);
 }
 
 bool ThinContainerListBox::TabLeaves(bool forward) {

@@ -49,6 +49,11 @@ class ThinContainerListBox : public ThinContainer {
   void OnControlCommitted(const wxString&) override {}
   // Past the last cell of the last row, or before the first cell of the first row.
   bool TabLeaves(bool forward) override;
+  // Forward past the end the focus leaves once the end has been reported, unless a handler of
+  // the report moved the focus or added a row.
+  void LeaveByTab(bool forward) override;
+  // After the report of the end of the row: the row count, the focus row and key it was made with.
+  void AfterPastEnd(int rows, int row, const wxString& key);
 
   // The field map from the body's columns, then the records; applies the read-only flag.
   bool RebuildKeys();

@@ -100,6 +100,8 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   // Focuses the first editable cell, row by row, when no cell and no multiple selection is set.
   void FocusFirstEditableCell();
   void FocusCell(int row, int fieldId);
+  // wxEVT_LISTBOX with extra long 16 through the panel's handler, processed or posted.
+  void ReportSelection(int row, bool post);
   // Rows are dragged only with a format; the drop handler receives rows dropped on the body.
   void SetDragFormat(const wxString& format);
   const wxString& GetDragFormat() const { return drag_format_; }
@@ -152,8 +154,6 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   void SelectDragRange(int y);
   void UpdateToolTip(const wxPoint& at);
   void StartDrag();
-  // wxEVT_LISTBOX with extra long 16 through the panel's handler, processed or posted.
-  void ReportSelection(int row, bool post);
   // A row command (activation, right click) posted to the body.
   void PostRowCommand(wxEventType type, int row, const wxString& text);
   bool AnyRowStyleHolds(int flag, int row);

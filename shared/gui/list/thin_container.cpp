@@ -230,18 +230,19 @@ bool ThinContainer::SetFocusKey(const wxString& key) {
   return true;
 }
 
-void ThinContainer::MoveFocus(bool forward) {
+bool ThinContainer::MoveFocus(bool forward) {
   if (!focus_.record) {
-    if (records_.empty()) return;
+    if (records_.empty()) return false;
     focus_.record = records_.begin()->second.get();
   }
   const wxString name = focus_.record->key;
-  if (name.empty()) return;
+  if (name.empty()) return false;
   const wxString next = forward ? FocusNext(name) : FocusPrevious(name);
-  if (next.empty()) return;
+  if (next.empty()) return false;
   CommitControl(name);
   SetFocusKey(next);
   RefreshControl(next, focus_.row);
+  return true;
 }
 
 bool ThinContainer::Qualifies(const ThinControlRecord& record) const {
@@ -374,8 +375,11 @@ void ThinContainer::OnKey(wxKeyEvent& event) {
       event.Skip();
       return;
     }
-    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) MoveFocus(true);
+    // Return that moves among the cells is the list's own key: it goes no further, so it never
+    // presses the window's default button as well.
+    const bool moved = (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && focus_.row >= 0 && MoveFocus(true);
     Dispatch(event, true);
+    if (moved) event.Skip(false);
     return;
   }
   key_down_acted_ = false;
@@ -404,7 +408,8 @@ void ThinContainer::OnKey(wxKeyEvent& event) {
       if (HasFocusedCell()) {
         const bool forward = !event.ShiftDown();
         const bool leaves = TabLeaves(forward);
-        // Forward the move still reports the end of the list, as Return does.
+        // Forward the move still reports the end of the list, as Return does. Leaving commits
+        // through the loss of the focus.
         if (forward || !leaves) MoveFocus(forward);
         key_down_acted_ = true;
         if (leaves) LeaveByTab(forward);
@@ -567,7 +572,28 @@ void ThinContainer::OnWindowFocus(wxFocusEvent& event) {
   }
   if (focus_.row < 0 && !focus_.record) return;
   wxWindow* gaining = event.GetWindow();
-  if (!gaining) return;
+  if (!gaining) {
+    // GTK moves the focus itself on a real key or click, and the event then names no window:
+    // the window that holds the focus once the move is done decides.
+    if (!focus_check_pending_) {
+      focus_check_pending_ = true;
+      CallAfter(&ThinContainer::CheckFocusLeft);
+    }
+    return;
+  }
+  LoseFocusTo(gaining);
+}
+
+void ThinContainer::CheckFocusLeft() {
+  focus_check_pending_ = false;
+  wxWindow* now = wxWindow::FindFocus();
+  // No focus in this application: it was deactivated, and the cell waits for its return.
+  if (!now || now == GetWindow()) return;
+  LoseFocusTo(now);
+}
+
+void ThinContainer::LoseFocusTo(wxWindow* gaining) {
+  if (focus_.row < 0 && !focus_.record) return;
   // The focus staying inside the host's parent (the list panel, a combo's popup) keeps the cell.
   wxWindow* host = GetWindow();
   wxWindow* hostParent = host ? host->GetParent() : nullptr;

@@ -111,7 +111,8 @@ class ThinContainer : public wxEvtHandler {
   void SetFocusCell(int row, int index, bool commit = true);
   // The empty key stands for none; false for a key without record.
   bool SetFocusKey(const wxString& key);
-  void MoveFocus(bool forward);
+  // Whether it moved: false without a focus key or a key to move to.
+  bool MoveFocus(bool forward);
   // The next (previous) editable key with a visible cell, in key order; true when the walk wrapped.
   bool NextKey(const wxString& key, wxString& out);
   bool PreviousKey(const wxString& key, wxString& out);
@@ -154,6 +155,11 @@ class ThinContainer : public wxEvtHandler {
   void Deliver(ThinControl* control, const wxMouseEvent& event, wxEventType type = wxEVT_NULL);
   void RereadRect(ThinControl* control, int row, int index);
   bool Qualifies(const ThinControlRecord& record) const;
+  // A loss of the focus that named no window, decided once the focus has moved.
+  void CheckFocusLeft();
+  // The host lost the focus to the window: outside the host's parent, the focused cell commits
+  // and the container keeps no focus cell.
+  void LoseFocusTo(wxWindow* gaining);
 
   std::vector<wxString> keys_;
   std::map<wxString, std::unique_ptr<ThinControlRecord>> records_;
@@ -162,6 +168,7 @@ class ThinContainer : public wxEvtHandler {
   Cursor hover_;
   Cursor capture_;
   bool key_down_acted_ = false;
+  bool focus_check_pending_ = false;
 };
 
 }  // namespace gui

@@ -1,0 +1,204 @@
+// The list of updates as a user meets it: real keys and clicks (XTest) on the main window against
+// the local update server. Return in the list moves its row and installs nothing; the details
+// follow the highlighted row whatever made it current.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/uiaction.h>
+
+#include "gui/base/list_events.h"
+#include "gui/list/list_cells.h"
+#include "updater_windows_fixture.h"
+
+namespace {
+
+using namespace updatertest;
+
+// Offers of every row tickable (no grey rows), in the order the list shows them.
+const char* const kBooks =
+    "<app app=\"books\" ver=\"2.1.0.0\" md5=\"0\" name=\"Books 2.1\">Faster reconciliation.</app>";
+const char* const kLedger =
+    "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"0\" name=\"Ledger 1.0.0.1\">Month-end close.</app>";
+const char* const kReports =
+    "<client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"0\" name=\"Reports 2.0\">Monthly summary.</client>";
+
+class UpdaterListKeys : public UpdaterWindows {
+ protected:
+  void OfferOnly(const std::string& offers) {
+    server_.SetCheckReply(
+        testsupport::Reply::Ok("<update><names>" + std::string(kNames) + "</names>" + offers + "</update>"));
+  }
+  gui::SuperList* List() const { return form_->GetControl<gui::SuperList>("LST_UPDATES"); }
+  gui::SuperListBox* Body() const { return List()->GetListBox(); }
+  gui::ThinContainerListBox* Cells() const { return Body()->GetCellContainer(); }
+  wxString Label(const char* name) const { return form_->GetValue(name); }
+  wxWindow* Control(const char* name) const { return form_->FindWindowById(form_->GetControlId(name)); }
+  // The details of the row the list highlights.
+  wxString HighlightedDetails() const { return Body()->GetSelectedValue("details"); }
+  // What the server was asked for besides checks, from its request number `from` on.
+  std::vector<std::string> Fetched(size_t from = 0) const {
+    std::vector<std::string> fetched;
+    const auto requests = server_.Requests();
+    for (size_t i = from; i < requests.size(); ++i)
+      if (requests[i].Field("action") != "check")
+        fetched.push_back(requests[i].Field("app") + "+" + requests[i].Field("client") + requests[i].Field("file"));
+    return fetched;
+  }
+  // Makes the control the focus of its raised window, as its own focus events tell.
+  bool Focus(wxWindow* control) {
+    if (watched_.insert(control).second) {
+      control->Bind(wxEVT_SET_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        *focused = control;
+        event.Skip();
+      });
+      control->Bind(wxEVT_KILL_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        if (*focused == control) *focused = nullptr;
+        event.Skip();
+      });
+    }
+    wxGetTopLevelParent(control)->Raise();
+    control->SetFocus();
+    return YieldUntil([&] { return *focused_ == control; }, 10);
+  }
+  // The list holds the keyboard focus with the tick cell of the row focused.
+  bool StartAt(int row) {
+    if (!Focus(Body())) return false;
+    Body()->FocusCell(row, 0);
+    return Cells()->GetFocusRow() == row && !Cells()->GetFocusKey().empty();
+  }
+  // The middle of a row's "Update" cell on the screen.
+  wxPoint RowOnScreen(int row) const {
+    const std::vector<int> widths = Body()->GetColumnWidths();
+    const int x = Body()->GetGutterWidth() + widths[0] + widths[1] + widths[2] / 2;
+    return Body()->ClientToScreen(wxPoint(x, Body()->GetRowTop(row) + Body()->GetRowHeight() / 2));
+  }
+  // The middle of a column's title in the header, on the screen.
+  wxPoint TitleOnScreen(size_t column) const {
+    const std::vector<int> widths = Body()->GetColumnWidths();
+    int x = Body()->GetGutterWidth();
+    for (size_t c = 0; c < column; ++c) x += widths[c];
+    const wxPoint inBody = Body()->ClientToScreen(wxPoint(x + widths[column] / 2, 0));
+    const wxPoint panel = List()->GetScreenPosition();
+    return wxPoint(inBody.x, panel.y + (inBody.y - panel.y) / 2);
+  }
+  // The window's client area as the screen shows it, written under the name.
+  void Screenshot(const std::string& name) {
+    wxWindow* window = form_->GetWindow();
+    window->Refresh();
+    window->Update();
+    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+      wxClientDC screen(window);
+      wxMemoryDC memory(bitmap);
+      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    fs::create_directories(VOSTREL_SCREENSHOT_DIR);
+    bitmap.ConvertToImage().SaveFile(wxString(VOSTREL_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  }
+
+  wxUIActionSimulator sim_;
+  std::set<wxWindow*> watched_;
+  std::shared_ptr<wxWindow*> focused_ = std::make_shared<wxWindow*>(nullptr);
+};
+
+// Return moves the list's row (or reports its end) and is the list's own: Install, the window's
+// default button, is not pressed and nothing is downloaded.
+TEST_F(UpdaterListKeys, ReturnInTheListMovesTheRowAndInstallsNothing) {
+  const struct {
+    const char* what;
+    std::string offers;
+    int rows, start, row;  // the offered rows, the focus row before and after Return
+    bool pastEnd;
+  } cases[] = {
+      {"one update", kLedger, 1, 0, 0, true},
+      {"three updates, the first row", std::string(kBooks) + kLedger + kReports, 3, 0, 1, false},
+      {"three updates, the last row", std::string(kBooks) + kLedger + kReports, 3, 2, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OfferOnly(c.offers);
+    ShowMain();
+    ASSERT_EQ(form_->GetSource()->GetRowCount(), c.rows);
+    bool pastEnd = false;
+    List()->Bind(gui::EVT_SUPERLIST_PAST_END(), [&](gui::SuperListEvent& event) {
+      pastEnd = true;
+      event.Skip();
+    });
+    ASSERT_TRUE(StartAt(c.start));
+    const size_t requestsBefore = server_.Requests().size();
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(YieldUntil([&] { return pastEnd || Cells()->GetFocusRow() != c.start; }, 10)) << "Return did nothing";
+    wxTheApp->Yield(true);
+    EXPECT_EQ(pastEnd, c.pastEnd);
+    EXPECT_EQ(Cells()->GetFocusRow(), c.row);
+    EXPECT_EQ(wxWindow::FindFocus(), Body());
+    EXPECT_EQ(Label("LBL_STATUS"), "Updates available");
+    EXPECT_TRUE(form_->IsEnabled("BTN_INSTALL"));
+    if (!form_->IsEnabled("BTN_EXIT")) {
+      // An install started: let it end before looking at what it fetched.
+      EXPECT_TRUE(YieldUntil([&] { return form_->IsEnabled("BTN_EXIT"); }));
+      testsupport::TakeShownDialogs();
+    }
+    EXPECT_EQ(server_.Requests().size(), requestsBefore);
+    EXPECT_EQ(Fetched(requestsBefore), std::vector<std::string>()) << "Return downloaded updates";
+    if (c.rows == 3 && c.start == 0) Screenshot("updater-return-in-list");
+    form_->GetWindow()->Destroy();
+    Flush();
+  }
+}
+
+// Every way of making a row current shows that row's details: Tab, Return, Shift+Tab, the arrow
+// keys, a click and a sort by a column's title.
+TEST_F(UpdaterListKeys, TheDetailsFollowTheHighlightedRowWhateverMovesIt) {
+  OfferOnly(std::string(kBooks) + kLedger + kReports);
+  ShowMain();
+  ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+  ASSERT_TRUE(StartAt(0));
+  // The shown order, by the "Update" column.
+  auto firstShown = [&] { return form_->GetSource()->GetStringByName(L"name", 0); };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int row;  // the highlighted row afterwards
+    std::function<bool()> done;
+  } steps[] = {
+      {"Tab", [&] { sim_.Char(WXK_TAB); }, 1, nullptr},
+      {"Return", [&] { sim_.Char(WXK_RETURN); }, 2, nullptr},
+      {"Shift+Tab", [&] { sim_.Char(WXK_TAB, wxMOD_SHIFT); }, 1, nullptr},
+      {"Up", [&] { sim_.Char(WXK_UP); }, 0, nullptr},
+      {"Down", [&] { sim_.Char(WXK_DOWN); }, 1, nullptr},
+      {"a click", [&] {
+         sim_.MouseMove(RowOnScreen(2));
+         sim_.MouseClick();
+       }, 2, nullptr},
+      // By version the shown order becomes Ledger, Reports, Books; the highlighted update keeps
+      // its highlight.
+      {"a sort", [&] {
+         sim_.MouseMove(TitleOnScreen(3));
+         sim_.MouseClick();
+       }, 1, [&] { return firstShown() == L"Ledger 1.0.0.1"; }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_TRUE(YieldUntil(step.done ? step.done : [&] { return Body()->GetSelection() == step.row; }, 10))
+        << "the highlighted row is " << Body()->GetSelection();
+    EXPECT_EQ(Body()->GetSelection(), step.row);
+    EXPECT_TRUE(YieldUntil([&] { return Label("TXT_DETAILS") == HighlightedDetails(); }, 10))
+        << "the details show \"" << Label("TXT_DETAILS") << "\" beside the highlighted \"" << HighlightedDetails()
+        << "\"";
+    if (!step.done) ASSERT_EQ(wxWindow::FindFocus(), Body()) << "the list lost the focus";
+  }
+  EXPECT_EQ(HighlightedDetails(), "Monthly summary.");
+  Screenshot("updater-details-follow");
+  EXPECT_TRUE(Fetched().empty());
+}
+
+}  // namespace
