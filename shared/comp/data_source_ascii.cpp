@@ -90,7 +90,7 @@ bool DataSource::ExportCsv(const std::wstring& path, const std::vector<std::wstr
   // truncated target behind; a symlink is written through.
   const std::string target = platform::ToUtf8(path);
   if (!TargetWritable(target)) return false;
-  platform::FileReplacement file(target);
+  platform::FileReplacement file(target, platform::kKeepMode);
 
   std::vector<int> columns;
   if (columnNames.empty()) {
