@@ -301,13 +301,19 @@ bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error) {
     const char* name = names[i].c_str();
     reached += "/" + names[i];
     int next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT) {
+    struct stat parent {};
+    // Root makes folders only in its own: one inside another user's folder could be switched.
+    if (next < 0 && errno == ENOENT && ::geteuid() == 0 && (::fstat(folder, &parent) != 0 || parent.st_uid != 0)) {
+      errno = EPERM;
+    } else if (next < 0 && errno == ENOENT) {
       // Made closed, then opened without following links and given its mode: nobody else can
       // enter it before the mode is the program's.
       const bool made = ::mkdirat(folder, name, 0700) == 0;
       if (!made && errno != EEXIST) {
+        const int why = errno;
         ::close(folder);
         folder = -1;
+        errno = why;
         break;
       }
       next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -316,8 +322,10 @@ bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error) {
         next = -1;
       }
     }
+    const int why = errno;
     ::close(folder);
     folder = next;
+    errno = why;
   }
   if (folder < 0) {
     if (error) *error = "cannot make the folder " + PrintableText(reached) + ": " + std::strerror(errno);

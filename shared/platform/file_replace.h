@@ -76,7 +76,8 @@ class FileLock {
 
 // Makes the folders of `path` that are missing, from "/" down, each with mkdirat relative to its
 // parent's descriptor: the last with `lastMode`, the ones above it 0755, set with fchmod and never
-// taken from the umask. Folders that exist are left as they are. False with the reason in *error.
+// taken from the umask. Folders that exist are left as they are; a process running as root makes
+// none inside a folder that is not root's. False with the reason in *error.
 bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error = nullptr);
 
 }  // namespace platform

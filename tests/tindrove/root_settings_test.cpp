@@ -183,6 +183,10 @@ TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
          EXPECT_EQ(OwnerOf(ProgramSettings() / "recent.xml"), kStranger) << "root rewrote a file there";
          EXPECT_FALSE(fs::exists(ProgramSettings() / ".recent.xml.lock")) << "root made a lock file there";
        }},
+      {"the stranger made an empty Vostrel, for root to make its settings folder in",
+       [this] { StrangersFolders(ProgramData() / "Vostrel", ProgramData() / "Vostrel"); },
+       {"/cmd"}, "", "cannot make the folder",
+       [this] { EXPECT_FALSE(fs::exists(ProgramSettings())) << "root made a folder in the stranger's"; }},
       {"the stranger made the folder under the earlier name, for the first run to move into place",
        [this] {
          const fs::path earlier = EarlierSettings();

@@ -192,7 +192,8 @@ std::wstring PrepareSettingsFolder() {
   // Sticky and writable by all, as /tmp: an ordinary user's run downloads into it, the elevated
   // copy installs from it, and nobody can remove or rename another user's files there.
   constexpr mode_t kSettingsFolderMode = 01777;
-  platform::MakeFolders(path, kSettingsFolderMode);
+  std::string unmade;
+  platform::MakeFolders(path, kSettingsFolderMode, &unmade);
   if (IsFolder(earlier) && earlier.size() > 5) {
     const std::string from = platform::ToUtf8(earlier);
     const std::string why = root ? WhyNotTrustedAsRoot(from) : std::string();
@@ -209,8 +210,11 @@ std::wstring PrepareSettingsFolder() {
     // The working folder serves instead; as a full path, since the install checks of a root
     // process accept full paths only.
     const std::wstring here = FullPath(L".");
-    if (!root || platform::IsFolderSafeFromOtherUsers(platform::ToUtf8(here), platform::ElevationRequester().value_or(0)))
+    if (!root) return here;
+    if (platform::IsFolderSafeFromOtherUsers(platform::ToUtf8(here), platform::ElevationRequester().value_or(0))) {
+      ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
       return here;
+    }
     ReportFailureLine(L"cannot make the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
                       L", and the working folder can be changed by other users; not running as root");
     return std::wstring();
