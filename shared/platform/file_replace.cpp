@@ -126,8 +126,9 @@ bool HeldByAnotherUser(const struct stat& file, std::string* who) {
 }  // namespace
 
 FileReplacement::FileReplacement(std::string path, mode_t mode) {
-  // Root never writes through a link: another user could have placed it.
-  const bool root = ::geteuid() == 0;
+  // Root never writes its own files through a link: another user could have placed it. A file in
+  // place of one truncated in place (the user's own choice of path: the CSV export) still is.
+  const bool root = ::geteuid() == 0 && mode != kKeepMode;
   target_ = root ? path : WrittenPath(path);
   if (target_.empty()) {
     target_ = std::move(path);

@@ -12,7 +12,8 @@ namespace platform {
 // The mode of the settings files the program writes, whatever the umask or the replaced file.
 constexpr mode_t kSettingsFileMode = 0644;
 // Asks a FileReplacement for the old behaviour of a file truncated in place: a replaced file keeps
-// its permission bits (set-id bits dropped), a new one gets 0666 less the umask.
+// its permission bits (set-id bits dropped), a new one gets 0666 less the umask, and a link is
+// written through even by root.
 constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
 
 // A new version of a file, written beside it and renamed over it by Commit: a reader sees the old
