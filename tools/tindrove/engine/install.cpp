@@ -59,6 +59,7 @@ std::map<std::string, ino_t> FolderFilesAt(int folder) {
     if (copy >= 0) ::close(copy);
     return files;
   }
+  ::rewinddir(dir);  // the copy shares its position with `folder`: read from the start each time
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
