@@ -83,7 +83,7 @@ bool TargetWritable(const std::string& target) {
 // is not crash-safe: a failure midway leaves the target cut short.
 class CsvOutput {
  public:
-  explicit CsvOutput(const std::string& target) : replacement_(target) {
+  explicit CsvOutput(const std::string& target) : replacement_(target, platform::kKeepMode) {
     if (replacement_.IsOk()) return;
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;

@@ -139,9 +139,11 @@ bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner) {
   return safe;
 }
 
-bool GiveFileToUser(const std::string& path, uid_t user) {
+bool GiveFileToUser(const std::string& path, uid_t user) { return GiveFileToUserAt(AT_FDCWD, path, user); }
+
+bool GiveFileToUserAt(int folder, const std::string& name, uid_t user) {
   // Checked and changed through one descriptor, so the name cannot be swapped in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool changed = false;

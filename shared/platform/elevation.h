@@ -35,5 +35,8 @@ bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner);
 // Gives a regular file that this process owns to the user (and the user's group). Links and
 // files with more than one name are left alone. False when nothing was changed.
 bool GiveFileToUser(const std::string& path, uid_t user);
+// The same for the file `name` in the folder open as `folder` (a descriptor, or AT_FDCWD), so that
+// a folder switched for a link after it was opened changes nothing elsewhere.
+bool GiveFileToUserAt(int folder, const std::string& name, uid_t user);
 
 }  // namespace platform

@@ -5,16 +5,26 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
+// The mode of the settings files the program writes, whatever the umask or the replaced file.
+constexpr mode_t kSettingsFileMode = 0644;
+// Asks a FileReplacement for the old behaviour of a file truncated in place: a replaced file keeps
+// its permission bits (set-id bits dropped), a new one gets 0666 less the umask, and a link is
+// written through even by root.
+constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
+
 // A new version of a file, written beside it and renamed over it by Commit: a reader sees the old
 // file or the new one, never a mix, and a failure (a full disk, a kill) leaves the old one as it was.
-// A symlink is written through: the new file replaces the link's target. A new file gets the
-// umask's mode, a replaced one keeps its permissions. Links that loop fail.
+// The temporary file is made with O_EXCL and O_NOFOLLOW relative to the folder's descriptor, and the
+// rename happens there too. A symlink is written through (the new file replaces the link's target)
+// except in a process running as root, which refuses a target that is a link: another user could
+// have placed it. Links that loop fail. The new file gets `mode` (kKeepMode: see above).
 class FileReplacement {
  public:
-  explicit FileReplacement(std::string path);
+  explicit FileReplacement(std::string path, mode_t mode = kSettingsFileMode);
   ~FileReplacement();  // removes the temporary file unless committed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -28,11 +38,14 @@ class FileReplacement {
 
  private:
   void Fail(const char* step);
+  void Refuse(const std::string& why);
   bool Flush();
   bool WriteAll(const void* bytes, size_t length);
 
   std::string target_;
-  std::string temporary_;
+  std::string name_;       // the target's name in its folder
+  std::string temporary_;  // the temporary file's name in the folder
+  int folder_ = -1;
   int fd_ = -1;
   bool committed_ = false;
   std::string error_;
@@ -40,11 +53,16 @@ class FileReplacement {
 };
 
 // Writes the whole file through a FileReplacement. False with the reason in *error.
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                 mode_t mode = kSettingsFileMode);
 
-// An exclusive advisory lock (flock) on a lock file, created when missing, held while this object
-// lives. Waits for other holders; Locked() is false only when the lock file cannot be opened
-// (a lock file the user may not write is opened for reading, which flock accepts).
+// An exclusive advisory lock (flock) on a lock file, held while this object lives. The lock file is
+// made when missing (mode 0644, O_EXCL and O_NOFOLLOW relative to its folder) and never followed
+// when it is a link. A lock file the user may not write is opened for reading, which flock accepts.
+// Waits while the lock's holders are root, this process's user or the user who asked for the
+// elevation; a lock held by any other user is not waited for: the lock is then not taken, and
+// one line on standard error says so. A process running as root also refuses a lock file that is
+// not a regular file of root's or the requester's, with a line of its own.
 class FileLock {
  public:
   explicit FileLock(const std::string& path);
@@ -56,5 +74,11 @@ class FileLock {
  private:
   int fd_ = -1;
 };
+
+// Makes the folders of `path` that are missing, from "/" down, each with mkdirat relative to its
+// parent's descriptor: the last with `lastMode`, the ones above it 0755, set with fchmod and never
+// taken from the umask. Folders that exist are left as they are; a process running as root makes
+// none inside a folder that is not root's. False with the reason in *error.
+bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error = nullptr);
 
 }  // namespace platform

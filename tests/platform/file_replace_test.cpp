@@ -18,29 +18,68 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
   return names;
 }
 
-TEST(FileReplacement, NewAndReplacedFilesKeepTheirModeAndLeaveNothingBeside) {
-  testsupport::TempDir dir;
-  const std::string path = dir.path() / "settings.xml";
-  std::string error;
-  ASSERT_TRUE(platform::ReplaceFile(path, "one", &error)) << error;
-  EXPECT_EQ(testsupport::ReadFile(path), "one");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(platform::ReplaceFile(path, "two", &error)) << error;
-  EXPECT_EQ(testsupport::ReadFile(path), "two");
+mode_t ModeOf(const std::string& path) {
   struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"settings.xml"});
+  ::lstat(path.c_str(), &st);
+  return st.st_mode & 07777;
 }
 
-TEST(FileReplacement, ASymlinkIsWrittenThroughAndStaysALink) {
+// The mode is the program's: never the umask's, never the replaced file's (its group and other
+// write bits and set-id bits least of all); the CSV export alone keeps an old file's bits.
+TEST(FileReplacement, ModesAreTheCallersWhateverTheUmaskOrTheOldFile) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    int oldMode;  // -1: no file yet
+    mode_t asked;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"new, umask 000", 0000, -1, platform::kSettingsFileMode, 0644},
+      {"new, umask 077", 0077, -1, platform::kSettingsFileMode, 0644},
+      {"replacing another's open set-id file", 0000, 06777, platform::kSettingsFileMode, 0644},
+      {"replacing a closed file", 0022, 0600, platform::kSettingsFileMode, 0644},
+      {"kept: a replaced file's bits without set-id", 0022, 06750, platform::kKeepMode, 0750},
+      {"kept: a new file from the umask", 0027, -1, platform::kKeepMode, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const std::string path = dir.path() / "settings.xml";
+    if (c.oldMode >= 0) {
+      dir.Write("settings.xml", "old");
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    const mode_t old = ::umask(c.umask);
+    std::string error;
+    const bool ok = platform::ReplaceFile(path, "new", &error, c.asked);
+    ::umask(old);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(testsupport::ReadFile(path), "new");
+    EXPECT_EQ(ModeOf(path), c.expected);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"settings.xml"});
+  }
+}
+
+// An ordinary user's replacement writes through a link (the CSV export relies on it); root's
+// never does, since another user could have placed the link: the link's target stays as it was.
+TEST(FileReplacement, ALinkIsWrittenThroughOnlyByAnOrdinaryUser) {
   testsupport::TempDir dir;
   const auto target = dir.Write("real/list.xml", "old");
   std::filesystem::create_symlink("real/list.xml", dir.path() / "list.xml");
-  ASSERT_TRUE(platform::ReplaceFile(dir.path() / "list.xml", "new"));
+  std::string error;
+  const bool ok = platform::ReplaceFile(dir.path() / "list.xml", "new", &error);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "list.xml"));
-  EXPECT_EQ(testsupport::ReadFile(target), "new");
   EXPECT_EQ(Names(dir.path() / "real"), std::vector<std::string>{"list.xml"});
+  if (::geteuid() == 0) {
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_EQ(testsupport::ReadFile(target), "old");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"list.xml", "real"}));
+  } else {
+    EXPECT_TRUE(ok) << error;
+    EXPECT_EQ(testsupport::ReadFile(target), "new");
+  }
 }
 
 // A write that fails midway (a full disk) reports why, and the old file stays whole.
@@ -82,6 +121,19 @@ TEST(FileLock, HeldWhileTheObjectLives) {
   }
   EXPECT_TRUE(tryLock());
   EXPECT_FALSE(platform::FileLock(dir.path() / "missing" / ".lock").Locked());
+}
+
+// A lock file is made with a fixed mode, and one that is a link is never followed: nothing
+// appears where it leads.
+TEST(FileLock, MadeWithItsOwnModeAndNeverThroughALink) {
+  testsupport::TempDir dir;
+  const mode_t old = ::umask(0);
+  { platform::FileLock lock(dir.path() / ".new.lock"); }
+  ::umask(old);
+  EXPECT_EQ(ModeOf(dir.path() / ".new.lock"), 0644u);
+  std::filesystem::create_symlink(dir.path() / "elsewhere", dir.path() / ".linked.lock");
+  EXPECT_FALSE(platform::FileLock(dir.path() / ".linked.lock").Locked());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
 }
 
 }  // namespace

@@ -97,4 +97,25 @@ TEST_F(BrandMigration, RunsOnceAndOnlyForAnAdministratorsInstallPass) {
   EXPECT_EQ(Read(kDesktop + "Harbelane Updater.lnk"), "again");
 }
 
+// As root, only root's own shortcuts and folders take the new names: another user's, or a link
+// another user placed, is never moved into place, where root would take it for the maker's.
+TEST_F(BrandMigration, AsRootAnotherUsersNamesStayWhereTheyAre) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: untested that root never moves another user's folder into place";
+  constexpr uid_t kStranger = 65534;
+  EarlierInstallation();
+  const fs::path programs = dir_.path() / kPrograms;
+  const fs::path desktop = dir_.path() / kDesktop;
+  ASSERT_EQ(::lchown((programs / "Harbelane Software").c_str(), kStranger, kStranger), 0);
+  fs::remove(desktop / "Harbelane Updater.lnk");
+  fs::create_symlink(dir_.path() / "registry", desktop / "Harbelane Updater.lnk");
+  ASSERT_EQ(::lchown((desktop / "Harbelane Updater.lnk").c_str(), kStranger, kStranger), 0);
+  MigrateBrandNames();
+  EXPECT_TRUE(fs::is_directory(programs / "Harbelane Software/Harbelane Updater"));
+  EXPECT_FALSE(fs::exists(programs / "Vostrel"));
+  EXPECT_TRUE(fs::is_symlink(desktop / "Harbelane Updater.lnk"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(desktop / "Vostrel Updater.lnk")));
+  // Root's own keys still move.
+  EXPECT_TRUE(platform::RegistryKeyExists(L"HKEY_LOCAL_MACHINE\\Software\\Vostrel\\Payroll"));
+}
+
 }  // namespace

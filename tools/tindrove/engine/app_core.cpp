@@ -1,7 +1,9 @@
 #include "engine/app_core.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 
 #include <sys/stat.h>
@@ -25,8 +27,9 @@
 #include "engine/update_check.h"
 #include "net/crypto.h"
 #include "platform/elevation.h"
-#include "platform/unicode.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "platform/single_instance.h"
 #include "engine/update_engine.h"
 #include "util/data_files.h"
@@ -155,14 +158,79 @@ UpdateRequest* MakeInstallRequest(const InstallFile& pair) {
   return request;
 }
 
+namespace {
+
+// Where a run as root may keep its settings: a real folder owned by root or the requester (sticky
+// when others may write it), below folders that only root can change, as written and where their
+// links lead. Empty when it may; otherwise why not.
+std::string WhyNotTrustedAsRoot(const std::string& folder) {
+  const uid_t requester = platform::ElevationRequester().value_or(0);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which another user could have placed";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != 0 && st.st_uid != requester) return "it belongs to user " + std::to_string(st.st_uid);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+    return "it is writable by other users and not sticky";
+  // Every folder above, as written: links and folders of root's only, folders not writable by others.
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  for (size_t at = 1; at <= parent.size(); ++at) {
+    if (at < parent.size() && parent[at] != '/') continue;
+    const std::string prefix = parent.substr(0, at);
+    if (::lstat(prefix.c_str(), &st) != 0) return std::strerror(errno);
+    const bool open = !S_ISLNK(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+    if (st.st_uid != 0 || open) return "the folder " + prefix + " above it can be changed by other users";
+  }
+  char* real = ::realpath(parent.empty() ? "/" : parent.c_str(), nullptr);
+  const bool safe = real && platform::IsFolderSafeFromOtherUsers(real, 0);
+  std::free(real);
+  return safe ? std::string() : "a folder above it can be changed by other users";
+}
+
+}  // namespace
+
 std::wstring PrepareSettingsFolder() {
-  const std::wstring folder = util::GetCommonAppDataDir(kSettingsSubPath, true);
+  const std::wstring folder = platform::CommonAppDataFolder() + L"/" + kSettingsSubPath;
   const std::wstring earlier = util::GetCommonAppDataDir(EarlierSettingsSubPath(), false);
+  const bool root = ::geteuid() == 0;
+  const std::string path = platform::ToUtf8(folder);
+  // Sticky and writable by all, as /tmp: an ordinary user's run downloads into it, the elevated
+  // copy installs from it, and nobody can remove or rename another user's files there.
+  constexpr mode_t kSettingsFolderMode = 01777;
+  std::string unmade;
+  platform::MakeFolders(path, kSettingsFolderMode, &unmade);
   if (IsFolder(earlier) && earlier.size() > 5) {
-    // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
-    ::rmdir(platform::ToUtf8(folder).c_str());
-    if (::rename(platform::ToUtf8(earlier).c_str(), platform::ToUtf8(folder).c_str()) != 0)
-      util::GetCommonAppDataDir(kSettingsSubPath, true);
+    const std::string from = platform::ToUtf8(earlier);
+    const std::string why = root ? WhyNotTrustedAsRoot(from) : std::string();
+    if (!why.empty()) {
+      ReportFailureLine(L"not moving " + platform::FromUtf8(platform::PrintableText(from)) + L" into place as root: " +
+                        platform::FromUtf8(why));
+    } else {
+      // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
+      ::rmdir(path.c_str());
+      if (::rename(from.c_str(), path.c_str()) != 0) platform::MakeFolders(path, kSettingsFolderMode);
+    }
+  }
+  if (!IsFolder(folder)) {
+    // The working folder serves instead; as a full path, since the install checks of a root
+    // process accept full paths only.
+    const std::wstring here = FullPath(L".");
+    if (!root) return here;
+    if (platform::IsFolderSafeFromOtherUsers(platform::ToUtf8(here), platform::ElevationRequester().value_or(0))) {
+      ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
+      return here;
+    }
+    ReportFailureLine(L"cannot make the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
+                      L", and the working folder can be changed by other users; not running as root");
+    return std::wstring();
+  }
+  if (root) {
+    const std::string why = WhyNotTrustedAsRoot(path);
+    if (!why.empty()) {
+      ReportFailureLine(L"not using the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
+                        L" as root: " + platform::FromUtf8(why));
+      return std::wstring();
+    }
   }
   return FullPath(folder);
 }
@@ -300,6 +368,8 @@ bool AppCore::Init() {
   }
 
   settings_dir_ = PrepareSettingsFolder();
+  // A root run whose settings folder another user could change stops here (the line is said).
+  if (settings_dir_.empty()) return false;
   SetSettingsFolder(settings_dir_);
   SetSubkey(subkey_);
   // Before anything reads an application's version: an install a killed run left half done is

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -32,24 +33,31 @@ std::wstring Decode(const wchar_t* encoded) {
   return name;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+// Renames `from` to `to` within one folder, relative to that folder's descriptor. A process
+// running as root moves only what root owns, not links, in a folder of root's that others cannot
+// rename things in: another user's file or folder is never taken for the maker's.
+void RenameWithin(const std::wstring& fromPath, const std::wstring& toPath, bool folder) {
+  const std::string from = platform::ToUtf8(platform::MapWindowsPath(fromPath));
+  const std::string to = platform::ToUtf8(platform::MapWindowsPath(toPath));
+  const size_t slash = from.rfind('/');
+  if (slash == std::string::npos || to.rfind('/') != slash || to.compare(0, slash, from, 0, slash) != 0) return;
+  const int parent = ::open(from.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  const std::string name = from.substr(slash + 1), newName = to.substr(slash + 1);
+  struct stat st {}, where {};
+  bool may = ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (may && ::geteuid() == 0) {
+    const bool closed = ::fstat(parent, &where) == 0 && where.st_uid == 0 &&
+                        ((where.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (where.st_mode & S_ISVTX) != 0);
+    may = closed && st.st_uid == 0 && !S_ISLNK(st.st_mode);
+  }
+  // A shortcut replaces one already there under the new name; a folder never does.
+  if (may) ::renameat2(parent, name.c_str(), parent, newName.c_str(), folder ? RENAME_NOREPLACE : 0);
+  ::close(parent);
 }
 
-// A shortcut replaces one already there under the new name.
-void RenameFile(const std::wstring& from, const std::wstring& to) {
-  const std::string source = platform::ToUtf8(platform::MapWindowsPath(from));
-  if (Exists(source)) std::rename(source.c_str(), platform::ToUtf8(platform::MapWindowsPath(to)).c_str());
-}
-
-// A folder never replaces one already there.
-void RenameFolder(const std::wstring& from, const std::wstring& to) {
-  const std::string source = platform::ToUtf8(platform::MapWindowsPath(from));
-  if (Exists(source))
-    ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, platform::ToUtf8(platform::MapWindowsPath(to)).c_str(),
-                RENAME_NOREPLACE);
-}
+void RenameFile(const std::wstring& from, const std::wstring& to) { RenameWithin(from, to, false); }
+void RenameFolder(const std::wstring& from, const std::wstring& to) { RenameWithin(from, to, true); }
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,41 +52,48 @@ bool IsUpdater(const std::wstring& app) { return util::ToLower(app) == kUpdater;
 
 std::wstring InstallingText(int n) { return L"Installing update " + util::IntToString(n); }
 
-// Files directly in a folder, by name, with their inode.
-std::map<std::string, ino_t> FolderFiles(const std::wstring& folder) {
+// Regular files directly in the open folder, by name, with their inode.
+std::map<std::string, ino_t> FolderFilesAt(int folder) {
   std::map<std::string, ino_t> files;
-  wxLogNull quiet;
-  wxDir dir(folder);
-  if (!dir.IsOpened()) return files;
-  wxString name;
-  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name)) {
-    struct stat st {};
-    const std::string path = platform::ToUtf8(folder + L"/" + name.ToStdWstring());
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files[std::string(name.utf8_str())] = st.st_ino;
+  const int copy = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+  DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!dir) {
+    if (copy >= 0) ::close(copy);
+    return files;
   }
+  ::rewinddir(dir);  // the copy shares its position with `folder`: read from the start each time
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      files[entry->d_name] = st.st_ino;
+  }
+  ::closedir(dir);
   return files;
 }
 
 // An elevated copy leaves what it creates in the settings folder to the user who asked for it,
-// so that the ordinary copy can still rewrite those files.
+// so that the ordinary copy can still rewrite those files. The folder is held open from the
+// start: a name switched for a link meanwhile leads the hand-back nowhere else.
 class SettingsHandBack {
  public:
-  explicit SettingsHandBack(std::wstring folder) : folder_(std::move(folder)), user_(platform::ElevationRequester()) {
-    if (user_) before_ = FolderFiles(folder_);
+  explicit SettingsHandBack(const std::wstring& folder) : user_(platform::ElevationRequester()) {
+    if (!user_) return;
+    folder_ = ::open(platform::ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    before_ = FolderFilesAt(folder_);
   }
   ~SettingsHandBack() {
-    if (!user_) return;
-    for (const auto& [name, inode] : FolderFiles(folder_)) {
+    if (folder_ < 0) return;
+    for (const auto& [name, inode] : FolderFilesAt(folder_)) {
       const auto old = before_.find(name);
-      if (old == before_.end() || old->second != inode)
-        platform::GiveFileToUser(platform::ToUtf8(folder_) + "/" + name, *user_);
+      if (old == before_.end() || old->second != inode) platform::GiveFileToUserAt(folder_, name, *user_);
     }
+    ::close(folder_);
   }
   SettingsHandBack(const SettingsHandBack&) = delete;
   SettingsHandBack& operator=(const SettingsHandBack&) = delete;
 
  private:
-  std::wstring folder_;
+  int folder_ = -1;
   std::optional<uid_t> user_;
   std::map<std::string, ino_t> before_;
 };

@@ -1,0 +1,321 @@
+// Real runs of the program as root against a settings folder that another user ("nobody") has
+// planted things in: root's files outside it must stay as they were, byte for byte, mode and owner.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "program_fixture.h"
+
+namespace {
+
+constexpr uid_t kStranger = 65534;  // "nobody"
+
+std::string SkipMessage(const char* guarantee) {
+  return std::string("needs root: untested that a run as root ") + guarantee;
+}
+
+// What a file is: its bytes (or its link's target), mode and owner.
+struct FileState {
+  std::string bytes;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  bool operator==(const FileState& o) const {
+    return bytes == o.bytes && mode == o.mode && uid == o.uid && gid == o.gid;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const FileState& f) {
+  return out << std::oct << f.mode << std::dec << " " << f.uid << ":" << f.gid << " \"" << f.bytes << "\"";
+}
+
+std::map<std::string, FileState> Snapshot(const fs::path& folder) {
+  std::map<std::string, FileState> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    FileState state{"", st.st_mode, st.st_uid, st.st_gid};
+    if (S_ISREG(st.st_mode)) state.bytes = testsupport::ReadFile(entry.path());
+    if (S_ISLNK(st.st_mode)) state.bytes = fs::read_symlink(entry.path()).string();
+    files[entry.path().filename().string()] = state;
+  }
+  return files;
+}
+
+void GiveToStranger(const fs::path& path) {
+  ASSERT_EQ(::lchown(path.c_str(), kStranger, kStranger), 0) << path;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+uid_t OwnerOf(const fs::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_uid;
+}
+
+// A process of the stranger's that holds an exclusive flock on the file until it is stopped.
+class StrangersLock {
+ public:
+  explicit StrangersLock(const fs::path& file) {
+    int ready[2], stop[2];
+    // Close-on-exec: a program the test starts meanwhile must not keep the pipes open.
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(stop[1]);
+      // Opened for reading (enough for flock) before the user changes: the test's folder is
+      // closed to others, a real settings folder is not.
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(100);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(101);
+      char c = 'x';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(102);
+      while (::read(stop[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char c = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~StrangersLock() { Release(); }
+  bool Held() const { return held_; }
+  void Release() {
+    if (stop_ >= 0) ::close(stop_);
+    stop_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+  bool held_ = false;
+};
+
+class RootSettings : public Catalogue {
+ protected:
+  RootSettings() {
+    Install("Ledger", "ledger", "1.0.0.0");
+    Offer();
+    fs::create_directories(Ledger() / "config/clients/acme");  // the client list changes at each check
+  }
+
+  // Root's files outside the settings folder, afresh.
+  void PlantCanary() {
+    fs::remove_all(Canary());
+    fs::create_directories(Canary());
+    fs::permissions(Canary(), fs::perms(0755));
+    Plant(Canary() / "victim", "root's secret", 0600);
+    Plant(Canary() / "names.xml", Names(), 0600);
+  }
+
+  fs::path Canary() const { return dir_.path() / "canary"; }
+  fs::path ProgramData() const { return dir_.path() / "c/ProgramData"; }
+  std::string Names() const { return "<update><names>" + names_ + "</names></update>"; }
+
+  static void Plant(const fs::path& path, const std::string& bytes, mode_t mode) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+  // Folders the stranger made: below a ProgramData that lets everybody make folders (as /tmp).
+  void StrangersFolders(const fs::path& top, const fs::path& settings) {
+    fs::create_directories(settings);
+    ASSERT_EQ(::chmod(ProgramData().c_str(), 01777), 0);
+    for (fs::path p = settings; p != ProgramData(); p = p.parent_path()) {
+      ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+      GiveToStranger(p);
+      if (p == top) break;
+    }
+  }
+  // The settings folder as root makes it: sticky and open to all.
+  void SharedSettingsFolder() {
+    fs::create_directories(ProgramSettings());
+    for (fs::path p = ProgramSettings().parent_path(); p != dir_.path(); p = p.parent_path())
+      ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  }
+};
+
+// Planted files and folders, one table: after a root /cmd (or the elevated copy's install), root's
+// files outside the settings folder are as they were, and the refusal is said on standard error.
+TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("never acts on what another user planted in the settings folder");
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::vector<std::string> args;
+    std::string pkexecUid;    // the requester of an elevated copy, when set
+    std::string said;         // a text the refusal line holds ("" when none is expected)
+    std::function<void()> check;  // more to check afterwards
+  };
+  const std::string stranger = std::to_string(kStranger);
+  const Case cases[] = {
+      {"the stranger made Vostrel and its settings folder in an open ProgramData",
+       [this] {
+         StrangersFolders(ProgramData() / "Vostrel", ProgramSettings());
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         GiveToStranger(ProgramSettings() / "recent.xml");
+         fs::create_symlink(Canary() / "victim", ProgramSettings() / "ledger-client.xml");
+         GiveToStranger(ProgramSettings() / "ledger-client.xml");
+       },
+       {"/cmd"}, "", "not using the settings folder",
+       [this] {
+         EXPECT_EQ(OwnerOf(ProgramSettings() / "recent.xml"), kStranger) << "root rewrote a file there";
+         EXPECT_FALSE(fs::exists(ProgramSettings() / ".recent.xml.lock")) << "root made a lock file there";
+       }},
+      {"the stranger made an empty Vostrel, for root to make its settings folder in",
+       [this] { StrangersFolders(ProgramData() / "Vostrel", ProgramData() / "Vostrel"); },
+       {"/cmd"}, "", "cannot make the folder",
+       [this] { EXPECT_FALSE(fs::exists(ProgramSettings())) << "root made a folder in the stranger's"; }},
+      {"the stranger made the folder under the earlier name, for the first run to move into place",
+       [this] {
+         const fs::path earlier = EarlierSettings();
+         StrangersFolders(earlier.parent_path(), earlier);
+         Plant(earlier / "recent.xml", Names(), 0644);
+         GiveToStranger(earlier / "recent.xml");
+         fs::create_symlink(Canary() / "victim", earlier / "ledger-client.xml");
+         GiveToStranger(earlier / "ledger-client.xml");
+       },
+       {"/cmd"}, "", "not moving",
+       [this] {
+         EXPECT_TRUE(fs::exists(EarlierSettings() / "recent.xml")) << "the stranger's folder was moved";
+         EXPECT_EQ(OwnerOf(ProgramSettings()), 0u);
+       }},
+      {"recent.xml a link to a root file that reads as recent.xml",
+       [this] {
+         SharedSettingsFolder();
+         fs::create_symlink(Canary() / "names.xml", ProgramSettings() / "recent.xml");
+         GiveToStranger(ProgramSettings() / "recent.xml");
+       },
+       {"/cmd"}, "", "symbolic link", nullptr},
+      {"the lock file a link to a missing path, the client list a link to a root file",
+       [this] {
+         SharedSettingsFolder();
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         fs::create_symlink(Canary() / "made-by-root", ProgramSettings() / ".recent.xml.lock");
+         GiveToStranger(ProgramSettings() / ".recent.xml.lock");
+         fs::create_symlink(Canary() / "victim", ProgramSettings() / "ledger-client.xml");
+         GiveToStranger(ProgramSettings() / "ledger-client.xml");
+       },
+       {"/cmd"}, "", "symbolic link",
+       [this] {
+         EXPECT_TRUE(fs::is_symlink(ProgramSettings() / "ledger-client.xml"));
+       }},
+      {"the stranger's recent.xml, open to all, is rewritten with the program's mode",
+       [this] {
+         SharedSettingsFolder();
+         Plant(ProgramSettings() / "recent.xml", Names(), 06666);
+         GiveToStranger(ProgramSettings() / "recent.xml");
+       },
+       {"/cmd"}, "", "",
+       [this] {
+         EXPECT_EQ(ModeOf(ProgramSettings() / "recent.xml"), 0644u);
+         EXPECT_EQ(OwnerOf(ProgramSettings() / "recent.xml"), 0u);
+       }},
+      {"the elevated copy's settings folder is a link the requester placed to root's folder",
+       [this] {
+         fs::create_directories(ProgramSettings().parent_path());
+         Plant(Canary() / "recent.xml", Names(), 0600);
+         fs::copy_file(dir_.path() / "catalogue/ledger-1.0.0.1.zip", Canary() / "ledger-1.0.0.1.zip");
+         ::chmod((Canary() / "ledger-1.0.0.1.zip").c_str(), 0600);
+         fs::create_directory_symlink(Canary(), ProgramSettings());
+         GiveToStranger(ProgramSettings());
+       },
+       {"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"}, stranger, "symbolic link", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path() / "c");
+    fs::create_directories(ProgramData());
+    ASSERT_EQ(::chmod(ProgramData().c_str(), 0755), 0);
+    PlantCanary();
+    c.plant();
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto before = Snapshot(Canary());
+    std::map<std::string, std::optional<std::string>> env;
+    if (!c.pkexecUid.empty()) env["PKEXEC_UID"] = c.pkexecUid;
+    const TindroveRun run = Run(c.args, "", env);
+    EXPECT_EQ(Snapshot(Canary()), before) << run.err;
+    if (!c.said.empty()) {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+    if (c.check) c.check();
+  }
+}
+
+// Settings folders and files get the program's modes whatever root's umask: the folders it makes
+// above the settings folder 0755, the settings folder 1777 (sticky, open to all), files 0644.
+TEST_F(RootSettings, ModesAreTheProgramsWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("makes its settings folders and files with its own modes");
+  for (const mode_t mask : {0000, 0022, 0077}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    fs::remove_all(dir_.path() / "c");
+    const mode_t old = ::umask(mask);
+    const TindroveRun first = Run({"/cmd"});  // makes the folders; no names yet, so no check
+    ::umask(old);
+    EXPECT_EQ(ModeOf(dir_.path() / "c"), 0755u) << first.err;
+    EXPECT_EQ(ModeOf(ProgramData()), 0755u);
+    EXPECT_EQ(ModeOf(ProgramData() / "Vostrel"), 0755u);
+    EXPECT_EQ(ModeOf(ProgramSettings()), 01777u);
+
+    Plant(ProgramSettings() / "recent.xml", Names(), 0600);
+    ::umask(mask);
+    const TindroveRun check = Run({"/cmd"});
+    ::umask(old);
+    EXPECT_EQ(check.code, 1) << check.err;
+    for (const char* name : {"recent.xml", ".recent.xml.lock", "ledger-client.xml", ".ledger-client.xml.lock"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ModeOf(ProgramSettings() / name), 0644u);
+    }
+  }
+}
+
+// A lock that another user holds on a settings file's lock file does not hold root's run: the run
+// says so in one line and goes on.
+TEST_F(RootSettings, ALockAnotherUserHoldsIsNotWaitedFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("cannot be held for ever by another user's lock");
+  for (const char* lockName : {".recent.xml.lock", ".ledger-client.xml.lock"}) {
+    SCOPED_TRACE(lockName);
+    fs::remove_all(dir_.path() / "c");
+    SharedSettingsFolder();
+    Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+    Plant(ProgramSettings() / lockName, "", 0644);
+    StrangersLock held(ProgramSettings() / lockName);
+    ASSERT_TRUE(held.Held());
+    // Only so that a run that waits still ends and the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+      for (int i = 0; i < 1200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      held.Release();
+    });
+    const TindroveRun run = Run({"/cmd"});
+    done = true;
+    rescue.join();
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string(lockName) + " is locked by another user " + std::to_string(kStranger)),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
