@@ -24,6 +24,7 @@
 #include "engine/install_journal.h"
 #include "engine/installed_app.h"
 #include "engine/recent_file.h"
+#include "engine/status.h"
 #include "engine/update_check.h"
 #include "net/crypto.h"
 #include "platform/elevation.h"

@@ -25,6 +25,7 @@
 #include "platform/elevation.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
+#include "platform/version_block.h"
 #include "engine/recent_file.h"
 #include "engine/status.h"
 #include "util/c_number.h"

@@ -133,4 +133,6 @@ class UpdateEngine {
   // exists and no user but the one who asked for the elevation could have written it. A file
   // that exists but fails that gets a line in `file_problems` that names it and ends `otherwise`.
   bool MayReadAsRoot(const std::string& path, const wchar_t* otherwise);
+
+  std::set<std::wstring> mismatches_told_;
 };
