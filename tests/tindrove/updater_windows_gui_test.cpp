@@ -590,9 +590,13 @@ TEST_F(UpdaterWindowsTest, TheGaugeShowsTheWholeRunOfThreeUpdates) {
     const auto loading = taskbar.Take(1);
     if (loading.empty() || loading.back().progressVisible == std::optional<bool>(false)) break;
   }
+  // The user's own run: as root a folder every user may write is refused.
+  std::optional<AsOrdinaryUser> user;
+  user.emplace(std::initializer_list<fs::path>{dir_.path(), dir_.path() / "settings"});
   Click("BTN_INSTALL");
   ASSERT_TRUE(YieldUntil([&] { return !seen.empty() && seen.back().id == DownloadThreadEvent::kFinished; }));
   ASSERT_TRUE(YieldUntil([&] { return Enabled("BTN_CHECK"); }));
+  user.reset();
   const auto dialogs = testsupport::TakeShownDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
