@@ -289,6 +289,10 @@ void ReportInstallFailures(const UpdateRequestList& requests) {
       case UpdateRequest::StatusInstalling:
         why = request->error.empty() ? L"installing it failed" : request->error;
         break;
+      case UpdateRequest::StatusInstalled:
+        // In place, with something left to finish.
+        if (!request->error.empty()) ReportFailureLine(DescribeRequest(*request) + L" is installed, but " + request->error);
+        continue;
       default:
         continue;
     }
@@ -375,14 +379,16 @@ bool AppCore::Init() {
   SetSubkey(subkey_);
   // Before anything reads an application's version: an install a killed run left half done is
   // rolled back (or forward), so the application is old or new again.
-  std::vector<std::wstring> problems;
-  RepairInterruptedInstalls(settings_dir_, &problems);
+  std::vector<std::wstring> problems, administrator;
+  RepairInterruptedInstalls(settings_dir_, &problems, &administrator);
   for (const auto& problem : problems) {
     if (IsWindowMode() || ShowsProgress())
       util::DebugOutput(problem);
     else
       ReportFailureLine(problem);
   }
+  // Only an administrator can act on these: said at every run, whatever the mode.
+  for (const auto& line : administrator) ReportFailureLine(line);
   return true;
 }
 
@@ -546,8 +552,8 @@ bool AppCore::RunCheckPass(bool display, bool* result) {
       ReportFailureLine(text);
       if (ShowsProgress()) ReportStatus(text, 255, false);
     }
-    // Without the progress window nothing else would tell what failed.
-    if (!installed && silent_) ReportInstallFailures(engine_->requests);
+    // Without the progress window nothing else would tell what failed, or what an install left.
+    if (silent_) ReportInstallFailures(engine_->requests);
     *result = installed && *result;
   }
   return !(engine_->names == namesBefore);

@@ -4,16 +4,62 @@
 #include <vector>
 
 #include "engine/app_access.h"
+#include "engine/archive.h"
+#include "engine/install_journal.h"
+#include "engine/installed_app.h"
 #include "engine/pipe_thread.h"
 #include "platform/elevation.h"
 #include "platform/platform.h"
 #include "engine/status.h"
 #include "engine/update_engine.h"
+#include "util/string_helpers.h"
 
 namespace {
 
 void Relay(const std::string& bytes) {
   if (const auto message = StatusPipeMessage::Decode(bytes)) RelayStatus(message->text, message->percent, message->final);
+}
+
+const InstalledApp* FindApp(const std::vector<InstalledApp>& apps, const std::wstring& name) {
+  for (const auto& app : apps)
+    if (util::EqualsNoCase(app.name, name)) return &app;
+  return nullptr;
+}
+
+// The version of what the request installs, as it is now.
+std::wstring VersionNow(const InstalledApp& app, const UpdateRequest& request) {
+  if (request.client.empty()) return app.version;
+  for (const auto& [module, version] : app.clients)
+    if (module == request.client) return version;
+  return std::wstring();
+}
+
+// What a copy that ended badly left of each install it was given, from the versions installed
+// now and the notes of unfinished installs, whatever it managed to say before it ended.
+void DescribeWhatTheCopyLeft(const std::vector<UpdateRequest*>& handed, int exitCode, const std::wstring& settings) {
+  const std::wstring ended = exitCode > 128 ? L"the elevated copy was stopped by signal " + std::to_wstring(exitCode - 128)
+                                            : L"the elevated copy ended with exit code " + std::to_wstring(exitCode);
+  const std::vector<InstalledApp> apps = GetInstalledApps(GetSubkey());
+  for (auto* request : handed) {
+    if (request->status != UpdateRequest::StatusInstalling) continue;
+    const InstalledApp* app = FindApp(apps, request->app);
+    if (!app) continue;
+    const bool isNew = request->is_archive && !IsNewerVersion(VersionNow(*app, *request), request->ver);
+    if (HasUnfinishedInstall(settings, app->install_path)) {
+      const std::wstring finish = platform::FromUtf8(FinishAsAdministrator());
+      if (isNew) {
+        request->status = UpdateRequest::StatusInstalled;
+        request->error = ended + L" before it finished the install into " + app->install_path + L"; " + finish;
+      } else {
+        request->error = ended + L" and left the install into " + app->install_path +
+                         L" unfinished, to be rolled back by a run as administrator; " + finish;
+      }
+    } else if (isNew) {
+      request->status = UpdateRequest::StatusInstalled;
+    } else if (request->error.empty()) {
+      request->error = ended + L"; " + app->install_path + L" is as it was";
+    }
+  }
 }
 
 }  // namespace
@@ -57,6 +103,8 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
   if (*exitCode == 0) {
     for (auto* request : handed)
       if (request->status == UpdateRequest::StatusInstalling) request->status = UpdateRequest::StatusInstalled;
+  } else {
+    DescribeWhatTheCopyLeft(handed, *exitCode, GetSettingsFolder());
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -31,6 +32,9 @@ constexpr char kJournal[] = "journal";
 constexpr char kRollback[] = "journal-rollback";
 constexpr char kHeader[] = "vostrel-install-journal 1";
 constexpr char kNotePrefix[] = "unfinished-install-";
+// In the staging folder: the folders of the install on other file systems that hold a staging
+// folder of the same name, written before each is made, so a repair finds them all.
+constexpr char kElsewhere[] = "elsewhere";
 
 InstallStepHook& Hook() {
   static auto* hook = new InstallStepHook;
@@ -407,13 +411,30 @@ struct Stage {
   int root = -1;  // the staging folder
   std::string name;  // its name in the install folder
   int new_fd = -1, old_fd = -1;  // its "new" and "old", -1 when missing
+  std::vector<ElsewhereStage> elsewhere;  // on other file systems, deepest last
   std::string Path() const { return folder_path + "/" + name; }
 };
+
+// Where the file `path` of the install is staged: the "new" and "old" of the staging folder
+// that holds it, and its path below them.
+struct Staged {
+  int new_fd, old_fd;
+  std::string path;
+};
+
+Staged StagedFor(const Stage& stage, const std::string& path) {
+  const ElsewhereStage* best = nullptr;
+  for (const auto& other : stage.elsewhere)
+    if (path.rfind(other.path + "/", 0) == 0 && (!best || other.path.size() > best->path.size())) best = &other;
+  if (!best) return {stage.new_fd, stage.old_fd, path};
+  return {best->new_fd, best->old_fd, path.substr(best->path.size() + 1)};
+}
 
 // Whether every change of the journal was made.
 bool InPlace(const Stage& stage, const Journal& journal) {
   for (const auto& [kind, path] : journal.changes) {
-    if (kind == Kind::kRemove ? !MissingBelow(stage.folder, path, true) : !MissingBelow(stage.new_fd, path, false))
+    const Staged staged = StagedFor(stage, path);
+    if (kind == Kind::kRemove ? !MissingBelow(stage.folder, path, true) : !MissingBelow(staged.new_fd, staged.path, false))
       return false;
   }
   return true;
@@ -426,17 +447,18 @@ bool Undo(const Stage& stage, const Journal& journal, std::string* error) {
   for (auto it = journal.changes.rbegin(); it != journal.changes.rend(); ++it) {
     const auto& [kind, path] = *it;
     const std::string target = stage.folder_path + "/" + path, leaf = Leaf(path);
+    const Staged staged = StagedFor(stage, path);
     if (kind == Kind::kNew) {
       // Moved in when no longer staged.
-      if (MissingBelow(stage.new_fd, path, false)) {
+      if (MissingBelow(staged.new_fd, staged.path, false)) {
         const Fd parent = OpenBelow(stage.folder, Parent(path), true);
         if (!parent.Valid() ? errno != ENOENT : ::unlinkat(parent.Get(), leaf.c_str(), 0) != 0 && errno != ENOENT) {
           *error = Why("remove", target);
           return false;
         }
       }
-    } else if (!MissingBelow(stage.old_fd, path, false)) {
-      const Fd from = OpenBelow(stage.old_fd, Parent(path), false);
+    } else if (!MissingBelow(staged.old_fd, staged.path, false)) {
+      const Fd from = OpenBelow(staged.old_fd, Parent(staged.path), false);
       const Fd to = OpenBelow(stage.folder, Parent(path), true);
       if (!from.Valid() || !to.Valid() || ::renameat(from.Get(), leaf.c_str(), to.Get(), leaf.c_str()) != 0) {
         *error = Why("put back", target);
@@ -465,6 +487,21 @@ bool RemoveStage(const Stage& stage, std::string* error) {
       *error = Why("remove", stage.Path() + "/" + name);
       return false;
     }
+  }
+  for (const auto& other : stage.elsewhere) {
+    const std::string shown = stage.folder_path + "/" + other.path + "/" + stage.name;
+    struct stat ours {}, named {};
+    if (!RemoveContents(other.root)) {
+      *error = Why("empty", shown);
+      return false;
+    }
+    if (::fstat(other.root, &ours) == 0 && ::fstatat(other.folder, stage.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ours.st_ino == named.st_ino && ours.st_dev == named.st_dev &&
+        ::unlinkat(other.folder, stage.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      *error = Why("remove", shown);
+      return false;
+    }
+    ::syncfs(other.folder);
   }
   if (!RemoveContents(stage.root)) {
     *error = Why("empty", stage.Path());
@@ -519,36 +556,110 @@ bool Repair(const Stage& stage, std::string* error) {
     }
   }
   ::syncfs(stage.root);
+  for (const auto& other : stage.elsewhere) ::syncfs(other.root);
   return RemoveStage(stage, error);
 }
 
-// Opens a staging folder found in the install folder: only a real folder that this user made
-// (mode 0700, as made here) is one; anything else was placed by someone else.
-bool OpenStage(Stage& stage, std::string* error) {
-  Fd root = OpenFolderAt(stage.folder, stage.name, false);
+// Opens a staging folder: only a real folder that this user made (mode 0700, as made here) is
+// one; anything else was placed by someone else.
+Fd OpenStageFolder(int folder, const std::string& name, const std::string& shown, std::string* error,
+                   bool* administrator) {
+  struct stat made {};
+  if (!IsRoot() && ::fstatat(folder, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode) &&
+      made.st_uid == 0) {
+    // An elevated copy's, stopped before it finished: only a run as root may touch it.
+    if (administrator) *administrator = true;
+    *error = Shown(shown) + " belongs to root";
+    return Fd();
+  }
+  Fd root = OpenFolderAt(folder, name, false);
   struct stat st {};
   if (!root.Valid() || ::fstat(root.Get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
     char detail[64] = "not a folder";
     if (root.Valid())
       std::snprintf(detail, sizeof detail, "owner uid %u, mode %04o", static_cast<unsigned>(st.st_uid),
                     static_cast<unsigned>(st.st_mode & 07777));
-    *error = Shown(stage.Path()) + " is not a staging folder this user made (" + detail + "); it is left alone";
-    return false;
+    else if (errno == EACCES)
+      std::snprintf(detail, sizeof detail, "not readable by this user");
+    *error = Shown(shown) + " is not a staging folder this user made (" + detail + "); it is left alone";
+    return Fd();
   }
-  stage.root = root.Release();
-  stage.new_fd = OpenFolderAt(stage.root, "new", false).Release();
-  stage.old_fd = OpenFolderAt(stage.root, "old", false).Release();
-  return true;
+  return root;
 }
 
 void CloseStage(Stage& stage) {
   CloseFd(stage.root);
   CloseFd(stage.new_fd);
   CloseFd(stage.old_fd);
+  for (auto& other : stage.elsewhere) {
+    CloseFd(other.folder);
+    CloseFd(other.root);
+    CloseFd(other.new_fd);
+    CloseFd(other.old_fd);
+  }
+  stage.elsewhere.clear();
+}
+
+// The folders on other file systems that the staging folder's list names (each a path below the
+// install folder, one a line); a listed folder without its staging folder was never made.
+bool OpenElsewhere(Stage& stage, std::string* error) {
+  const Fd list(::openat(stage.root, kElsewhere, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!list.Valid()) {
+    if (errno == ENOENT) return true;
+    *error = Why("read", stage.Path() + "/" + kElsewhere);
+    return false;
+  }
+  struct stat st {};
+  std::string text;
+  char buffer[4096];
+  bool ok = ::fstat(list.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  for (ssize_t n; ok && (n = ::read(list.Get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) text.append(buffer, static_cast<size_t>(n));
+  }
+  for (size_t at = 0; ok && at < text.size();) {
+    const size_t end = text.find('\n', at);
+    std::string path;
+    ok = end != std::string::npos && Unescape(text.substr(at, end - at), &path) && IsBelow(path);
+    if (!ok) break;
+    at = end + 1;
+    const std::string shown = stage.folder_path + "/" + path + "/" + stage.name;
+    ElsewhereStage other{path};
+    other.folder = OpenBelow(stage.folder, path, true).Release();
+    if (other.folder < 0) continue;
+    struct stat there {};
+    if (::fstatat(other.folder, stage.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      CloseFd(other.folder);
+      continue;
+    }
+    other.root = OpenStageFolder(other.folder, stage.name, shown, error, nullptr).Release();
+    if (other.root < 0) {
+      CloseFd(other.folder);
+      return false;
+    }
+    other.new_fd = OpenFolderAt(other.root, "new", false).Release();
+    other.old_fd = OpenFolderAt(other.root, "old", false).Release();
+    stage.elsewhere.push_back(other);
+  }
+  if (!ok) *error = "cannot read " + Shown(stage.Path() + "/" + kElsewhere);
+  return ok;
+}
+
+// Opens a staging folder found in the install folder: only a real folder that this user made
+// (mode 0700, as made here) is one; anything else was placed by someone else.
+bool OpenStage(Stage& stage, std::string* error, bool* administrator) {
+  Fd root = OpenStageFolder(stage.folder, stage.name, stage.Path(), error, administrator);
+  if (!root.Valid()) return false;
+  stage.root = root.Release();
+  stage.new_fd = OpenFolderAt(stage.root, "new", false).Release();
+  stage.old_fd = OpenFolderAt(stage.root, "old", false).Release();
+  return OpenElsewhere(stage, error);
 }
 
 // Repairs every staging folder directly in the open folder. The caller holds the folder's lock.
-bool RepairFolder(int folder, const std::string& path, std::string* error) {
+// *administrator tells that one is root's, which only a run as root may repair.
+bool RepairFolder(int folder, const std::string& path, std::string* error, bool* administrator = nullptr) {
   const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
   if (!dir) {
@@ -564,7 +675,10 @@ bool RepairFolder(int folder, const std::string& path, std::string* error) {
   ::closedir(dir);
   for (const auto& name : names) {
     Stage stage{folder, path, -1, name};
-    if (!OpenStage(stage, error)) return false;
+    if (!OpenStage(stage, error, administrator)) {
+      CloseStage(stage);
+      return false;
+    }
     const bool repaired = Repair(stage, error);
     CloseStage(stage);
     if (!repaired) return false;
@@ -808,11 +922,95 @@ bool InstallTransaction::MakeStage() {
   return false;
 }
 
+bool InstallTransaction::MakeElsewhere(const std::string& path) {
+  // Listed before it is made: a kill in between leaves a name that a repair finds missing.
+  std::string list, why;
+  for (const auto& other : elsewhere_) list += Escape(other.path) + "\n";
+  list += Escape(path) + "\n";
+  if (!WriteFileAt(stage_fd_, kElsewhere, list, 0600, &why)) {
+    Fail(why);
+    return false;
+  }
+  ElsewhereStage other{path};
+  other.folder = OpenBelow(folder_fd_, path, true).Release();
+  const std::string shown = folder_ + "/" + path + "/" + stage_name_;
+  bool ok = other.folder >= 0 && ::mkdirat(other.folder, stage_name_.c_str(), 0700) == 0;
+  if (ok) other.root = OpenFolderAt(other.folder, stage_name_, false).Release();
+  ok = ok && other.root >= 0 && ::fchmod(other.root, 0700) == 0 && ::mkdirat(other.root, "new", 0700) == 0 &&
+       ::mkdirat(other.root, "old", 0700) == 0;
+  if (ok) {
+    other.new_fd = OpenFolderAt(other.root, "new", false).Release();
+    other.old_fd = OpenFolderAt(other.root, "old", false).Release();
+  }
+  // Kept even when half made, so that the transaction's end removes it.
+  elsewhere_.push_back(other);
+  if (!ok || other.new_fd < 0 || other.old_fd < 0) {
+    Fail(Why("create a staging folder in", folder_ + "/" + path));
+    return false;
+  }
+  return true;
+}
+
+// Moves a staged file into the staging folder on its folder's file system: a copy, checked and
+// synced, where a rename cannot reach.
+bool InstallTransaction::MoveStaged(const std::string& path) {
+  const Stage staging{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_, elsewhere_};
+  const Staged where = StagedFor(staging, path);
+  if (where.new_fd == new_fd_) return true;
+  const Fd from = OpenBelow(new_fd_, Parent(path), false);
+  if (!from.Valid()) return true;  // nothing staged; the plan says so
+  const std::string leaf = Leaf(path), shown = FdPath(where.new_fd) + "/" + where.path;
+  if (!Parent(where.path).empty() && !MakeBelow(where.new_fd, Parent(where.path), 0700)) {
+    Fail(Why("create", FdPath(where.new_fd) + "/" + Parent(where.path)));
+    return false;
+  }
+  const Fd to = OpenBelow(where.new_fd, Parent(where.path), false);
+  if (!to.Valid()) {
+    Fail(Why("create", FdPath(where.new_fd) + "/" + Parent(where.path)));
+    return false;
+  }
+  if (::renameat(from.Get(), leaf.c_str(), to.Get(), leaf.c_str()) == 0) return true;
+  if (errno == ENOENT) return true;
+  if (errno != EXDEV) {
+    Fail(Why("stage", shown));
+    return false;
+  }
+  const Fd in(::openat(from.Get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return true;  // the plan refuses it
+  Fd out(::openat(to.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  bool ok = out.Valid() && ::fchmod(out.Get(), st.st_mode & 0700) == 0;
+  char buffer[65536];
+  while (ok) {
+    ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out.Get(), buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w == 0) errno = ENOSPC;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  ok = ok && ::fsync(out.Get()) == 0;
+  ok = out.Valid() && ::close(out.Release()) == 0 && ok;
+  if (!ok) {
+    Fail(Why("stage", shown));
+    return false;
+  }
+  ::unlinkat(from.Get(), leaf.c_str(), 0);
+  return true;
+}
+
 InstallTransaction::~InstallTransaction() {
   bool clean = true;
   if (stage_fd_ >= 0) {
     std::string why;
-    Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_};
+    Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_, elsewhere_};
     clean = Repair(stage, &why);
     if (!clean) util::DebugOutput(L"Install into " + platform::FromUtf8(folder_) + L" left unfinished: " + platform::FromUtf8(why));
   }
@@ -821,6 +1019,12 @@ InstallTransaction::~InstallTransaction() {
   CloseFd(stage_fd_);
   CloseFd(new_fd_);
   CloseFd(old_fd_);
+  for (auto& other : elsewhere_) {
+    CloseFd(other.folder);
+    CloseFd(other.root);
+    CloseFd(other.new_fd);
+    CloseFd(other.old_fd);
+  }
   CloseFd(settings_fd_);
   CloseFd(folder_fd_);  // lets go of the lock
 }
@@ -872,8 +1076,16 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   for (const auto& path : removes_)
     if (!addFile(path)) return false;
 
-  // Parents sort before their children. Every folder the install reaches must lie on the staging
-  // folder's file system, so that each move is one rename that cannot be cut in half.
+  // Parents sort before their children. A folder the install reaches on another file system than
+  // the staging folder that covers it gets its own staging folder there, so that each move is one
+  // rename that cannot be cut in half.
+  std::map<std::string, dev_t> devices;  // of the folders with a staging folder of their own
+  auto coveringDevice = [&](const std::string& folder) {
+    for (std::string up = Parent(folder); !up.empty(); up = Parent(up))
+      if (const auto found = devices.find(up); found != devices.end()) return found->second;
+    return device;
+  };
+  std::vector<std::string> elsewhere;
   for (const auto& folder : parents) {
     if (!IsBelow(folder)) {
       Fail("the archive holds " + Shown(folder) + ", a name outside its folder");
@@ -911,12 +1123,17 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
       Fail(Shown(path) + " is not a folder, and the archive puts files into it");
       return false;
     }
-    if (st.st_dev != device) {
-      Fail(Shown(path) + (link ? " is a link to" : " is") +
-           " another file system; an install that would move files across file systems is refused");
-      return false;
+    if (st.st_dev != coveringDevice(folder)) {
+      devices[folder] = st.st_dev;
+      elsewhere.push_back(folder);
     }
   }
+  for (const auto& folder : elsewhere)
+    if (!MakeElsewhere(folder)) return false;
+  if (!elsewhere.empty())
+    for (const auto& [path, mode] : puts_)
+      if (!MoveStaged(path)) return false;
+  const Stage staging{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_, elsewhere_};
 
   // Installed files are 0644, or 0755 when executable: never the umask's, never group or other
   // write, never set-id bits carried over from a replaced file.
@@ -935,8 +1152,9 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
       Fail(Why("read", target));
       return false;
     }
-    const Fd stagedParent = OpenBelow(new_fd_, Parent(path), false);
-    const Fd staged(stagedParent.Valid() ? ::openat(stagedParent.Get(), Leaf(path).c_str(),
+    const Staged where = StagedFor(staging, path);
+    const Fd stagedParent = OpenBelow(where.new_fd, Parent(where.path), false);
+    const Fd staged(stagedParent.Valid() ? ::openat(stagedParent.Get(), Leaf(where.path).c_str(),
                                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                          : -1);
     struct stat mine {};
@@ -978,9 +1196,10 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   // Replaced and removed files are kept below "old" until the install is done.
   for (const auto& change : changes) {
     if (change.kind == Kind::kNew) continue;
-    const std::string parent = Parent(change.path);
-    if (!parent.empty() && !MakeBelow(old_fd_, parent, 0700)) {
-      Fail(Why("create", root_ + "/old/" + parent));
+    const Staged where = StagedFor(staging, change.path);
+    const std::string parent = Parent(where.path);
+    if (!parent.empty() && !MakeBelow(where.old_fd, parent, 0700)) {
+      Fail(Why("create", FdPath(where.old_fd) + "/" + parent));
       return false;
     }
   }
@@ -1004,6 +1223,7 @@ bool InstallTransaction::Commit() {
   }
 
   ::syncfs(stage_fd_);
+  for (const auto& other : elsewhere_) ::syncfs(other.root);
   std::string why;
   if (!WriteFileAt(stage_fd_, kJournal, JournalText(journal), 0600, &why)) {
     Fail(why);
@@ -1028,13 +1248,15 @@ bool InstallTransaction::Commit() {
       }
     }
   }
+  const Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_, elsewhere_};
   int n = 0;
   for (const auto& [kind, path] : journal.changes) {
     if (!ok) break;
     const std::string target = folder_ + "/" + path, leaf = Leaf(path);
+    const Staged where = StagedFor(stage, path);
     const Fd to = OpenBelow(folder_fd_, Parent(path), true);
-    const Fd from = kind == Kind::kRemove ? Fd() : OpenBelow(new_fd_, Parent(path), false);
-    const Fd aside = kind == Kind::kNew ? Fd() : OpenBelow(old_fd_, Parent(path), false);
+    const Fd from = kind == Kind::kRemove ? Fd() : OpenBelow(where.new_fd, Parent(where.path), false);
+    const Fd aside = kind == Kind::kNew ? Fd() : OpenBelow(where.old_fd, Parent(where.path), false);
     if (!to.Valid() || (kind != Kind::kRemove && !from.Valid()) || (kind != Kind::kNew && !aside.Valid())) {
       why = Why("install", target);
       ok = false;
@@ -1068,7 +1290,6 @@ bool InstallTransaction::Commit() {
     why = "stopped before the commit";
     ok = false;
   }
-  Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_};
   if (!ok) {
     Fail("the install into " + Shown(folder_) + " failed and was rolled back: " + why);
     std::string undo;
@@ -1079,19 +1300,38 @@ bool InstallTransaction::Commit() {
 
   RecordJournalModule(journal);
   ::syncfs(stage_fd_);
+  for (const auto& other : elsewhere_) ::syncfs(other.root);
   if (!RemoveStage(stage, &why)) {
     util::DebugOutput(platform::FromUtf8(why));
   } else {
     CloseFd(stage_fd_);
     CloseFd(new_fd_);
     CloseFd(old_fd_);
+    for (auto& other : elsewhere_) {
+      CloseFd(other.folder);
+      CloseFd(other.root);
+      CloseFd(other.new_fd);
+      CloseFd(other.old_fd);
+    }
+    elsewhere_.clear();
     root_.clear();
   }
   done_ = true;
   return true;
 }
 
-bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems) {
+bool HasUnfinishedInstall(const std::wstring& settingsFolder, const std::wstring& folder) {
+  struct stat st {};
+  return ::lstat((platform::ToUtf8(settingsFolder) + "/" + NoteName(platform::ToUtf8(folder))).c_str(), &st) == 0;
+}
+
+std::string FinishAsAdministrator() {
+  const std::string program = platform::OwnExecutable();
+  return "run \"pkexec " + Shown(program.empty() ? std::string("tindrove") : program) + " /multirun /i\" to finish it";
+}
+
+bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems,
+                               std::vector<std::wstring>* administrator) {
   auto report = [problems](const std::string& line) {
     if (problems)
       problems->push_back(platform::FromUtf8(line));
@@ -1161,8 +1401,18 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
       repaired = false;
       continue;
     }
-    if (RepairFolder(install.Get(), folderPath, &why)) {
+    bool root = false;
+    if (RepairFolder(install.Get(), folderPath, &why, &root)) {
       ::unlinkat(folder.Get(), name.c_str(), 0);
+    } else if (root) {
+      const std::string line = "an install into " + Shown(folderPath) +
+                               " that ran as administrator is unfinished, and only a run as administrator can "
+                               "finish it (" + why + "); " + FinishAsAdministrator();
+      if (administrator)
+        administrator->push_back(platform::FromUtf8(line));
+      else
+        report(line);
+      repaired = false;
     } else {
       report("an unfinished install cannot be repaired: " + why);
       repaired = false;

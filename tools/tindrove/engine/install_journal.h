@@ -9,6 +9,14 @@
 #include <sys/types.h>
 #include <vector>
 
+// A staging folder inside a folder of the install that lies on another file system (a link to
+// a folder elsewhere), so that the files going below it move there by rename too.
+struct ElsewhereStage {
+  std::string path;  // the folder, relative to the install folder
+  int folder = -1;  // that folder, open
+  int root = -1, new_fd = -1, old_fd = -1;  // its staging folder, "new" and "old"
+};
+
 // The changes of one install below one folder, carried out by Commit all or nothing. Everything
 // is staged in a hidden folder inside the install folder (".unpack-XXXXXX"), which also holds the
 // journal and the replaced files, so every move is a rename within one file system.
@@ -59,6 +67,8 @@ class InstallTransaction {
 
   bool MakeStage();
   bool WriteNote();
+  bool MakeElsewhere(const std::string& path);
+  bool MoveStaged(const std::string& path);
 
   std::string folder_;
   std::string root_;  // the staging folder, empty until made
@@ -68,6 +78,7 @@ class InstallTransaction {
   int folder_fd_ = -1;  // the install folder, locked
   int stage_fd_ = -1, new_fd_ = -1, old_fd_ = -1;
   int settings_fd_ = -1;
+  std::vector<ElsewhereStage> elsewhere_;
   std::vector<std::pair<std::string, int>> puts_;
   std::vector<std::string> folders_;
   std::vector<std::string> removes_;
@@ -83,8 +94,18 @@ class InstallTransaction {
 // (an install holds an advisory lock on its folder). False when an install
 // could not be repaired (it stays noted, and no install goes into that folder until it is).
 // As root, a note or a folder that another user could have placed or changed is left alone;
-// each such case gives one line in `problems` (without it, the debug output).
-bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems = nullptr);
+// each such case gives one line in `problems` (without it, the debug output). An install that a
+// run as root left and this user may not repair gives a line in `administrator` (without it, in
+// `problems`) that says how to finish it.
+bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems = nullptr,
+                               std::vector<std::wstring>* administrator = nullptr);
+
+// Whether an install into `folder` is noted as unfinished in the settings folder.
+bool HasUnfinishedInstall(const std::wstring& settingsFolder, const std::wstring& folder);
+
+// How to finish an install only a run as administrator may repair: "run "pkexec ... /multirun
+// /i" to finish it".
+std::string FinishAsAdministrator();
 
 // Why a process running as root must not install into the folder (a line naming the path and
 // the reason, "... is writable by other users; not installing as root"); empty when it may, and

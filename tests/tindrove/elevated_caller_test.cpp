@@ -1,0 +1,164 @@
+// The elevated route with a real ordinary user as the caller: the built program runs as uid
+// "nobody", the application's folder belongs to root, and a setuid stand-in for pkexec runs the
+// elevated copy as root. The copy is killed at steps of its install; the caller then says what
+// the copy left, and the user's later runs say how to finish it until a run as root does.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "ordinary_user.h"
+#include "program_fixture.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class OrdinaryCaller : public Catalogue {
+ protected:
+  fs::path StandIn() const { return dir_.path() / "bin/pkexec"; }
+
+  // Root's Ledger 1.0.0.0 with a file of its own, and the offer of 1.0.0.1 that replaces it and
+  // adds one: three changes, the program last.
+  void LayOld() {
+    fs::remove_all(Ledger());
+    Write("apps/Ledger/lib/a.dat", "old a");
+    AddProgram("Ledger", "ledger", "1.0.0.0");
+  }
+  // False when this machine cannot run the route (the reason in *why).
+  bool Prepare(std::string* why) {
+    if (::geteuid() != 0) {
+      *why = "needs root to run a caller as nobody";
+      return false;
+    }
+    struct statvfs fsinfo {};
+    if (::statvfs(dir_.path().c_str(), &fsinfo) != 0 || (fsinfo.f_flag & ST_NOSUID) != 0) {
+      *why = "the test folder's file system ignores setuid programs";
+      return false;
+    }
+    Install("Ledger", "ledger", "1.0.0.0");
+    WriteNames(ProgramSettings());
+    LayOld();
+    const fs::path app = dir_.path() / "catalogue/ledger-1.0.0.1.zip";
+    fs::create_directories(app.parent_path());
+    if (!testzip::Write(app, {{"ledger", ProgramBytes("1.0.0.1")}, {"whatsnew.txt", "1.0.0.1"}, {"lib/a.dat", "new a"}})) {
+      *why = "cannot write the archive";
+      return false;
+    }
+    server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::File(app));
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + Md5(app) +
+                                                 "\">New</app></update>"));
+    // Everything readable, the settings folder the caller's own, the stand-in runnable by nobody only.
+    fs::permissions(dir_.path(), fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
+      if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(ProgramSettings()))
+      if (::lchown(entry.path().c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
+    if (::chown(ProgramSettings().c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
+    // The user's own home, for its single-instance lock.
+    fs::create_directories(dir_.path() / "home");
+    if (::chown((dir_.path() / "home").c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
+    fs::create_directories(StandIn().parent_path());
+    fs::copy_file(VOSTREL_ELEVATE_STAND_IN, StandIn());
+    if (::chown(StandIn().c_str(), 0, AsOrdinaryUser::kUser) != 0 || ::chmod(StandIn().c_str(), 04750) != 0) {
+      *why = "cannot make the stand-in setuid";
+      return false;
+    }
+    return true;
+  }
+  // A run of the program as nobody, its elevated copy killed at `stopAt`.
+  TindroveRun AsNobody(const std::vector<std::string>& args, const char* stopAt = nullptr) {
+    std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups", VOSTREL_TINDROVE_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::map<std::string, std::optional<std::string>> env = {{"HOME", (dir_.path() / "home").string()},
+                                                             {"VOSTREL_ELEVATE", StandIn().string()},
+                                                             {"VOSTREL_TEST_MACHINE_ROOT", dir_.path().string()},
+                                                             {"VOSTREL_ADMIN", std::nullopt},
+                                                             {"PKEXEC_UID", std::nullopt},
+                                                             {"VOSTREL_TEST_STOP_AT", std::nullopt}};
+    if (stopAt) env["VOSTREL_TEST_STOP_AT"] = stopAt;
+    static int n = 0;
+    return Run(all, "", env, "/usr/bin/setpriv", "nobody-run" + std::to_string(++n));
+  }
+  // What a run as administrator is told to run: the stand-in for pkexec, by the user.
+  TindroveRun AsAdministrator() {
+    return Run({"--reuid=65534", "--regid=65534", "--clear-groups", StandIn().string(), VOSTREL_TINDROVE_EXE,
+                "/multirun", "/i"},
+               "",
+               {{"HOME", (dir_.path() / "home").string()},
+                {"VOSTREL_TEST_MACHINE_ROOT", dir_.path().string()},
+                {"VOSTREL_ADMIN", std::nullopt},
+                {"VOSTREL_TEST_STOP_AT", std::nullopt}},
+               "/usr/bin/setpriv", "admin-run");
+  }
+  bool Leftovers() const {
+    for (const auto& entry : fs::directory_iterator(Ledger()))
+      if (entry.path().filename().string().rfind(".unpack-", 0) == 0) return true;
+    for (const auto& entry : fs::directory_iterator(ProgramSettings()))
+      if (entry.path().filename().string().rfind("unfinished-install-", 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(OrdinaryCaller, AKilledElevatedCopyIsDescribedAndFinishedByTheNextRunAsAdministrator) {
+  std::string why;
+  if (!Prepare(&why)) GTEST_SKIP() << why << ": the elevated route with an ordinary caller stays untested";
+  // Unkilled, the route installs: the stand-in really runs the copy as root for nobody.
+  const TindroveRun plain = AsNobody({"/auto", "/silent"});
+  EXPECT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  ASSERT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(fs::status(Ledger() / "whatsnew.txt").permissions(), fs::perms(0644));
+  EXPECT_FALSE(Leftovers());
+  const auto installed = testsupport::FileTree(Ledger());
+
+  struct Case {
+    const char* step;
+    bool isNew;  // what the killed copy left in place
+    const char* callerSays;
+  };
+  const Case cases[] = {
+      {"moved-3", true, "the update of ledger to 1.0.0.1 is installed, but the elevated copy was stopped by signal 9 "
+                        "before it finished the install into "},
+      {"moved-1", false, "the update of ledger to 1.0.0.1 was not installed: the elevated copy was stopped by signal 9 "
+                         "and left the install into "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    LayOld();
+    fs::remove(ProgramSettings() / "ledger-1.0.0.1.zip");
+    const TindroveRun killed = AsNobody({"/auto", "/silent"}, c.step);
+    EXPECT_TRUE(Contains(killed.err, "Vostrel Update: " + std::string(c.callerSays) + Ledger().string())) << killed.err;
+    EXPECT_TRUE(Contains(killed.err, "/multirun /i\" to finish it")) << killed.err;
+    EXPECT_FALSE(Contains(killed.err, "installing it failed")) << killed.err;
+    EXPECT_EQ(InstalledVersion(), c.isNew ? "1.000.0.0001" : "1.000.0.0000");
+    ASSERT_TRUE(Leftovers());
+
+    // Every later run of the user says what is unfinished and how to finish it.
+    for (const char* mode : {"/cmd", "/auto"}) {
+      const TindroveRun later = AsNobody({mode, "/silent"});
+      EXPECT_TRUE(Contains(later.err, "Vostrel Update: an install into " + Ledger().string() +
+                                          " that ran as administrator is unfinished, and only a run as administrator "
+                                          "can finish it"))
+          << mode << ": " << later.err;
+      if (std::string(mode) == "/cmd") EXPECT_EQ(later.code, c.isNew ? 0 : 1) << later.err;
+    }
+    if (!c.isNew) {
+      // The "/auto" run above was offered the update again; its elevated copy repaired first and installed.
+      EXPECT_EQ(testsupport::FileTree(Ledger()), installed);
+      EXPECT_FALSE(Leftovers());
+      continue;
+    }
+    const TindroveRun admin = AsAdministrator();
+    EXPECT_EQ(admin.code, 0) << admin.err;
+    EXPECT_EQ(testsupport::FileTree(Ledger()), installed);
+    EXPECT_FALSE(Leftovers());
+    const TindroveRun after = AsNobody({"/cmd"});
+    EXPECT_EQ(after.code, 0) << after.err;
+    EXPECT_EQ(after.err, "");
+  }
+}
+
+}  // namespace
