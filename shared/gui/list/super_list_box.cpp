@@ -50,6 +50,7 @@ wxBEGIN_EVENT_TABLE(SuperListBox, wxVListBox)
     EVT_KEY_DOWN(SuperListBox::OnKeyEvent)
     EVT_KEY_UP(SuperListBox::OnKeyEvent)
     EVT_SIZE(SuperListBox::OnSize)
+    EVT_PAINT(SuperListBox::OnPaintEvent)
     EVT_SYS_COLOUR_CHANGED(SuperListBox::OnSysColourChanged)
     EVT_SCROLLWIN(SuperListBox::OnScrollWin)
     EVT_LISTBOX(wxID_ANY, SuperListBox::OnSelection)
@@ -398,8 +399,19 @@ int SuperListBox::GetRowTop(int row) const {
   return y;
 }
 
+bool SuperListBox::HasRoomOnScreen() const {
+  return realized_ && GetClientSize().y >= GetRowHeight();
+}
+
+void SuperListBox::ScrollToPendingRow() {
+  if (pending_top_row_ < 0 || !HasRoomOnScreen()) return;
+  const int row = pending_top_row_;
+  pending_top_row_ = -1;
+  if (row < static_cast<int>(GetItemCount())) ScrollToRow(row);
+}
+
 void SuperListBox::ScrollToRowOnceShown(int row) {
-  if (GetClientSize().y >= GetRowHeight()) {
+  if (HasRoomOnScreen()) {
     pending_top_row_ = -1;
     ScrollToRow(row);
   } else {
@@ -409,13 +421,41 @@ void SuperListBox::ScrollToRowOnceShown(int row) {
 }
 
 void SuperListBox::OnSize(wxSizeEvent& event) {
+  SetWaitingScrollBars();
   SetMinWidth(min_width_);
-  if (pending_top_row_ >= 0 && event.GetSize().y >= GetRowHeight()) {
-    const int row = pending_top_row_;
-    pending_top_row_ = -1;
-    if (row < static_cast<int>(GetItemCount())) ScrollToRow(row);
-  }
+  ScrollToPendingRow();
   event.Skip();
+}
+
+void SuperListBox::OnPaintEvent(wxPaintEvent& event) {
+  // The first paint of a page shown by its notebook: the size did not change, the window is mapped.
+  ScrollToPendingRow();
+  event.Skip();
+}
+
+// GTK's scrolled window makes its overlay scroll bars' windows when it is realized (a notebook page
+// when first shown), and cannot fit a bar into a window not yet laid out (wx's default 18 x 18):
+// both give criticals. The bars are set once the window is realized and has room for a row.
+void SuperListBox::SetScrollbar(int orient, int pos, int thumb, int range, bool refresh) {
+  if (!HasRoomOnScreen()) {
+    scroll_bars_waiting_ = true;
+    return;
+  }
+  wxVListBox::SetScrollbar(orient, pos, thumb, range, refresh);
+}
+
+void SuperListBox::SetWaitingScrollBars() {
+  if (!scroll_bars_waiting_ || !HasRoomOnScreen()) return;
+  scroll_bars_waiting_ = false;
+  UpdateScrollbar();
+  SetMinWidth(min_width_);
+}
+
+void SuperListBox::GTKHandleRealized() {
+  wxVListBox::GTKHandleRealized();
+  realized_ = true;
+  SetWaitingScrollBars();
+  ScrollToPendingRow();
 }
 
 wxVisualAttributes SuperListBox::GetDefaultAttributes() const {

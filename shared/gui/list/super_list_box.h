@@ -31,6 +31,8 @@ constexpr int kEventFirstRowChanged = 5112;
 
 class SuperListBox : public wxVListBox, public util::Observer, public util::Observee {
  public:
+  void SetScrollbar(int orient, int pos, int thumb, int range, bool refresh = true) override;
+  void GTKHandleRealized() override;
   SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                bool readOnly);
   ~SuperListBox() override;
@@ -137,6 +139,12 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   void ReleaseSources();
   int pending_top_row_ = -1;
   void OnSize(wxSizeEvent& event);
+  void OnPaintEvent(wxPaintEvent& event);
+  bool realized_ = false;
+  bool scroll_bars_waiting_ = false;
+  void SetWaitingScrollBars();
+  bool HasRoomOnScreen() const;
+  void ScrollToPendingRow();
   void OnSysColourChanged(wxSysColourChangedEvent& event);
   void OnScrollWin(wxScrollWinEvent& event);
   void OnFocusEvent(wxFocusEvent& event);
