@@ -45,6 +45,18 @@ bool ChainIsSafe(const std::string& folder, uid_t owner) {
   }
 }
 
+// The folders above a full path, as written and where their links lead.
+bool FoldersAboveAreSafe(const std::string& path, uid_t owner) {
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!ChainIsSafe(folder.empty() ? "/" : folder, owner)) return false;
+  // Links above are trusted only when where they lead is safe too.
+  char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+  if (!real) return false;
+  const bool safe = ChainIsSafe(real, owner);
+  std::free(real);
+  return safe;
+}
+
 // The launcher's environment: the caller's, without the machine root, which the elevated copy
 // must never take from the user who started it.
 std::vector<char*> LauncherEnvironment() {
@@ -114,14 +126,7 @@ bool IsSafeFromOtherUsers(const std::string& path, uid_t owner) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Trusted(st, owner)) return false;
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (!ChainIsSafe(folder.empty() ? "/" : folder, owner)) return false;
-  // Links above the file are trusted only when where they lead is safe too.
-  char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
-  if (!real) return false;
-  const bool safe = ChainIsSafe(real, owner);
-  std::free(real);
-  return safe;
+  return FoldersAboveAreSafe(path, owner);
 }
 
 bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner) {
@@ -129,14 +134,7 @@ bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !Trusted(st, owner)) return false;
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-  if (path == "/") return true;
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (!ChainIsSafe(folder.empty() ? "/" : folder, owner)) return false;
-  char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
-  if (!real) return false;
-  const bool safe = ChainIsSafe(real, owner);
-  std::free(real);
-  return safe;
+  return path == "/" || FoldersAboveAreSafe(path, owner);
 }
 
 bool GiveFileToUser(const std::string& path, uid_t user) { return GiveFileToUserAt(AT_FDCWD, path, user); }

@@ -82,6 +82,11 @@ class LinkedFolder : public Catalogue {
     for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
     entries.emplace_back("lib/plugins/added.dat", "added");
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", entries));
+    // Install mode installs only the archive the last check recorded, and the checks between the
+    // kills record it again.
+    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}});
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" +
+                                                 Md5(ProgramSettings() / "ledger-1.0.0.1.zip") + "\"/></update>"));
   }
   TindroveRun InstallRun(const char* stopAt = nullptr) {
     std::map<std::string, std::optional<std::string>> env;

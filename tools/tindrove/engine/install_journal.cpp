@@ -1016,6 +1016,12 @@ InstallTransaction::~InstallTransaction() {
   }
   // The note stays while something is left to repair.
   if (clean && !note_.empty()) ::unlinkat(settings_fd_, note_.c_str(), 0);
+  CloseStaging();
+  CloseFd(settings_fd_);
+  CloseFd(folder_fd_);  // lets go of the lock
+}
+
+void InstallTransaction::CloseStaging() {
   CloseFd(stage_fd_);
   CloseFd(new_fd_);
   CloseFd(old_fd_);
@@ -1025,8 +1031,6 @@ InstallTransaction::~InstallTransaction() {
     CloseFd(other.new_fd);
     CloseFd(other.old_fd);
   }
-  CloseFd(settings_fd_);
-  CloseFd(folder_fd_);  // lets go of the lock
 }
 
 void InstallTransaction::Fail(const std::string& why) {
@@ -1304,15 +1308,7 @@ bool InstallTransaction::Commit() {
   if (!RemoveStage(stage, &why)) {
     util::DebugOutput(platform::FromUtf8(why));
   } else {
-    CloseFd(stage_fd_);
-    CloseFd(new_fd_);
-    CloseFd(old_fd_);
-    for (auto& other : elsewhere_) {
-      CloseFd(other.folder);
-      CloseFd(other.root);
-      CloseFd(other.new_fd);
-      CloseFd(other.old_fd);
-    }
+    CloseStaging();
     elsewhere_.clear();
     root_.clear();
   }

@@ -66,6 +66,8 @@ class InstallTransaction {
   bool Plan(std::vector<Change>& changes, std::vector<std::string>& folders);
 
   bool MakeStage();
+  // Closes the descriptors of every staging folder (the elsewhere ones stay listed).
+  void CloseStaging();
   bool WriteNote();
   bool MakeElsewhere(const std::string& path);
   bool MoveStaged(const std::string& path);
