@@ -30,22 +30,14 @@ class KilledInstall : public Catalogue {
   void SetUp() override {
     Install("Ledger", "ledger", "1.0.0.0");
     WriteNames(ProgramSettings());
-    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>"));
     LayOld();
     std::vector<std::pair<std::string, std::string>> entries = {{"ledger", ProgramBytes("1.0.0.1")}};
     for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
     entries.emplace_back("extra/added.txt", "added");
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", entries));
-    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}});
-    // Later checks keep the digest that install mode compares.
-    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" +
-                                                 Md5(ProgramSettings() / "ledger-1.0.0.1.zip") + "\"/></update>"));
+    RecordAndOfferLedgerArchive("1.0.0.1");
   }
-  TindroveRun InstallRun(const char* stopAt = nullptr) {
-    std::map<std::string, std::optional<std::string>> env;
-    if (stopAt) env["VOSTREL_TEST_STOP_AT"] = stopAt;
-    return Run({"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"}, "", env);
-  }
+  TindroveRun InstallRun(const char* stopAt = nullptr) { return InstallLedgerArchive("1.0.0.1", stopAt); }
   std::vector<std::string> Notes() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(ProgramSettings()))

@@ -75,24 +75,15 @@ class LinkedFolder : public Catalogue {
   void Prepare() {
     Install("Ledger", "ledger", "1.0.0.0");
     WriteNames(ProgramSettings());
-    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>"));
     LayOld();
     std::vector<std::pair<std::string, std::string>> entries = {{"ledger", ProgramBytes("1.0.0.1")},
                                                                 {"readme.txt", "new readme"}};
     for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
     entries.emplace_back("lib/plugins/added.dat", "added");
     ASSERT_TRUE(testzip::Write(ProgramSettings() / "ledger-1.0.0.1.zip", entries));
-    // Install mode installs only the archive the last check recorded, and the checks between the
-    // kills record it again.
-    RecordChecked({{"ledger", "", "1.0.0.1", "ledger-1.0.0.1.zip"}});
-    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" +
-                                                 Md5(ProgramSettings() / "ledger-1.0.0.1.zip") + "\"/></update>"));
+    RecordAndOfferLedgerArchive("1.0.0.1");
   }
-  TindroveRun InstallRun(const char* stopAt = nullptr) {
-    std::map<std::string, std::optional<std::string>> env;
-    if (stopAt) env["VOSTREL_TEST_STOP_AT"] = stopAt;
-    return Run({"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"}, "", env);
-  }
+  TindroveRun InstallRun(const char* stopAt = nullptr) { return InstallLedgerArchive("1.0.0.1", stopAt); }
   // Both folders, as one tree.
   std::map<std::string, std::string> Both() const {
     auto tree = testsupport::FileTree(Ledger());

@@ -84,6 +84,20 @@ class Catalogue : public TindroveProgram {
                   " ver=\"" + ver + "\" md5=\"" + Md5(ProgramSettings() / file) + "\"/>";
     std::ofstream(ProgramSettings() / "recent.xml") << "<update><names>" + names_ + "</names>" + elements + "</update>";
   }
+  // Ledger's archive in the settings folder as the last check recorded it, and later checks
+  // offering it with the same digest: install mode installs only such an archive.
+  void RecordAndOfferLedgerArchive(const std::string& version) {
+    const std::string file = "ledger-" + version + ".zip";
+    RecordChecked({{"ledger", "", version, file}});
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"" + version + "\" md5=\"" +
+                                                 Md5(ProgramSettings() / file) + "\"/></update>"));
+  }
+  // Install mode for that archive; with `stopAt` the run is killed at that install step.
+  TindroveRun InstallLedgerArchive(const std::string& version, const char* stopAt = nullptr) {
+    std::map<std::string, std::optional<std::string>> env;
+    if (stopAt) env["VOSTREL_TEST_STOP_AT"] = stopAt;
+    return Run({"/multirun", "/i", "ledger=ledger-" + version + ".zip"}, "", env);
+  }
   fs::path Ledger() const { return dir_.path() / "apps/Ledger"; }
   std::string InstalledVersion() const {
     return platform::ToUtf8(util::GetFileVersionString((Ledger() / "ledger").wstring()));

@@ -68,18 +68,7 @@ class RandomKills : public Catalogue {
     std::vector<char*> envp, argv = {program.data(), automatic.data(), silent.data(), nullptr};
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int i = ::open("/dev/null", O_RDONLY);
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (i < 0 || o < 0 || e < 0) ::_exit(127);
-      ::dup2(i, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
+    const pid_t child = StartProcess(argv, envp, "/dev/null", out, err);
     if (child < 0) return false;
     const auto until = std::chrono::steady_clock::now() + delay;
     int status = 0;

@@ -23,6 +23,25 @@ struct TindroveRun {
   std::string err;
 };
 
+// Forks and executes argv[0] with the null-ended vectors, its standard streams opened on the
+// files; the child's pid, or -1. Everything is made before the fork: other threads run.
+inline pid_t StartProcess(const std::vector<char*>& argv, const std::vector<char*>& envp, const std::string& in,
+                          const std::string& out, const std::string& err) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int i = ::open(in.c_str(), O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (i < 0 || o < 0 || e < 0) ::_exit(127);
+    ::dup2(i, 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
 // Starts tindrove (the built one unless `program` names a copy) with the arguments in the current
 // working directory. The environment is this process's with the changes (a missing value unsets).
 // Standard input is `input`.
@@ -50,18 +69,7 @@ inline TindroveRun RunTindrove(const std::vector<std::string>& args,
   for (auto& a : argCopy) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int i = ::open(in.c_str(), O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0) ::_exit(127);
-    ::dup2(i, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  const pid_t child = StartProcess(argv, envp, in.string(), out.string(), err.string());
   TindroveRun run;
   int status = 0;
   if (child > 0 && ::waitpid(child, &status, 0) == child) {
