@@ -94,10 +94,9 @@ bool ProcessUser(const std::string& pid, uid_t* uid) {
   return false;
 }
 
-// Whether someone other than a trusted user holds a flock on the file: the holders are read from
-// /proc/locks (whose device is "major:minor:inode" in hexadecimal, decimal). A holder whose user
-// cannot be read counts as another user. The user found is put in *who.
-bool HeldByAnotherUser(const struct stat& file, std::string* who) {
+}  // namespace
+
+bool FlockHeldByUntrusted(const struct stat& file, bool (*trusted)(uid_t), uid_t* holder) {
   std::ifstream locks("/proc/locks");
   std::string line;
   while (std::getline(locks, line)) {
@@ -111,19 +110,14 @@ bool HeldByAnotherUser(const struct stat& file, std::string* who) {
     if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
     if (major != ::major(file.st_dev) || minor != ::minor(file.st_dev) || inode != file.st_ino) continue;
     uid_t uid = 0;
-    if (!ProcessUser(pid, &uid)) {
-      *who = "process " + pid + ", whose user cannot be read";
-      return true;
-    }
-    if (!IsTrustedUser(uid)) {
-      *who = "user " + std::to_string(uid);
+    if (!ProcessUser(pid, &uid)) uid = static_cast<uid_t>(-1);
+    if (uid == static_cast<uid_t>(-1) || !trusted(uid)) {
+      *holder = uid;
       return true;
     }
   }
   return false;
 }
-
-}  // namespace
 
 FileReplacement::FileReplacement(std::string path, mode_t mode) {
   // Root never writes its own files through a link: another user could have placed it. A file in
@@ -273,7 +267,11 @@ FileLock::FileLock(const std::string& path) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     std::string who;
-    if (errno != EWOULDBLOCK || HeldByAnotherUser(st, &who)) {
+    uid_t holder = 0;
+    const bool busy = errno == EWOULDBLOCK;
+    if (!busy || FlockHeldByUntrusted(st, IsTrustedUser, &holder)) {
+      if (busy)
+        who = holder == static_cast<uid_t>(-1) ? "process, whose user cannot be read" : "user " + std::to_string(holder);
       if (!who.empty())
         SayOnStandardError(PrintableText(path) + " is locked by another " + who + "; going on without waiting for it");
       ::close(fd);

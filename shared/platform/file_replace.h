@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -80,5 +81,10 @@ class FileLock {
 // taken from the umask. Folders that exist are left as they are; a process running as root makes
 // none inside a folder that is not root's. False with the reason in *error.
 bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error = nullptr);
+
+// Whether a process of a user that `trusted` does not accept holds a flock on the file (from
+// /proc/locks; waiters do not count). That user goes to *holder, -1 when it cannot be read, which
+// never counts as trusted: a lock another user holds must not stall a run for ever.
+bool FlockHeldByUntrusted(const struct stat& file, bool (*trusted)(uid_t), uid_t* holder);
 
 }  // namespace platform

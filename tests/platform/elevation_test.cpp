@@ -86,7 +86,9 @@ TEST(OwnExecutable, KeepsThePathItStartedFrom) {
   // The new program takes the old one's place, as the install transaction does it.
   fs::copy_file(self, dir.path() / "copy" / ".new");
   fs::rename(dir.path() / "copy" / ".new", program);
-  if (started) EXPECT_EQ(::write(go[1], &byte, 1), 1);
+  if (started) {
+    EXPECT_EQ(::write(go[1], &byte, 1), 1);
+  }
   ::close(go[1]);
   ::close(ready[0]);
   int status = 0;

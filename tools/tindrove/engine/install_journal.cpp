@@ -7,7 +7,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -20,6 +19,7 @@
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
 #include "platform/elevation.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "util/debug_output.h"
@@ -674,7 +674,10 @@ bool RepairFolder(int folder, const std::string& path, std::string* error, bool*
   }
   ::closedir(dir);
   for (const auto& name : names) {
-    Stage stage{folder, path, -1, name};
+    Stage stage;
+    stage.folder = folder;
+    stage.folder_path = path;
+    stage.name = name;
     if (!OpenStage(stage, error, administrator)) {
       CloseStage(stage);
       return false;
@@ -686,38 +689,13 @@ bool RepairFolder(int folder, const std::string& path, std::string* error, bool*
   return true;
 }
 
-// The user running the process, from its /proc entry; false when it is gone.
-bool ProcessOwner(const std::string& pid, uid_t* uid) {
-  struct stat st {};
-  if (::stat(("/proc/" + pid).c_str(), &st) != 0) return false;
-  *uid = st.st_uid;
-  return true;
-}
+// Users whose hold on an install folder's lock is waited for: root and this run's user.
+bool WaitsFor(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
-// Whether a process of a user other than this one (or root) holds a lock on the open file, from
-// /proc/locks; *holder is that user.
+// Whether a process of another user holds a lock on the open file; *holder is that user.
 bool LockedByAnotherUser(int fd, uid_t* holder) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  char id[64];
-  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiting requests carry "->".
-    if (line.find("->") != std::string::npos) continue;
-    char type[16], how[16], access[16], pid[16], file[64];
-    if (std::sscanf(line.c_str(), "%*s %15s %15s %15s %15s %63s", type, how, access, pid, file) != 5) continue;
-    if (std::strcmp(file, id) != 0) continue;
-    uid_t uid = 0;
-    if (!ProcessOwner(pid, &uid)) uid = static_cast<uid_t>(-1);
-    if (uid != 0 && uid != ::geteuid()) {
-      *holder = uid;
-      return true;
-    }
-  }
-  return false;
+  return ::fstat(fd, &st) == 0 && platform::FlockHeldByUntrusted(st, WaitsFor, holder);
 }
 
 // The lock that keeps two runs from installing into one folder: an advisory lock on the open
