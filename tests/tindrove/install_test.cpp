@@ -10,6 +10,7 @@
 
 #include "engine/archive.h"
 #include "engine/install.h"
+#include "engine/install_journal.h"
 #include "install_fixture.h"
 #include "platform/platform.h"
 #include "engine/recent_file.h"
@@ -341,6 +342,46 @@ TEST_F(RootInstall, FilesMadeInTheSettingsFolderGoToTheRequester) {
   EXPECT_EQ(Owner(settings() / "kept.txt"), 0u);
   EXPECT_EQ(Owner(settings() / "recent.xml"), 4242u);  // replaced whole: a file of its own
   EXPECT_NE(Read("settings/recent.xml").find("install="), std::string::npos);
+}
+
+// The settings folder switched for a link to a folder of root's while the elevated copy installs
+// (at its start the run refuses a settings folder that anyone but root could rename, so here the
+// test itself switches it, at a fixed step): nothing is read or written through the link, and
+// what the copy hands to the requester is in the folder it opened.
+TEST_F(RootInstall, ASettingsFolderSwitchedForALinkLeadsNowhereElse) {
+  testsupport::ScopedEnv requester("PKEXEC_UID", "4242");
+  const fs::path canary = dir_.path() / "canary", away = dir_.path() / "settings-away";
+  Write("settings/recent.xml", "<update/>");
+  for (const char* name : {"recent.xml", "Ledger-client.xml", ".recent.xml.lock"}) {
+    Write("canary/" + std::string(name), "root's own " + std::string(name));
+    fs::permissions(canary / name, fs::perms(0600));
+  }
+  auto owners = [&] {
+    std::map<std::string, uid_t> found;
+    for (const auto& entry : fs::directory_iterator(canary)) found[entry.path().filename().string()] = Owner(entry.path());
+    return found;
+  };
+  const auto tree = testsupport::FileTree(canary);
+  const auto owned = owners();
+  Archive("Ledger+acme-1.0.0.1.zip", {{"marker.txt", "unpacked"}});
+  bool switched = false;
+  SetInstallStepHook([&](const std::string& step) {
+    if (step != "staged" || switched) return true;
+    fs::rename(settings(), away);
+    fs::create_directory_symlink(canary, settings());
+    switched = true;
+    return true;
+  });
+  Ready(new UpdateRequestApp(L"Ledger", L"acme", L"1.0.0.1"));
+  EXPECT_TRUE(engine_.InstallReadyRequests());
+  SetInstallStepHook(nullptr);
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(Read("apps/Ledger/marker.txt"), "unpacked");
+  EXPECT_EQ(testsupport::FileTree(canary), tree);
+  EXPECT_EQ(owners(), owned);
+  EXPECT_EQ(Owner(away / "Ledger-client.xml"), 4242u);  // made by the scan, before the switch
+  fs::remove(settings());
+  fs::rename(away, settings());
 }
 
 }  // namespace

@@ -263,6 +263,91 @@ TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
   }
 }
 
+// What root reads in the shared settings folder: only files of root's or the requester's, reached
+// without following a link and closed to other users. Anything else is said in one line and read
+// as if it were missing: here the names table, so the check finds no application to ask for.
+TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("reads nothing another user placed in the settings folder");
+  // A client list that names a common module: what the check asks for tells whether it was read.
+  const std::string modules = "<clients><client client=\"cmn_tax\" ver=\"3.0.0.0\"/></clients>";
+  const std::string stranger = std::to_string(kStranger);
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* requester;  // $PKEXEC_UID
+    bool namesRead, modulesRead;
+    std::string said;  // what the line says after the path; empty when no line is expected
+  };
+  const Case cases[] = {
+      {"the stranger's recent.xml",
+       [this] {
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         GiveToStranger(ProgramSettings() / "recent.xml");
+       },
+       nullptr, false, false, "/recent.xml belongs to another user (uid " + stranger + "); it is not read as root"},
+      {"recent.xml a link to a root file that reads as recent.xml",
+       [this] {
+         fs::create_symlink(Canary() / "names.xml", ProgramSettings() / "recent.xml");
+         GiveToStranger(ProgramSettings() / "recent.xml");
+       },
+       nullptr, false, false,
+       "/recent.xml is a symbolic link, which another user could have placed; it is not read as root"},
+      {"root's recent.xml, writable by all",
+       [this] { Plant(ProgramSettings() / "recent.xml", Names(), 0666); },
+       nullptr, false, false, "/recent.xml is writable by other users; it is not read as root"},
+      {"recent.xml a second name of a root file",
+       [this] { ASSERT_EQ(::link((Canary() / "names.xml").c_str(), (ProgramSettings() / "recent.xml").c_str()), 0); },
+       nullptr, false, false, "/recent.xml has more than one name; it is not read as root"},
+      {"the stranger's client list",
+       [this, &modules] {
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         Plant(ProgramSettings() / "ledger-client.xml", modules, 0644);
+         GiveToStranger(ProgramSettings() / "ledger-client.xml");
+       },
+       nullptr, true, false,
+       "/ledger-client.xml belongs to another user (uid " + stranger + "); it is not read as root"},
+      {"the requester's files",
+       [this, &modules] {
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         Plant(ProgramSettings() / "ledger-client.xml", modules, 0644);
+         GiveToStranger(ProgramSettings() / "recent.xml");
+         GiveToStranger(ProgramSettings() / "ledger-client.xml");
+       },
+       "65534", true, true, ""},
+      {"root's own files", [this, &modules] {
+         Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+         Plant(ProgramSettings() / "ledger-client.xml", modules, 0644);
+       },
+       nullptr, true, true, ""},
+  };
+  // No names in the reply: only what was read from "recent.xml" finds Ledger.
+  Offer(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path() / "c");
+    SharedSettingsFolder();
+    PlantCanary();
+    c.plant();
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto before = Snapshot(Canary());
+    const size_t asked = server_.Requests().size();
+    const TindroveRun run = Run({"/cmd"}, "", {{"PKEXEC_UID", c.requester ? std::optional<std::string>(c.requester)
+                                                                          : std::nullopt}});
+    EXPECT_EQ(Snapshot(Canary()), before) << run.err;
+    const auto requests = server_.Requests();
+    ASSERT_GT(requests.size(), asked) << run.err;
+    const std::string body = requests[asked].body;
+    EXPECT_EQ(requests[asked].Field("app[0]"), c.namesRead ? "ledger" : "") << body;
+    EXPECT_EQ(body.find("cmn_tax") != std::string::npos, c.modulesRead) << body;
+    if (c.said.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find("Vostrel Update: " + ProgramSettings().string() + c.said + "\n"), std::string::npos)
+          << run.err;
+    }
+  }
+}
+
 // Settings folders and files get the program's modes whatever root's umask: the folders it makes
 // above the settings folder 0755, the settings folder 1777 (sticky, open to all), files 0644.
 TEST_F(RootSettings, ModesAreTheProgramsWhateverTheUmask) {

@@ -1,6 +1,7 @@
 // The client-module list of an application: settings folder + app + subkey + "-client.xml".
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <wx/dir.h>
@@ -10,6 +11,7 @@
 
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
+#include "engine/settings_read.h"
 #include "platform/file_replace.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
@@ -71,11 +73,14 @@ bool InstalledApp::LoadClientList() {
     CollectClientFolders(modules, install_path + folder);
 
   const std::wstring path = ClientListPath(name);
+  // As root, a settings folder switched for a link since the start is neither read nor written.
+  const bool usable = MayUseSettingsFolder(path);
   // Read, merge and write under the lock: concurrent runs keep each other's entries.
-  const platform::FileLock lock(util::LockPathFor(path));
+  std::optional<platform::FileLock> lock;
+  if (usable) lock.emplace(util::LockPathFor(path));
   wxXmlDocument doc;
   std::wstring problem;
-  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  const util::XmlRead read = usable ? LoadSettingsXml(doc, path, &problem) : util::XmlRead::kMissing;
   // A list that needs no change is not written again: every check run reads it.
   bool changed = false;
   if (read != util::XmlRead::kOk) {
@@ -121,7 +126,7 @@ bool InstalledApp::LoadClientList() {
     if (listed.insert(module).second) clients.emplace_back(module, version);
   }
 
-  if (!changed) return true;
+  if (!changed || !usable) return true;
   std::wstring error;
   if (!util::SaveXmlFile(doc, path, wxXML_NO_INDENTATION, &error)) util::DebugOutput(error);
   return true;
@@ -129,10 +134,11 @@ bool InstalledApp::LoadClientList() {
 
 void RecordInstalledModule(const std::wstring& app, const std::wstring& module, const std::wstring& version) {
   const std::wstring path = ClientListPath(app);
+  if (!MayUseSettingsFolder(path)) return;
   const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
   std::wstring problem;
-  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  const util::XmlRead read = LoadSettingsXml(doc, path, &problem);
   if (read == util::XmlRead::kMissing) return;
   if (read != util::XmlRead::kOk) {
     // Nothing in it can be read; the module's entry starts a new list in its place.

@@ -35,6 +35,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "engine/recent_file.h"
+#include "engine/settings_read.h"
 #include "engine/status.h"
 #include "engine/update_engine.h"
 #include "util/clock.h"
@@ -117,12 +118,13 @@ const InstalledApp* FindInstalledApp(const std::vector<InstalledApp>& apps, cons
 
 void WriteInstallTime(const std::wstring& settingsFolder) {
   const std::wstring path = settingsFolder + L"/recent.xml";
+  if (!MayUseSettingsFolder(path)) return;
   // Under the lock that the check's merge takes, so neither loses the other's change.
   const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
   std::wstring error;
   // A missing or unreadable file is left to the next check, which writes it whole.
-  if (util::LoadXmlFile(doc, path, &error) != util::XmlRead::kOk) return;
+  if (LoadSettingsXml(doc, path, &error) != util::XmlRead::kOk) return;
   StampRecentTime(doc.GetRoot(), "install");
   if (!util::SaveXmlFile(doc, path, 2, &error)) util::DebugOutput(error);
 }

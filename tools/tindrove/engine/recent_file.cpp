@@ -6,6 +6,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "engine/settings_read.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "util/c_number.h"
@@ -133,10 +134,10 @@ std::optional<wxDateTime> ParseRecentTime(const std::wstring& text) {
 }
 
 void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
-  if (!replyRoot || replyRoot->GetName() != "update") return;
+  if (!replyRoot || replyRoot->GetName() != "update" || !MayUseSettingsFolder(path)) return;
   const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
-  if (util::LoadXmlFile(doc, path) != util::XmlRead::kOk) return;
+  if (LoadSettingsXml(doc, path) != util::XmlRead::kOk) return;
   wxXmlNode* root = doc.GetRoot();
   if (root->GetName() != "update") return;
   MergeReply(root, replyRoot);
@@ -147,11 +148,12 @@ void MergeRecentFile(wxXmlNode* replyRoot, const std::wstring& path) {
 bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstring& path, std::wstring* error) {
   // A reply that is not an update is not worth keeping.
   if (!replyRoot || replyRoot->GetName() != "update") return true;
+  if (!MayUseSettingsFolder(path)) return true;  // said
   // Read, merge and write under the lock: concurrent checks keep each other's elements.
   const platform::FileLock lock(util::LockPathFor(path));
   wxXmlDocument doc;
   std::wstring problem;
-  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  const util::XmlRead read = LoadSettingsXml(doc, path, &problem);
   if (read == util::XmlRead::kOk) {
     wxXmlNode* root = doc.GetRoot();
     if (root->GetName() != "update") return true;
@@ -170,7 +172,7 @@ bool StoreReply(const std::string& reply, wxXmlNode* replyRoot, const std::wstri
 std::optional<std::wstring> RecordedDigest(const std::wstring& path, const std::wstring& app,
                                            const std::wstring& client, const std::wstring& ver) {
   wxXmlDocument doc;
-  if (util::LoadXmlFile(doc, path) != util::XmlRead::kOk || doc.GetRoot()->GetName() != "update") return std::nullopt;
+  if (LoadSettingsXml(doc, path) != util::XmlRead::kOk || doc.GetRoot()->GetName() != "update") return std::nullopt;
   for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
     const bool isApp = child->GetName() == "app", isClient = child->GetName() == "client";

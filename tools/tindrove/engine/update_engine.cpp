@@ -27,6 +27,7 @@
 #include "platform/unicode.h"
 #include "platform/version_block.h"
 #include "engine/recent_file.h"
+#include "engine/settings_read.h"
 #include "engine/status.h"
 #include "util/c_number.h"
 #include "util/string_helpers.h"
@@ -159,7 +160,7 @@ void UpdateEngine::ReadRecentFile() {
   const std::wstring path = settings_dir + L"/recent.xml";
   wxXmlDocument doc;
   std::wstring problem;
-  const util::XmlRead read = util::LoadXmlFile(doc, path, &problem);
+  const util::XmlRead read = LoadSettingsXml(doc, path, &problem);
   if (read != util::XmlRead::kOk) {
     // Left in place: the next check's reply replaces it whole, and another run may be writing it.
     if (read != util::XmlRead::kMissing) file_problems.push_back(problem + L"; the next check replaces it");
@@ -189,7 +190,10 @@ void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
 }
 
 bool UpdateEngine::CheckDownloadDigest(const UpdateRequest& request) const {
-  return net::VerifyFileMd5(settings_dir + L"/" + request.GetFileName(), request.md5);
+  const std::wstring path = settings_dir + L"/" + request.GetFileName();
+  // As root, what another user placed under that name is not read: a FIFO or a link to a device
+  // would hold the run. It counts as a wrong digest, so the queue deletes it and downloads anew.
+  return MayReadSettingsFile(path) && net::VerifyFileMd5(path, request.md5);
 }
 
 std::vector<std::wstring> UpdateEngine::TakeVersionMismatches() {

@@ -1,0 +1,169 @@
+#include "engine/settings_read.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/xml/xml.h>
+
+#include "engine/app_core.h"
+#include "platform/elevation.h"
+#include "platform/platform.h"
+#include "platform/unicode.h"
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool Trusted(uid_t uid) { return uid == 0 || uid == platform::ElevationRequester().value_or(0); }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder of the file opened as root, or why not. The folder was checked from "/" down when
+// the run started; that it is still a real folder of root's or the requester's, closed to others
+// or sticky, is checked on its descriptor. *missing when it is not there.
+std::string OpenFolderChecked(const std::string& path, int* out, bool* missing) {
+  *out = -1;
+  *missing = false;
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      *missing = true;
+      return std::string();
+    }
+    if (errno == ELOOP || errno == ENOTDIR) return "is in a folder that is a symbolic link or not a folder";
+    return std::string("is in a folder that cannot be opened: ") + std::strerror(errno);
+  }
+  Fd dir(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::string("is in a folder that cannot be read: ") + std::strerror(errno);
+  if (!Trusted(st.st_uid)) return "is in a folder of another user (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+    return "is in a folder that other users may change";
+  *out = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (*out < 0) return std::string("is in a folder that cannot be opened: ") + std::strerror(errno);
+  return std::string();
+}
+
+// The file opened for reading as root, or why not; *missing when there is nothing to read.
+std::string OpenChecked(const std::string& path, int* out, bool* missing) {
+  *out = -1;
+  int folder = -1;
+  const std::string refused = OpenFolderChecked(path, &folder, missing);
+  if (folder < 0) return refused;
+  Fd dir(folder);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat st {};
+  // Non-blocking: a FIFO in its place must not hold the run.
+  const int fd = ::openat(dir.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      *missing = true;
+      return std::string();
+    }
+    if (errno == ELOOP) return "is a symbolic link, which another user could have placed";
+    return std::string("cannot be opened: ") + std::strerror(errno);
+  }
+  Fd file(fd);
+  if (::fstat(fd, &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (st.st_nlink != 1) return "has more than one name";
+  if (!Trusted(st.st_uid)) return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "is writable by other users";
+  *out = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (*out < 0) return std::string("cannot be read: ") + std::strerror(errno);
+  return std::string();
+}
+
+// Once per path and reason: the scan reads the client lists several times in a run.
+void SayRefused(const std::string& path, const std::string& why, const char* ending = "; it is not read as root") {
+  static std::mutex* lock = new std::mutex;
+  static auto* said = new std::set<std::string>;
+  const std::string line = platform::PrintableText(path) + " " + why + ending;
+  {
+    std::lock_guard<std::mutex> guard(*lock);
+    if (!said->insert(line).second) return;
+  }
+  ReportFailureLine(platform::FromUtf8(line));
+}
+
+}  // namespace
+
+std::string WhyNotReadAsRoot(const std::string& path) {
+  if (::geteuid() != 0) return std::string();
+  int fd = -1;
+  bool missing = false;
+  const std::string why = OpenChecked(path, &fd, &missing);
+  if (fd >= 0) ::close(fd);
+  return why;
+}
+
+bool MayUseSettingsFolder(const std::wstring& path) {
+  if (::geteuid() != 0) return true;
+  const std::string full = platform::ToUtf8(path);
+  int fd = -1;
+  bool missing = false;
+  const std::string why = OpenFolderChecked(full, &fd, &missing);
+  if (fd >= 0) ::close(fd);
+  if (why.empty()) return true;
+  SayRefused(full, why, "; it is not written as root");
+  return false;
+}
+
+bool MayReadSettingsFile(const std::wstring& path) {
+  if (::geteuid() != 0) return true;
+  const std::string full = platform::ToUtf8(path);
+  const std::string why = WhyNotReadAsRoot(full);
+  if (why.empty()) return true;
+  SayRefused(full, why);
+  return false;
+}
+
+util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std::wstring* error) {
+  if (::geteuid() != 0) return util::LoadXmlFile(doc, path, error);
+  doc = wxXmlDocument();
+  const std::string full = platform::ToUtf8(path);
+  int fd = -1;
+  bool missing = false;
+  const std::string why = OpenChecked(full, &fd, &missing);
+  if (!why.empty()) SayRefused(full, why);
+  if (fd < 0) {
+    if (error) *error = path + L" cannot be read";
+    return util::XmlRead::kMissing;
+  }
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (n < 0) {
+    if (error) *error = path + L" cannot be read";
+    return util::XmlRead::kDamaged;
+  }
+  return util::LoadXmlBytes(doc, bytes, path, error);
+}
