@@ -173,6 +173,47 @@ TEST_F(RootRun, NamesThatWouldBecomePathsOutsideTheirFoldersAreDropped) {
   }
 }
 
+// Entries that name a file of an application's folder that is no program: first in the table's
+// order (a negative archived number), from "recent.xml" or the server's reply. Left to win, they
+// would make Ledger's "whatsnew.txt" stand for Ledger, and Cashbook's file "ledger" make Cashbook's
+// folder a second Ledger: Ledger's update would no longer be offered, or would go into Cashbook's
+// folder. A program (a file with a version block) wins over such a file whatever the order.
+TEST_F(Catalogue, EntriesNamingFilesThatAreNoProgramsDoNotTakeAnApplicationsPlace) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  Install("Cashbook", "cashbook", "2.0.0.0");
+  Write("apps/Ledger/whatsnew.txt", "1.0.0.0");
+  Write("apps/Cashbook/ledger", "Cashbook's notes on Ledger");
+  const std::string hostile = "<name archived=\"-2\" short=\"whatsnew.txt\" full=\"What's new\"/>"
+                              "<name archived=\"-1\" short=\"ledger\" full=\"Another Ledger\"/>";
+  for (const bool inRecentFile : {true, false}) {
+    SCOPED_TRACE(inRecentFile ? "from recent.xml" : "from the reply");
+    fs::remove_all(ProgramSettings());
+    fs::create_directories(ProgramSettings());
+    std::ofstream(ProgramSettings() / "recent.xml")
+        << "<update><names>" + names_ + (inRecentFile ? hostile : "") + "</names></update>";
+    Offer();
+    const fs::path app = dir_.path() / "catalogue/ledger-1.0.0.1.zip";
+    server_.SetCheckReply(testsupport::Reply::Ok(
+        "<update><names>" + names_ + (inRecentFile ? "" : hostile) + "</names>"
+        "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + Md5(app) + "\">New</app></update>"));
+    const size_t before = server_.Requests().size();
+    const TindroveRun run = Run({"/cmd"});
+    EXPECT_EQ(run.code, 1) << "Ledger's update was offered\n" << run.err;
+    const auto requests = server_.Requests();
+    ASSERT_GT(requests.size(), before);
+    for (size_t i = before; i < requests.size(); ++i) {
+      SCOPED_TRACE(requests[i].body);
+      // The registry lists Cashbook first.
+      EXPECT_EQ(requests[i].Field("app[0]"), "cashbook");
+      EXPECT_EQ(requests[i].Field("ver[0]"), "2.000.0.0000");
+      EXPECT_EQ(requests[i].Field("app[1]"), "ledger");
+      EXPECT_EQ(requests[i].Field("ver[1]"), "1.000.0.0000");
+      EXPECT_EQ(requests[i].Field("app[2]"), "");
+    }
+    EXPECT_FALSE(fs::exists(ProgramSettings() / "whatsnew.txt-client.xml"));
+  }
+}
+
 // Install mode installs an archive only when it is the one the last check offered.
 TEST_F(RootRun, InstallModeInstallsOnlyTheArchiveTheLastCheckRecorded) {
   Install("Ledger", "ledger", "1.0.0.0");

@@ -7,6 +7,7 @@
 #include "platform/executable.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/version_block.h"
 #include "util/data_files.h"
 #include "util/string_helpers.h"
 #include "util/wine.h"
@@ -32,6 +33,21 @@ std::wstring ProgramPath(const std::wstring& installPath, const std::wstring& na
   return installPath + L"/" + name + platform::kExecutableSuffix;
 }
 
+std::wstring ApplicationIn(const std::wstring& installPath, const ApplicationNames& names) {
+  // The table's order decides between programs. A file without the version block every program
+  // carries (a "whatsnew.txt", a data file) gives way to a program, whatever its entry's place:
+  // an entry the server or "recent.xml" put first must not make such a file stand for the
+  // folder's application, which would no longer be offered its updates and would take another's.
+  std::wstring fallback;
+  for (const auto& entry : names.entries) {
+    const std::wstring program = ProgramPath(installPath, entry.first.second);
+    if (!wxFileName::FileExists(program)) continue;
+    if (platform::ReadFileVersion(program)) return entry.first.second;
+    if (fallback.empty()) fallback = entry.first.second;
+  }
+  return fallback;
+}
+
 std::vector<InstalledApp> GetInstalledApps(const std::wstring& subkey) {
   std::vector<InstalledApp> apps = ScanInstalledApps(subkey, false);
   std::vector<InstalledApp> earlier = ScanInstalledApps(subkey, true);
@@ -54,12 +70,7 @@ std::vector<InstalledApp> ScanInstalledApps(const std::wstring& subkey, bool ear
     if (!stored) continue;
     InstalledApp app;
     app.install_path = platform::MapWindowsPath(*stored);
-    for (const auto& entry : names.entries) {
-      if (wxFileName::FileExists(ProgramPath(app.install_path, entry.first.second))) {
-        app.name = entry.first.second;
-        break;
-      }
-    }
+    app.name = ApplicationIn(app.install_path, names);
     app.needs_elevation = util::NeedsElevation(app.install_path, app.name + platform::kExecutableSuffix);
     if (app.name.empty()) continue;
     app.version = util::GetFileVersionString(ProgramPath(app.install_path, app.name));

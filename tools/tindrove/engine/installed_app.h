@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/application_names.h"
+
 using ClientModule = std::pair<std::wstring, std::wstring>;  // (name, version)
 
 struct InstalledApp {
@@ -22,6 +24,11 @@ struct InstalledApp {
 // finds nothing under either, it is cleared for the rest of the run and the scan runs without it.
 std::vector<InstalledApp> GetInstalledApps(const std::wstring& subkey);
 std::vector<InstalledApp> ScanInstalledApps(const std::wstring& subkey, bool earlierName);
+
+// The application whose program stands in the folder: the first short name of the table whose
+// program exists there and carries a version block; without one, the first whose file exists.
+// Empty when none does.
+std::wstring ApplicationIn(const std::wstring& installPath, const ApplicationNames& names);
 
 // The program file of an application in its install folder.
 std::wstring ProgramPath(const std::wstring& installPath, const std::wstring& name);
