@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <thread>
 #include <sys/wait.h>
@@ -238,6 +239,64 @@ TEST_F(SelfUpdate, NoRestartUnlessTheUpdaterWasReplaced) {
     EXPECT_EQ(c.request->status, UpdateRequest::StatusInstalled);
     EXPECT_FALSE(restart);
     EXPECT_EQ(Read("apps/Vostrel/tindrove"), InstalledMachine::ProgramBytes("1.0.0.0"));
+  }
+}
+
+// Links in the updater's folder, planted by whoever may write there: the self-update follows none
+// of them, reads nothing through them and keeps only the updater's own files in "prev".
+TEST_F(SelfUpdate, FollowsNoLinkInTheUpdatersFolder) {
+  const fs::path folder = program_, canary = dir_.path() / "canary";
+  Write("canary/victim", "root's secret");
+  fs::permissions(canary / "victim", fs::perms(0600));
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool installed;
+    bool needsRoot;  // as another user, a link the user made to a folder is that user's choice
+  };
+  const Case cases[] = {
+      {"prev/ca-bundle.crt a link to a file outside",
+       [&] {
+         fs::remove(folder / "prev/ca-bundle.crt");
+         fs::create_symlink(canary / "victim", folder / "prev/ca-bundle.crt");
+       },
+       true, false},
+      {"a link among the updater's files", [&] { fs::create_symlink(canary / "victim", folder / "linked.dat"); }, true,
+       false},
+      {"prev a link to a folder outside",
+       [&] {
+         fs::remove_all(folder / "prev");
+         fs::create_directory_symlink(canary, folder / "prev");
+       },
+       false, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    fs::remove_all(folder);
+    AddProgram("Vostrel", "tindrove", "1.0.0.0");
+    Write("apps/Vostrel/tindrove.dat", "old data");
+    Write("apps/Vostrel/prev/ca-bundle.crt", "kept bundle");
+    c.plant();
+    const auto canaries = testsupport::FileTree(canary);
+    const std::string version = "1.1.0." + std::to_string(++n);
+    Archive("tindrove-" + version + ".zip", {{"tindrove*", "new updater"}, {"tindrove.dat", "new data"}});
+    DeleteRequests(engine_.requests);
+    Ready(new UpdateRequestApp(L"tindrove", L"", platform::FromUtf8(version)));
+    bool restart = false;
+    EXPECT_EQ(engine_.InstallUpdates(&restart), c.installed);
+    EXPECT_EQ(testsupport::FileTree(canary), canaries);
+    EXPECT_EQ(fs::status(canary / "victim").permissions(), fs::perms(0600));
+    EXPECT_EQ(Read("apps/Vostrel/tindrove") == "new updater", c.installed);
+    // Nothing read through a link landed in the updater's folder.
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;
+      EXPECT_NE(testsupport::ReadFile(entry.path()), "root's secret") << entry.path();
+    }
+    if (c.installed) {
+      EXPECT_EQ(Read("apps/Vostrel/prev/tindrove.dat"), "old data");
+    }
   }
 }
 

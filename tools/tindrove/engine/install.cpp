@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -42,8 +41,6 @@
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
 #include "util/xml_document.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -143,17 +140,6 @@ void WaitForApplication(const InstalledApp& app, const std::wstring& displayName
   ReportStatus(InstallingText(n), 255, false);
 }
 
-// Copies a file whole: a reader sees the old copy or the new one, and a failed copy keeps the old.
-bool CopyWhole(const std::wstring& from, const std::wstring& to, std::wstring* error = nullptr) {
-  std::ifstream in(platform::ToUtf8(from), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::string why = "cannot read " + platform::ToUtf8(from);
-  if (in && platform::ReplaceFile(platform::ToUtf8(to), bytes.str(), &why)) return true;
-  if (error) *error = platform::FromUtf8(why);
-  return false;
-}
-
 // A data file goes whole into the install folder's "updates", 0644. As root the install folder
 // must be one no other user can change, and "updates" is not followed when it is a link.
 bool InstallDataFile(const std::wstring& file, const std::wstring& installPath, std::wstring* error) {
@@ -188,17 +174,91 @@ bool InstallDataFile(const std::wstring& file, const std::wstring& installPath, 
   return why.empty();
 }
 
+// Opens the folder `name` in the open folder `at` without following a link; a missing one is
+// made first when `make` is set, 0755 whatever the umask. -1 with errno otherwise.
+int OpenFolderIn(int at, const char* name, bool make) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  if (!make || ::mkdirat(at, name, 0700) != 0) return make && errno != EEXIST ? -1 : ::openat(at, name, flags);
+  const int fd = ::openat(at, name, flags);
+  if (fd >= 0 && ::fchmod(fd, 0755) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+// Copies the regular file `name` of one open folder into a new file of the same name in another,
+// neither followed when a link; the mode is the program's (0755 or 0644 by the owner's execute bit).
+bool CopyFileAt(int from, int to, const std::string& name) {
+  const int in = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0) return false;
+  int out = -1;
+  bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) errno = EINVAL;
+  if (ok) out = ::openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ok = ok && out >= 0 && ::fchmod(out, (st.st_mode & S_IXUSR) ? 0755 : 0644) == 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w == 0) errno = ENOSPC;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  const int saved = errno;
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  errno = saved;
+  return ok;
+}
+
+// "prev/ca-bundle.crt" copied whole over "ca-bundle.crt" before the install, as the old program
+// did, both reached from the install folder's descriptor without following a link.
+void RestoreKeptBundle(const std::string& installPath) {
+  const int folder = ::open(installPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (::geteuid() == 0 ? O_NOFOLLOW : 0));
+  if (folder < 0) return;
+  const int prev = OpenFolderIn(folder, "prev", false);
+  const int in = prev < 0 ? -1 : ::openat(prev, "ca-bundle.crt", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    std::string why;
+    if (n == 0 && !WriteFileAt(folder, "ca-bundle.crt", bytes, 0644, &why)) util::DebugOutput(platform::FromUtf8(why));
+  }
+  for (const int fd : {in, prev, folder})
+    if (fd >= 0) ::close(fd);
+}
+
 // The updater's archive goes into place while its old files (all but "config.xml") go into
 // "prev", replacing what was there, as one transaction: the program at its path is the old one
 // or the new one at every moment, and a failure or a kill leaves the old files where they were.
+// The old files are found and staged through the transaction's descriptors; only regular files
+// count, so a link in the folder is neither followed nor kept.
 bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath, std::wstring* error) {
   // Checked before anything is copied there; the transaction checks again.
   if (const std::string refusal = RootInstallRefusal(platform::ToUtf8(installPath)); !refusal.empty()) {
     *error = platform::FromUtf8(refusal);
     return false;
   }
-  const std::wstring bundle = installPath + L"/prev/ca-bundle.crt";
-  if (wxFileName::FileExists(bundle)) CopyWhole(bundle, installPath + L"/ca-bundle.crt");
+  RestoreKeptBundle(platform::ToUtf8(installPath));
 
   const std::string program = platform::ToUtf8(std::wstring(kUpdater) + platform::kExecutableSuffix);
   ArchiveInstall how;
@@ -209,31 +269,39 @@ bool ReplaceUpdater(const std::wstring& archive, const std::wstring& installPath
       return;
     }
     auto isConfig = [](const std::string& name) { return util::ToLower(platform::FromUtf8(name)) == L"config.xml"; };
-    const fs::path folder(install.Folder());
-    const fs::path staged = fs::path(install.NewFolder()) / "prev";
-    std::error_code ec;
-    fs::create_directories(staged, ec);
+    const std::string shown = platform::PrintableText(install.Folder());
+    const int staged = OpenFolderIn(install.NewFolderFd(), "prev", true);
+    if (staged < 0) {
+      install.Fail("cannot stage " + shown + "/prev: " + std::strerror(errno));
+      return;
+    }
     std::set<std::string> kept;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code ignored;
-      const std::string name = it->path().filename().string();
-      if (it->is_directory(ignored) || isConfig(name)) continue;  // a link to a folder counts as a folder
-      // The old file is staged for "prev" under a second name; it stays at its path until the move.
-      if (::link(it->path().c_str(), (staged / name).c_str()) != 0 &&
-          !fs::copy_file(it->path(), staged / name, ignored)) {
-        install.Fail("cannot keep " + it->path().string() + " in prev: " + std::strerror(errno));
-        return;
+    for (const auto& [name, inode] : FolderFilesAt(install.FolderFd())) {
+      if (isConfig(name)) continue;
+      // Staged for "prev" under a second name; the old file stays at its path until the move.
+      if (::linkat(install.FolderFd(), name.c_str(), staged, name.c_str(), 0) != 0 &&
+          !CopyFileAt(install.FolderFd(), staged, name)) {
+        install.Fail("cannot keep " + shown + "/" + platform::PrintableText(name) + " in prev: " + std::strerror(errno));
+        break;
       }
       install.Put("prev/" + name);
       kept.insert(name);
       if (!files.count(name)) install.Remove(name);
     }
-    if (ec) install.Fail("cannot list " + folder.string() + ": " + ec.message());
-    for (fs::directory_iterator it(folder / "prev", ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code ignored;
-      const std::string name = it->path().filename().string();
-      if (!it->is_directory(ignored) && !isConfig(name) && !kept.count(name)) install.Remove("prev/" + name);
+    ::close(staged);
+    // What "prev" held and this install does not replace goes. A "prev" that is a link is left to
+    // the transaction's rule for links; as root it is not listed.
+    const int prev = ::openat(install.FolderFd(), "prev",
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (::geteuid() == 0 ? O_NOFOLLOW : 0));
+    if (prev < 0 && errno != ENOENT) {
+      install.Fail(shown + "/prev " +
+                   (errno == ELOOP || errno == ENOTDIR ? std::string("is a link or not a folder; the updater's old files are not kept there")
+                                                       : std::string("cannot be opened: ") + std::strerror(errno)));
+      return;
     }
+    for (const auto& [name, inode] : FolderFilesAt(prev))
+      if (!isConfig(name) && !kept.count(name)) install.Remove("prev/" + name);
+    if (prev >= 0) ::close(prev);
   };
   return InstallArchive(archive, installPath, how, error);
 }

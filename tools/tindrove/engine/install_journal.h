@@ -43,6 +43,8 @@ class InstallTransaction {
   // relative to it land in the staging folder even if a name on the way is swapped.
   int NewFolderFd() const { return new_fd_; }
   const std::string& Folder() const { return folder_; }
+  // The install folder open (as root without following a link) and locked while the transaction lives.
+  int FolderFd() const { return folder_fd_; }
 
   // The staged file `path` takes the place of the folder's `path`. It is installed 0755 when
   // `mode` has the owner's execute bit, else 0644; with mode -1 the replaced file's owner
