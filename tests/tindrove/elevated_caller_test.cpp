@@ -161,4 +161,26 @@ TEST_F(OrdinaryCaller, AKilledElevatedCopyIsDescribedAndFinishedByTheNextRunAsAd
   }
 }
 
+// The shared settings folder as a run as root makes it (root's, sticky, open to all): the user's
+// own run downloads into it and its elevated copy installs from it, with nothing said.
+TEST_F(OrdinaryCaller, DownloadsIntoTheSettingsFolderRootMadeForTheElevatedCopyToInstall) {
+  std::string why;
+  if (!Prepare(&why)) GTEST_SKIP() << why << ": a user's download into root's shared settings folder stays untested";
+  ASSERT_EQ(::chown(ProgramSettings().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  const TindroveRun run = AsNobody({"/auto", "/silent"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  const fs::path archive = ProgramSettings() / "ledger-1.0.0.1.zip";
+  struct stat st {};
+  ASSERT_EQ(::lstat(archive.c_str(), &st), 0) << "the user's download is not there";
+  EXPECT_EQ(st.st_uid, AsOrdinaryUser::kUser);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::lstat(ProgramSettings().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 01777u);
+  EXPECT_FALSE(Leftovers());
+}
+
 }  // namespace
