@@ -306,7 +306,7 @@ TEST_F(SelfUpdateWindow, InstallReplacesTheUpdaterAndItsNewProgramStartsAsTheOld
   const xcb_window_t window = ClickInstall(*run, paint, x, install, "self-update-before-click");
   ASSERT_NE(window, XCB_WINDOW_NONE) << run->Err();
 
-  EXPECT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) { return Gone(e, window); }, 180000))
+  ASSERT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) { return Gone(e, window); }, 180000))
       << "the old window did not close: " << run->Err();
   const std::string started = record.ReadLine(60000);
   EXPECT_EQ(run->Wait(), 0) << run->Err();
@@ -335,8 +335,8 @@ TEST_F(SelfUpdateWindow, ANewProgramThatCannotStartIsNamedAndTheWindowStays) {
   ASSERT_TRUE(run->WaitForErr(line, 180)) << run->Err();
   EXPECT_EQ(MainWindowOf(x, static_cast<uint32_t>(run->Pid())), window) << "the window closed";
   EXPECT_EQ(Version(Program()), "9.000.0.0000");
-  EXPECT_TRUE(firstpaint::CloseWindow(std::getenv("DISPLAY"), "Vostrel Update", run->Pid()));
-  EXPECT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) { return Gone(e, window); })) << "Exit did not close it";
+  ASSERT_TRUE(firstpaint::CloseWindow(std::getenv("DISPLAY"), "Vostrel Update", run->Pid()));
+  ASSERT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) { return Gone(e, window); })) << "Exit did not close it";
   EXPECT_EQ(run->Wait(), 0) << run->Err();
   const std::string err = run->Err();
   EXPECT_EQ(err.find("cannot be started"), err.rfind("cannot be started")) << err;
