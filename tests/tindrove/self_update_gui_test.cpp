@@ -88,6 +88,12 @@ class InstalledRun {
     std::lock_guard<std::mutex> lock(mutex_);
     return err_;
   }
+  // All of standard error, once the program and what it started have closed it.
+  std::string WholeErr(int seconds = 60) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(seconds), [&] { return ended_; });
+    return ended_ ? err_ : err_ + "[standard error still open]";
+  }
 
  private:
   // Until every writer (the program and what it started) has closed the FIFO.
@@ -312,7 +318,7 @@ TEST_F(SelfUpdateWindow, InstallReplacesTheUpdaterAndItsNewProgramStartsAsTheOld
   EXPECT_EQ(run->Wait(), 0) << run->Err();
   EXPECT_EQ(started, Program() + "\t" + Program() + "\t/admin\t/multirun\n")
       << "no new program started: " << run->Err();
-  EXPECT_EQ(run->Err().find("cannot be started"), std::string::npos) << run->Err();
+  EXPECT_EQ(run->WholeErr(), "");
   EXPECT_EQ(Version(Program()), "9.000.0.0000");
   EXPECT_EQ(Version(Folder() / "prev/tindrove"), before);
   EXPECT_TRUE(fs::exists(Folder() / "prev/libtindrove_gui.so"));
@@ -338,8 +344,7 @@ TEST_F(SelfUpdateWindow, ANewProgramThatCannotStartIsNamedAndTheWindowStays) {
   ASSERT_TRUE(firstpaint::CloseWindow(std::getenv("DISPLAY"), "Vostrel Update", run->Pid()));
   ASSERT_TRUE(x.WaitFor([&](const xcb_generic_event_t& e) { return Gone(e, window); })) << "Exit did not close it";
   EXPECT_EQ(run->Wait(), 0) << run->Err();
-  const std::string err = run->Err();
-  EXPECT_EQ(err.find("cannot be started"), err.rfind("cannot be started")) << err;
+  EXPECT_EQ(run->WholeErr(), line);
   EXPECT_EQ(record.ReadLine(0), "");
 }
 
