@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -143,13 +144,8 @@ FileReplacement::FileReplacement(std::string path, mode_t mode) {
            ": it is a symbolic link, which another user could have placed; not writing through it as root");
     return;
   }
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = "." + name_ + ".new-" + RandomSuffix();
-    fd_ = ::openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
+  fd_ = MakeLockedTemporary(folder_, name_, &temporary_);
   if (fd_ < 0) {
-    temporary_.clear();
     Fail("create a temporary file beside");
     return;
   }
@@ -162,13 +158,13 @@ FileReplacement::FileReplacement(std::string path, mode_t mode) {
       mode = 0666 & ~mask;
     }
   }
-  // Set here, not by the umask or the replaced file; set-id bits never carry over.
-  if (::fchmod(fd_, mode & 0777) != 0) Fail("set the mode of a temporary file beside");
+  mode_ = mode & 0777;
 }
 
 FileReplacement::~FileReplacement() {
-  if (fd_ >= 0) ::close(fd_);
+  // Removed while still locked: a sweep never sees it unlocked under its name.
   if (!committed_ && !temporary_.empty() && folder_ >= 0) ::unlinkat(folder_, temporary_.c_str(), 0);
+  if (fd_ >= 0) ::close(fd_);
   if (folder_ >= 0) ::close(folder_);
 }
 
@@ -212,19 +208,94 @@ bool FileReplacement::WriteAll(const void* bytes, size_t length) {
 
 bool FileReplacement::Commit() {
   if (!IsOk() || !Flush()) return false;
-  if (::fsync(fd_) != 0) Fail("write");
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0) Fail("write");
+  // Set here, not by the umask or the replaced file; set-id bits never carry over.
+  if (::fchmod(fd_, mode_) != 0) Fail("set the mode of a temporary file beside");
+  if (error_.empty() && ::fsync(fd_) != 0) Fail("write");
   if (!error_.empty()) return false;
-  // A link put in the target's place since is replaced itself, not followed.
+  // Renamed while the lock is held, so no sweep takes the file for a dead writer's meanwhile. A
+  // link put in the target's place since is replaced itself, not followed.
   if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
     Fail("replace");
     return false;
   }
   committed_ = true;
+  // Synced above: a close can report nothing more about the bytes.
+  ::close(fd_);
+  fd_ = -1;
   ::fsync(folder_);
   return true;
+}
+
+int MakeLockedTemporary(int folder, const std::string& name, std::string* temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = "." + name + ".new-" + RandomSuffix();
+    const int fd = ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // A sweep may have taken the file between its making and this lock: it then removed it, and
+    // the file has no name left. A file system without flock has no sweep either.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      *temporary = candidate;
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+namespace {
+
+// ".<name>.new-" and six letters or digits, as MakeLockedTemporary names them.
+bool IsTemporaryName(const std::string& name) {
+  constexpr size_t kTail = sizeof ".new-XXXXXX" - 1;
+  if (name.size() < 2 + kTail || name[0] != '.' || name.compare(name.size() - kTail, 5, ".new-") != 0) return false;
+  for (size_t i = name.size() - 6; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+int RemoveDeadTemporaries(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  std::vector<std::string> names;
+  const int listed = ::dup(dir);
+  if (DIR* stream = listed < 0 ? nullptr : ::fdopendir(listed)) {
+    while (const dirent* entry = ::readdir(stream))
+      if (IsTemporaryName(entry->d_name)) names.push_back(entry->d_name);
+    ::closedir(stream);
+  } else if (listed >= 0) {
+    ::close(listed);
+  }
+  const uid_t user = ::geteuid();
+  int removed = 0;
+  for (const auto& name : names) {
+    // Only this user's own regular files: nothing another user placed, no link, FIFO or device.
+    struct stat seen {}, opened {}, now {};
+    if (::fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != user)
+      continue;
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A live writer holds the lock from the file's making until its rename. Once the lock is
+    // taken, the name must still name the file checked: a writer that finished meanwhile renamed it.
+    if (::fstat(fd, &opened) == 0 && SameFile(seen, opened) && opened.st_uid == user &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(now, opened) && ::unlinkat(dir, name.c_str(), 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::close(dir);
+  return removed;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error, mode_t mode) {

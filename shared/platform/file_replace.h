@@ -19,8 +19,8 @@ constexpr mode_t kKeepMode = static_cast<mode_t>(-1);
 
 // A new version of a file, written beside it and renamed over it by Commit: a reader sees the old
 // file or the new one, never a mix, and a failure (a full disk, a kill) leaves the old one as it was.
-// The temporary file is made with O_EXCL and O_NOFOLLOW relative to the folder's descriptor, and the
-// rename happens there too. A symlink is written through (the new file replaces the link's target)
+// The temporary file is made by MakeLockedTemporary and stays locked until it is renamed, so that
+// RemoveDeadTemporaries leaves it alone; the rename happens relative to the folder's descriptor too. A symlink is written through (the new file replaces the link's target)
 // except in a process running as root, which refuses a target that is a link: another user could
 // have placed it. Links that loop fail. The new file gets `mode` (kKeepMode: see above).
 class FileReplacement {
@@ -49,6 +49,7 @@ class FileReplacement {
   int folder_ = -1;
   int fd_ = -1;
   bool committed_ = false;
+  mode_t mode_ = kSettingsFileMode;  // set at Commit: until then nobody else opens the file
   std::string error_;
   std::string buffer_;
 };
@@ -56,6 +57,17 @@ class FileReplacement {
 // Writes the whole file through a FileReplacement. False with the reason in *error.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                  mode_t mode = kSettingsFileMode);
+
+// Makes the temporary file ".<name>.new-XXXXXX" in the folder open as `folder` (O_EXCL and O_NOFOLLOW,
+// mode 0600) and returns its descriptor holding an exclusive flock, which ends when the descriptor
+// is closed or the process dies: keep it open until the file is renamed or removed. The file's name
+// goes to *temporary. -1 with errno when none can be made.
+int MakeLockedTemporary(int folder, const std::string& name, std::string* temporary);
+
+// Removes from `folder` the temporary files (".<name>.new-XXXXXX") that writers no longer alive
+// left: only regular files of this process's user whose lock nobody holds, never through a link, and
+// only while the name still names the file that was checked. Returns how many went.
+int RemoveDeadTemporaries(const std::string& folder);
 
 // An exclusive advisory lock (flock) on a lock file, held while this object lives. The lock file is
 // made when missing (mode 0644, O_EXCL and O_NOFOLLOW relative to its folder) and never followed

@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "test_support.h"
 
@@ -134,6 +138,101 @@ TEST(FileLock, MadeWithItsOwnModeAndNeverThroughALink) {
   std::filesystem::create_symlink(dir.path() / "elsewhere", dir.path() / ".linked.lock");
   EXPECT_FALSE(platform::FileLock(dir.path() / ".linked.lock").Locked());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
+}
+
+// A FileReplacement in a process of its own, stopped with part of its file written until told to
+// go on; or killed there.
+class WriterProcess {
+ public:
+  WriterProcess(const std::string& path, const std::string& bytes) {
+    int ready[2], go[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      platform::FileReplacement file(path);
+      const size_t half = bytes.size() / 2;
+      // More than the buffer holds, so the first half is in the file.
+      bool ok = file.Write(bytes.data(), half);
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(2);
+      ok = ok && file.Write(bytes.data() + half, bytes.size() - half) && file.Commit();
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c = 0;
+    ready_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~WriterProcess() {
+    if (pid_ > 0) Kill();
+    if (go_ >= 0) ::close(go_);
+  }
+  bool Ready() const { return ready_; }
+  // The writer's exit code once it went on and ended; -1 when it did not end by itself.
+  int Finish() {
+    char c = 'g';
+    if (::write(go_, &c, 1) != 1) return -1;
+    int status = 0;
+    const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool ready_ = false;
+};
+
+// A sweep removes the temporary file of a writer that was killed, and leaves that of a writer
+// still at work, whose file then goes into place whole.
+TEST(DeadTemporaries, AKilledWritersFileGoesALiveOnesStays) {
+  testsupport::TempDir dir;
+  std::string bytes(300 * 1024, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  WriterProcess live(dir.path() / "live.zip", bytes);
+  WriterProcess killed(dir.path() / "killed.zip", bytes);
+  ASSERT_TRUE(live.Ready() && killed.Ready());
+  killed.Kill();
+  ASSERT_EQ(Names(dir.path()).size(), 2u);
+
+  EXPECT_EQ(platform::RemoveDeadTemporaries(dir.path()), 1);
+  const auto left = Names(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".live.zip.new-", 0), 0u) << left[0];
+
+  EXPECT_EQ(live.Finish(), 0);
+  EXPECT_EQ(testsupport::ReadFile(dir.path() / "live.zip"), bytes);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"live.zip"});
+}
+
+// Only regular files named as temporaries are removed: a link so named is not followed, a FIFO
+// not waited on, a folder not entered, and names merely alike stay.
+TEST(DeadTemporaries, OnlyFilesNamedAsTemporariesGo) {
+  testsupport::TempDir dir;
+  const auto outside = dir.Write("outside/target", "kept");
+  const std::vector<std::string> kept = {".a.new-abc", "b.new-abcdef", ".c.new-abcde!", ".d.lock", ".new-abcdef"};
+  for (const auto& name : kept) dir.Write(name, "x");
+  std::filesystem::create_symlink(outside, dir.path() / ".link.new-Link01");
+  ASSERT_EQ(::mkfifo((dir.path() / ".fifo.new-Fifo01").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / ".dir.new-Dir001");
+  dir.Write(".recent.xml.new-Dead01", "half");
+  const auto before = Names(dir.path());
+
+  EXPECT_EQ(platform::RemoveDeadTemporaries(dir.path()), 1);
+  auto expected = before;
+  expected.erase(std::find(expected.begin(), expected.end(), ".recent.xml.new-Dead01"));
+  EXPECT_EQ(Names(dir.path()), expected);
+  EXPECT_EQ(testsupport::ReadFile(outside), "kept");
 }
 
 }  // namespace

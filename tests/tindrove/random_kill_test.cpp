@@ -83,10 +83,10 @@ class RandomKills : public Catalogue {
 
   // What is left in the install and settings folders that no run should leave: any hidden name
   // or probe file in the application's folder; notes, probe files and hidden names in the
-  // settings folder, but for the lock files ".<name>.lock" that every run shares. Temporary files
-  // ".<name>.new-XXXXXX" of killed writes are not counted yet: removing them is another change.
+  // settings folder (temporary files ".<name>.new-XXXXXX" of killed writes among them), but for
+  // the lock files ".<name>.lock" that every run shares.
   std::vector<std::string> Leftovers() const {
-    static const std::regex temporary(R"(\..+\.new-[A-Za-z0-9]{6})"), lock(R"(\..+\.lock)");
+    static const std::regex lock(R"(\..+\.lock)");
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(Ledger())) {
       const std::string name = entry.path().filename().string();
@@ -95,7 +95,7 @@ class RandomKills : public Catalogue {
     for (const auto& entry : fs::directory_iterator(ProgramSettings())) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("unfinished-install-", 0) == 0 || name.rfind("tmp_", 0) == 0 ||
-          (name[0] == '.' && !std::regex_match(name, temporary) && !std::regex_match(name, lock)))
+          (name[0] == '.' && !std::regex_match(name, lock)))
         found.push_back(entry.path().string());
     }
     return found;

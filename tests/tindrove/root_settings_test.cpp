@@ -403,4 +403,33 @@ TEST_F(RootSettings, ALockAnotherUserHoldsIsNotWaitedFor) {
   }
 }
 
+// A run as root removes the temporary files its own killed runs left in the shared settings folder,
+// and nothing of another user's there, nor anything merely named alike.
+TEST_F(RootSettings, OnlyRootsOwnDeadTemporariesAreRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("leaves another user's temporary files alone");
+  SharedSettingsFolder();
+  PlantCanary();
+  Plant(ProgramSettings() / "recent.xml", Names(), 0644);
+  const std::vector<std::string> roots = {".ledger-1.0.0.1.zip.new-Dead01", ".unfinished-install-0123abcd.new-Dead02"};
+  for (const auto& name : roots) Plant(ProgramSettings() / name, "half written", 0600);
+  Plant(ProgramSettings() / ".ledger-1.0.0.1.zip.new-Strng1", "the stranger's", 0600);
+  GiveToStranger(ProgramSettings() / ".ledger-1.0.0.1.zip.new-Strng1");
+  fs::create_symlink(Canary() / "victim", ProgramSettings() / ".victim.new-Link01");
+  GiveToStranger(ProgramSettings() / ".victim.new-Link01");
+  Plant(ProgramSettings() / ".ledger.new-short", "root's, not a temporary", 0600);
+  Plant(ProgramSettings() / "ledger.new-Abcd01", "root's, not hidden", 0600);
+  auto kept = Snapshot(ProgramSettings());
+  for (const auto& name : roots) kept.erase(name);
+  const auto canary = Snapshot(Canary());
+
+  const TindroveRun run = Run({"/cmd"});
+  auto after = Snapshot(ProgramSettings());
+  for (const auto& name : roots) EXPECT_EQ(after.count(name), 0u) << name << "\n" << run.err;
+  for (const auto& [name, state] : kept) {
+    if (name.find(".new-") == std::string::npos) continue;  // the settings files the run rewrites
+    EXPECT_EQ(after.count(name) ? after[name] : FileState{}, state) << name;
+  }
+  EXPECT_EQ(Snapshot(Canary()), canary);
+}
+
 }  // namespace

@@ -381,6 +381,8 @@ bool AppCore::Init() {
   // rolled back (or forward), so the application is old or new again.
   std::vector<std::wstring> problems, administrator;
   RepairInterruptedInstalls(settings_dir_, &problems, &administrator);
+  // Killed runs' half-written files (downloads among them); a live run's stay locked.
+  platform::RemoveDeadTemporaries(platform::ToUtf8(settings_dir_));
   for (const auto& problem : problems) {
     if (IsWindowMode() || ShowsProgress())
       util::DebugOutput(problem);

@@ -789,18 +789,14 @@ std::string RootInstallRefusal(const std::string& folder) {
 
 bool WriteFileAt(int folder, const std::string& name, const std::string& bytes, mode_t mode, std::string* error) {
   std::string temp;
-  Fd fd;
-  for (int tries = 0; tries < 100 && !fd.Valid(); ++tries) {
-    temp = "." + name + ".new-" + RandomSuffix();
-    fd = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.Valid() && errno != EEXIST) break;
-  }
+  // Locked until renamed or removed, so that a sweep of dead runs' temporaries leaves it alone.
+  Fd fd(platform::MakeLockedTemporary(folder, name, &temp));
   const std::string shown = FdPath(folder) + "/" + name;
   if (!fd.Valid()) {
     *error = Why("write", shown);
     return false;
   }
-  bool ok = ::fchmod(fd.Get(), mode) == 0;
+  bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -808,14 +804,16 @@ bool WriteFileAt(int folder, const std::string& name, const std::string& bytes, 
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && ::fsync(fd.Get()) == 0;
-  ok = ::close(fd.Release()) == 0 && ok;
+  ok = ok && ::fchmod(fd.Get(), mode) == 0 && ::fsync(fd.Get()) == 0;
   ok = ok && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
   if (!ok) {
     *error = Why("write", shown);
+    const int why = errno;
     ::unlinkat(folder, temp.c_str(), 0);
+    errno = why;
     return false;
   }
+  fd = Fd();
   ::fsync(folder);
   return true;
 }
