@@ -16,10 +16,6 @@
 
 namespace {
 
-void Relay(const std::string& bytes) {
-  if (const auto message = StatusPipeMessage::Decode(bytes)) RelayStatus(message->text, message->percent, message->final);
-}
-
 const InstalledApp* FindApp(const std::vector<InstalledApp>& apps, const std::wstring& name) {
   for (const auto& app : apps)
     if (util::EqualsNoCase(app.name, name)) return &app;
@@ -68,9 +64,13 @@ wxPipeThread::wxPipeThread(std::unique_ptr<platform::PipeServer> server)
     : wxThread(wxTHREAD_JOINABLE), server_(std::move(server)) {}
 
 wxThread::ExitCode wxPipeThread::Entry() {
-  while (!TestDestroy() && !stop_) server_->Serve(250, Relay);
+  auto relay = [this](const std::string& bytes) {
+    const auto message = StatusPipeMessage::Decode(bytes);
+    if (message && !failures_.Take(*message)) RelayStatus(message->text, message->percent, message->final);
+  };
+  while (!TestDestroy() && !stop_) server_->Serve(250, relay);
   // The copy connects once per message; those it sent before it ended are still queued.
-  while (server_->Serve(0, Relay)) {
+  while (server_->Serve(0, relay)) {
   }
   server_.reset();
   return 0;
@@ -100,6 +100,12 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
     thread->Wait();
   }
   if (!exitCode) return false;
+  // The copy's own reason, where it gave one, is the caller's line.
+  if (thread)
+    for (auto* request : handed) {
+      const std::wstring why = thread->Failures().For(request->GetFileName());
+      if (request->status == UpdateRequest::StatusInstalling && !why.empty()) request->error = why;
+    }
   if (*exitCode == 0) {
     for (auto* request : handed)
       if (request->status == UpdateRequest::StatusInstalling) request->status = UpdateRequest::StatusInstalled;
