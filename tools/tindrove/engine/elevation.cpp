@@ -1,4 +1,5 @@
 // Handing protected installs to an elevated copy of the updater, and relaying its status.
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,11 @@ std::wstring VersionNow(const InstalledApp& app, const UpdateRequest& request) {
 // What a copy that ended badly left of each install it was given, from the versions installed
 // now and the notes of unfinished installs, whatever it managed to say before it ended.
 void DescribeWhatTheCopyLeft(const std::vector<UpdateRequest*>& handed, int exitCode, const std::wstring& settings) {
-  const std::wstring ended = exitCode > 128 ? L"the elevated copy was stopped by signal " + std::to_wstring(exitCode - 128)
-                                            : L"the elevated copy ended with exit code " + std::to_wstring(exitCode);
+  // A launcher killed by a signal gives 128 + the signal; beyond the last signal it is an exit code
+  // (install mode's negative ones show as 256 - N).
+  const bool signalled = exitCode > 128 && exitCode - 128 < NSIG;
+  const std::wstring ended = signalled ? L"the elevated copy was stopped by signal " + std::to_wstring(exitCode - 128)
+                                       : L"the elevated copy ended with exit code " + std::to_wstring(exitCode);
   const std::vector<InstalledApp> apps = GetInstalledApps(GetSubkey());
   for (auto* request : handed) {
     if (request->status != UpdateRequest::StatusInstalling) continue;
