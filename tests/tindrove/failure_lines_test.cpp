@@ -3,7 +3,10 @@
 // pkexec runs the elevated copy as root). Real runs of the built program.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -25,11 +28,11 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string Patched(std::string zip, bool encrypted, int method) {
   for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos; at = zip.find("PK\x03\x04", at + 4)) {
     if (encrypted) zip[at + 6] = static_cast<char>(zip[at + 6] | 1);
-    if (method >= 0) zip[at + 8] = static_cast<char>(method), zip[at + 9] = 0;
+    if (method >= 0) zip.replace(at + 8, 2, {static_cast<char>(method), '\0'});
   }
   for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
     if (encrypted) zip[at + 8] = static_cast<char>(zip[at + 8] | 1);
-    if (method >= 0) zip[at + 10] = static_cast<char>(method), zip[at + 11] = 0;
+    if (method >= 0) zip.replace(at + 10, 2, {static_cast<char>(method), '\0'});
   }
   return zip;
 }
