@@ -56,21 +56,26 @@ uid_t StatusRequester() { return ElevationRequester().value_or(::geteuid()); }
 
 std::string RequesterStatusPipeName() { return StatusPipeName(StatusRequester()); }
 
-bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener) {
+bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener, int busyWaitMs) {
   sockaddr_un address;
   socklen_t length;
   if (!MakeAddress(name, address, length)) return false;
-  // Never waits: a server whose queue is full, or that does not take the message at once,
-  // loses it rather than holding the sender.
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && PeerIsRootOr(fd, listener)) {
-    const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    sent = n >= 0 && static_cast<size_t>(n) == message.size();
+  // A server whose queue is full, or that does not take the message at once, loses it rather
+  // than holding the sender, unless the caller allows a short wait for a full queue.
+  for (int waited = 0;; waited += 5) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool sent = false;
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    const bool busy = !connected && errno == EAGAIN;
+    if (connected && PeerIsRootOr(fd, listener)) {
+      const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      sent = n >= 0 && static_cast<size_t>(n) == message.size();
+    }
+    ::close(fd);
+    if (sent || !busy || waited >= busyWaitMs) return sent;
+    ::poll(nullptr, 0, 5);
   }
-  ::close(fd);
-  return sent;
 }
 
 PipeServer::PipeServer(const std::string& name) {

@@ -27,8 +27,9 @@ std::string RequesterStatusPipeName();
 // when the server's queue is full or it cannot take the message at once, nothing is sent. The listening end must run as root or
 // as `listener`: any user can take a free name in the abstract namespace, and a stranger
 // listening there must not read another user's status. False, with nothing sent, when no
-// server listens, it runs as someone else or it is busy.
-bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener);
+// server listens, it runs as someone else or it is busy. With `busyWaitMs`, a server whose
+// queue is full is tried again for up to that long; one that is not there is not waited for.
+bool SendPipeMessage(const std::string& name, const std::string& message, uid_t listener, int busyWaitMs = 0);
 
 // The listening end. Clients are served one at a time; only clients running as root or as
 // this process's user are heard.

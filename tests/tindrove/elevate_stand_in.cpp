@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   if (::setgroups(0, nullptr) != 0 || ::setresgid(0, 0, 0) != 0 || ::setresuid(0, 0, 0) != 0) return 127;
   ::setenv("PKEXEC_UID", caller.c_str(), 1);
   if (const char* root = std::getenv("VOSTREL_TEST_MACHINE_ROOT")) ::setenv("VOSTREL_ROOT", root, 1);
+  // pkexec starts the program with an environment of its own: a caller's administrator override
+  // (a root caller acting as an ordinary user) does not reach the copy.
+  ::unsetenv("VOSTREL_ADMIN");
   ::execv(wanted, argv + 1);
   return 127;
 }

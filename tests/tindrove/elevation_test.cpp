@@ -192,6 +192,36 @@ TEST_F(HandOver, AFailedCopyLeavesItsRequestsButLocalOnesGoAhead) {
   EXPECT_EQ(Read("apps/Books/marker.txt"), "unpacked");
 }
 
+// Without a reason from the copy, the line says how the copy ended: a signal, or an exit code
+// (install mode's negative codes read 256 - N, beyond any signal).
+TEST_F(HandOver, ACopyThatGaveNoReasonIsDescribedByHowItEnded) {
+  struct Case {
+    const char* ending;  // the launcher's last command
+    std::string ended;
+  };
+  const Case cases[] = {
+      {"exit 1", "the elevated copy ended with exit code 1"},
+      {"exit 255", "the elevated copy ended with exit code 255"},
+      {"kill -9 $$", "the elevated copy was stopped by signal 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    const auto path = Write("launcher.sh", std::string("#!/bin/sh\n") + c.ending + "\n");
+    fs::permissions(path, fs::perms(0755));
+    launcher_.reset();
+    launcher_ = std::make_unique<testsupport::ScopedEnv>("VOSTREL_ELEVATE", path.c_str());
+    for (auto* request : engine_.requests) delete request;
+    engine_.requests.clear();
+    ReadyFor(L"Ledger", L"2.0.0.0");
+    {
+      const AsOrdinaryUser user({dir_.path(), settings()});
+      EXPECT_FALSE(engine_.InstallReadyRequests());
+    }
+    ASSERT_EQ(engine_.requests.size(), 1u);
+    EXPECT_EQ(platform::ToUtf8(engine_.requests[0]->error), c.ended + "; " + ledger_ + " is as it was");
+  }
+}
+
 TEST_F(HandOver, ARestartIsAskedOnlyWhenTheCopyReplacedTheUpdater) {
   const std::string updater = AddProgram("Vostrel", "tindrove", "1.0.0.0");
   AddKey(kCurrent, "Vostrel Update", updater);

@@ -233,8 +233,8 @@ TEST_F(RootRun, InstallModeInstallsOnlyTheArchiveTheLastCheckRecorded) {
     const char* requester;
     std::string line;  // empty: installed
   };
-  const std::string noDigest =
-      archive.string() + " was not installed: the last check recorded no digest for this update";
+  const std::string refused = "the update of ledger to 9.9.9.9 was not installed: ";
+  const std::string noDigest = refused + "the last check recorded no digest for " + archive.string();
   const Case cases[] = {
       {"no check recorded the update", recent(""), false, nullptr, noDigest},
       {"the check recorded another version", recent("<app app=\"ledger\" ver=\"9.9.9.8\" md5=\"" + digest + "\"/>"),
@@ -242,10 +242,10 @@ TEST_F(RootRun, InstallModeInstallsOnlyTheArchiveTheLastCheckRecorded) {
       {"the check recorded a module's digest",
        recent("<client app=\"ledger\" client=\"x\" ver=\"9.9.9.9\" md5=\"" + digest + "\"/>"), false, nullptr, noDigest},
       {"a swapped archive", recent("<app app=\"ledger\" ver=\"9.9.9.9\" md5=\"" + other + "\"/>"), false, nullptr,
-       archive.string() + " was not installed: it does not match the digest the last check recorded for it"},
+       refused + "the download's MD5 digest is not the one the server announced"},
       {"a recent.xml another user wrote",
        recent("<app app=\"Ledger\" ver=\"9.9.9.9\" md5=\"" + digest + "\"/>"), true, nullptr,
-       recentPath + " could be changed by another user; not installing " + archive.string() + " as root"},
+       refused + recentPath + " could be changed by another user; its digest is not trusted as root"},
       {"the recorded archive", recent("<app app=\"Ledger\" ver=\"9.9.9.9\" md5=\"" + digest + "\"/>"), false, nullptr,
        ""},
   };

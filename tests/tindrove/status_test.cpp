@@ -215,4 +215,43 @@ TEST_F(ReportStatusTest, WithoutWindowsTheStatusGoesDownThePipe) {
   EXPECT_EQ(received[1], std::string("\x32\x25", 2));
 }
 
+// An elevated copy's reason for a failed install, longer than one message, comes back whole,
+// with a character outside the BMP where a piece would end; a status between is still a status.
+TEST(InstallFailures, AReasonInPiecesComesBackWholeForItsFile) {
+  const std::string name = "vostrel-test-" + std::to_string(::getpid()) + "-failure";
+  testsupport::ScopedEnv pipeName("VOSTREL_STATUS_PIPE", name.c_str());
+  // Nobody listens: said at once, so the copy prints the line itself.
+  EXPECT_FALSE(SendInstallFailure(L"ledger-1.0.0.1.zip", L"why"));
+
+  // After the file name and a newline (19 units), the pair's first half would end the first piece.
+  std::wstring why(107, L'x');
+  why += L"\U0001F600 and the rest, in a second and a third piece " + std::wstring(120, L'y');
+  platform::PipeServer server(platform::OwnStatusPipeName());
+  ASSERT_TRUE(server.IsOpen());
+  std::thread sender([&] {
+    EXPECT_TRUE(SendInstallFailure(L"LEDGER-1.0.0.1.zip", why));
+    EXPECT_TRUE(SendInstallFailure(L"ledger+reports-2.0.0.0.zip", L"short"));
+  });
+  InstallFailures failures;
+  std::vector<std::wstring> statuses;
+  int pieces = 0;
+  while (pieces < 4) {
+    ASSERT_TRUE(server.Serve(10000, [&](const std::string& bytes) {
+      const auto message = StatusPipeMessage::Decode(bytes);
+      ASSERT_TRUE(message.has_value());
+      EXPECT_LE(bytes.size(), StatusPipeMessage::kMaxBytes);
+      if (failures.Take(*message))
+        ++pieces;
+      else
+        statuses.push_back(message->text);
+    }));
+  }
+  sender.join();
+  EXPECT_EQ(failures.For(L"ledger-1.0.0.1.zip"), why);
+  EXPECT_EQ(failures.For(L"ledger+reports-2.0.0.0.zip"), L"short");
+  EXPECT_EQ(failures.For(L"ledger-1.0.0.2.zip"), L"");
+  EXPECT_TRUE(statuses.empty());
+  EXPECT_FALSE(failures.Take(StatusPipeMessage{L"Installing update 1", 255, false}));
+}
+
 }  // namespace

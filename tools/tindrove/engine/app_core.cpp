@@ -275,7 +275,7 @@ std::wstring DescribeRequest(const UpdateRequest& request) {
   return L"the update of " + request.app + L" to " + request.ver;
 }
 
-void ReportInstallFailures(const UpdateRequestList& requests) {
+void ReportInstallFailures(const UpdateRequestList& requests, const InstallFailureTeller& tell) {
   for (const auto* request : requests) {
     std::wstring why;
     switch (request->status) {
@@ -296,7 +296,7 @@ void ReportInstallFailures(const UpdateRequestList& requests) {
       default:
         continue;
     }
-    ReportFailureLine(DescribeRequest(*request) + L" was not installed: " + why);
+    if (!tell || !tell(*request, why)) ReportFailureLine(DescribeRequest(*request) + L" was not installed: " + why);
   }
 }
 
@@ -360,7 +360,17 @@ bool AppCore::Init() {
   comp::RegisterFunctionHandler(new comp::StandardFunctionHandler);
   if (!skip_instance_check_) {
     wxHandleFatalExceptions(true);
-    instance_checker_ = std::make_unique<wxSingleInstanceChecker>("Vostrel-Update-" + wxGetUserId());
+    instance_checker_ = std::make_unique<wxSingleInstanceChecker>();
+    const wxString lockName = "Vostrel-Update-" + wxGetUserId();
+    if (!instance_checker_->Create(lockName)) {
+      // The toolkit's own words go to its log, which the program does not show.
+      const std::wstring line = L"cannot check whether another copy runs: the lock file " +
+                                (wxGetHomeDir() + "/" + lockName).ToStdWstring() + L" cannot be made; going on";
+      if (IsWindowMode() || ShowsProgress())
+        util::DebugOutput(line);
+      else
+        ReportFailureLine(line);
+    }
     if (instance_checker_->IsAnotherRunning()) {
       instance_checker_.reset();
       // Only the running copy may raise its windows here; whether it heard changes nothing.
@@ -421,23 +431,28 @@ void AppCore::Exit(const std::function<void()>& deletePendingWindows) {
 }
 
 int AppCore::RunInstallMode() {
+  // An elevated copy's reasons go to the copy that started it, which says them as its own lines
+  // (the two copies often share a terminal); with nobody listening, this copy says them.
+  const bool elevated = platform::ElevationRequester().has_value();
+  auto say = [elevated](const std::wstring& what, const std::wstring& file, const std::wstring& why) {
+    if (!elevated || !SendInstallFailure(file, why)) ReportFailureLine(what + L" was not installed: " + why);
+  };
   UpdateRequestList requests;
   int failures = 0;
   for (const auto& pair : install_files_) {
+    UpdateRequest* request = MakeInstallRequest(pair);
+    const std::wstring what = request ? DescribeRequest(*request) : pair.second;
     // Parameters arrive lower-cased; the file keeps the case it was stored with.
     const std::wstring archive = FindDownload(settings_dir_, pair.second);
-    if (archive.empty()) {
-      ++failures;
-      continue;
-    }
-    UpdateRequest* request = MakeInstallRequest(pair);
-    if (!request) {
-      ++failures;
-      continue;
-    }
-    std::wstring refused;
-    if (request->is_archive && !MatchesRecordedDigest(*request, archive, &refused)) {
-      ReportFailureLine(refused);
+    std::wstring why;
+    if (archive.empty())
+      why = L"its download is missing";
+    else if (!request)
+      why = L"its name is not that of an update of " + pair.first;
+    else if (request->is_archive)
+      MatchesRecordedDigest(*request, archive, &why);
+    if (!why.empty()) {
+      say(what, pair.second, why);
       delete request;
       ++failures;
       continue;
@@ -455,6 +470,9 @@ int AppCore::RunInstallMode() {
   ReportFileProblems();
   engine_->requests = std::move(requests);
   const bool installed = engine_->InstallReadyRequests(true);
+  ReportInstallFailures(engine_->requests, [&](const UpdateRequest& request, const std::wstring& why) {
+    return elevated && SendInstallFailure(request.GetFileName(), why);
+  });
   SetEngine(nullptr);
   delete engine_;
   engine_ = nullptr;
@@ -470,16 +488,17 @@ bool AppCore::MatchesRecordedDigest(const UpdateRequest& request, const std::wst
   if (::geteuid() == 0 &&
       !platform::IsSafeFromOtherUsers(platform::ToUtf8(recent), platform::ElevationRequester().value_or(0))) {
     *refused = platform::FromUtf8(platform::PrintableText(platform::ToUtf8(recent))) +
-               L" could be changed by another user; not installing " + shown + L" as root";
+               L" could be changed by another user; its digest is not trusted as root";
     return false;
   }
   const auto digest = RecordedDigest(recent, request.app, request.client, request.ver);
   if (!digest || digest->empty()) {
-    *refused = shown + L" was not installed: the last check recorded no digest for this update";
+    *refused = L"the last check recorded no digest for " + shown;
     return false;
   }
+  // The digest the last check recorded is the one the server announced.
   if (!net::VerifyFileMd5(archive, util::ToLower(*digest))) {
-    *refused = shown + L" was not installed: it does not match the digest the last check recorded for it";
+    *refused = kWrongDigestReason;
     return false;
   }
   return true;

@@ -46,8 +46,13 @@ CommandLineLook LookAtCommandLine(int argc, char** argv);
 void ReportCheckFailure(const std::wstring& error);
 // "Vostrel Update: " and the text as one line on standard error.
 void ReportFailureLine(std::wstring line);
-// One such line for each request that ended neither installed nor passed over: what it was and why.
-void ReportInstallFailures(const UpdateRequestList& requests);
+// "the update of ledger to 1.0.0.1", "the data file rates of ledger": a request in a line.
+std::wstring DescribeRequest(const UpdateRequest& request);
+// Hands the reason a request was not installed elsewhere; false when it did not go.
+using InstallFailureTeller = std::function<bool(const UpdateRequest& request, const std::wstring& why)>;
+// One such line for each request that ended neither installed nor passed over: what it was and
+// why ("<request> was not installed: <why>"), unless `tell` takes the reason.
+void ReportInstallFailures(const UpdateRequestList& requests, const InstallFailureTeller& tell = {});
 
 // Whether the environment names a display to open windows on.
 bool HasDisplayVariable();

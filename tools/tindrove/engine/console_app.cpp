@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include <wx/log.h>
+
 #include "engine/fatal_error.h"
 #include "platform/platform.h"
 #include "engine/window_module.h"
+#include "util/debug_output.h"
 
 namespace {
 
@@ -19,6 +22,17 @@ wxAppConsole* CreateApp() {
   std::fprintf(stderr, "%s\n", platform::ToUtf8(kFatalErrorText).c_str());
   EndProcess();
 }
+
+// The toolkit's log goes to the debug output, which the program discards: standard error belongs
+// to the program's own lines ("Vostrel Update: ..."), one per failure, never the toolkit's
+// "HH:MM:SS: Error: ...". Messages of other threads arrive here too, once the main thread
+// flushes them.
+class DebugOutputLog : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+    util::DebugOutput(message.ToStdWstring());
+  }
+};
 
 }  // namespace
 
@@ -55,7 +69,11 @@ bool ConsoleApp::OnCmdLineParsed(wxCmdLineParser& parser) {
   return true;
 }
 
-bool ConsoleApp::OnInit() { return wxAppConsole::OnInit() && core_.Init(); }
+bool ConsoleApp::OnInit() {
+  // Set here, since wx's start replaces a target set earlier; wx deletes the last one at cleanup.
+  delete wxLog::SetActiveTarget(new DebugOutputLog);
+  return wxAppConsole::OnInit() && core_.Init();
+}
 
 int ConsoleApp::OnRun() { return core_.Run(false); }
 

@@ -304,7 +304,7 @@ bool UpdateEngine::VerifyDownloads() {
     } else if (CheckDownloadDigest(*request)) {
       request->status = UpdateRequest::StatusReady;
     } else {
-      request->error = L"the download's MD5 digest is not the one the server announced";
+      request->error = kWrongDigestReason;
     }
   }
   return true;

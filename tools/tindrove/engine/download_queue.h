@@ -27,6 +27,10 @@ class DownloadThread : public wxThread {
   UpdateEngine* engine_;  // not owned
 };
 
+// Why an archive whose MD5 digest differs from the one the check gave is not installed, on
+// every route that checks it.
+inline constexpr wchar_t kWrongDigestReason[] = L"the download's MD5 digest is not the one the server announced";
+
 // Whether downloads are being queued or are still in the list. Callers that wait for the
 // downloads poll this.
 bool DownloadsInProgress();

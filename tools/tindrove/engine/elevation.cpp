@@ -1,4 +1,5 @@
 // Handing protected installs to an elevated copy of the updater, and relaying its status.
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,6 @@
 #include "util/string_helpers.h"
 
 namespace {
-
-void Relay(const std::string& bytes) {
-  if (const auto message = StatusPipeMessage::Decode(bytes)) RelayStatus(message->text, message->percent, message->final);
-}
 
 const InstalledApp* FindApp(const std::vector<InstalledApp>& apps, const std::wstring& name) {
   for (const auto& app : apps)
@@ -37,8 +34,11 @@ std::wstring VersionNow(const InstalledApp& app, const UpdateRequest& request) {
 // What a copy that ended badly left of each install it was given, from the versions installed
 // now and the notes of unfinished installs, whatever it managed to say before it ended.
 void DescribeWhatTheCopyLeft(const std::vector<UpdateRequest*>& handed, int exitCode, const std::wstring& settings) {
-  const std::wstring ended = exitCode > 128 ? L"the elevated copy was stopped by signal " + std::to_wstring(exitCode - 128)
-                                            : L"the elevated copy ended with exit code " + std::to_wstring(exitCode);
+  // A launcher killed by a signal gives 128 + the signal; beyond the last signal it is an exit code
+  // (install mode's negative ones show as 256 - N).
+  const bool signalled = exitCode > 128 && exitCode - 128 < NSIG;
+  const std::wstring ended = signalled ? L"the elevated copy was stopped by signal " + std::to_wstring(exitCode - 128)
+                                       : L"the elevated copy ended with exit code " + std::to_wstring(exitCode);
   const std::vector<InstalledApp> apps = GetInstalledApps(GetSubkey());
   for (auto* request : handed) {
     if (request->status != UpdateRequest::StatusInstalling) continue;
@@ -68,9 +68,13 @@ wxPipeThread::wxPipeThread(std::unique_ptr<platform::PipeServer> server)
     : wxThread(wxTHREAD_JOINABLE), server_(std::move(server)) {}
 
 wxThread::ExitCode wxPipeThread::Entry() {
-  while (!TestDestroy() && !stop_) server_->Serve(250, Relay);
+  auto relay = [this](const std::string& bytes) {
+    const auto message = StatusPipeMessage::Decode(bytes);
+    if (message && !failures_.Take(*message)) RelayStatus(message->text, message->percent, message->final);
+  };
+  while (!TestDestroy() && !stop_) server_->Serve(250, relay);
   // The copy connects once per message; those it sent before it ended are still queued.
-  while (server_->Serve(0, Relay)) {
+  while (server_->Serve(0, relay)) {
   }
   server_.reset();
   return 0;
@@ -100,6 +104,12 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
     thread->Wait();
   }
   if (!exitCode) return false;
+  // The copy's own reason, where it gave one, is the caller's line.
+  if (thread)
+    for (auto* request : handed) {
+      const std::wstring why = thread->Failures().For(request->GetFileName());
+      if (request->status == UpdateRequest::StatusInstalling && !why.empty()) request->error = why;
+    }
   if (*exitCode == 0) {
     for (auto* request : handed)
       if (request->status == UpdateRequest::StatusInstalling) request->status = UpdateRequest::StatusInstalled;

@@ -1,5 +1,6 @@
-// The parent's end of the status pipe while an elevated copy installs: every message the copy
-// sends is passed on to this copy's own status reporting.
+// The parent's end of the status pipe while an elevated copy installs: every status the copy
+// sends is passed on to this copy's own status reporting, and the reasons it gives for failed
+// installs are kept.
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include <wx/thread.h>
 
+#include "engine/status.h"
 #include "platform/status_pipe.h"
 
 class wxPipeThread : public wxThread {
@@ -18,6 +20,8 @@ class wxPipeThread : public wxThread {
   // Asks the thread to end: it stops within about 250 ms, after hearing every client that had
   // already connected.
   void Stop() { stop_ = true; }
+  // What the copy said about the installs that failed; read once the thread has ended.
+  const InstallFailures& Failures() const { return failures_; }
 
  protected:
   ExitCode Entry() override;
@@ -25,4 +29,5 @@ class wxPipeThread : public wxThread {
  private:
   std::unique_ptr<platform::PipeServer> server_;
   std::atomic<bool> stop_{false};
+  InstallFailures failures_;
 };

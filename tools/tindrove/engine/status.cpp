@@ -1,5 +1,6 @@
 #include "engine/status.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "platform/status_pipe.h"
 #include "util/debug_output.h"
 #include "util/progress.h"
+#include "util/string_helpers.h"
 
 // wchar_t holds a code point here; the outside speaks UTF-16.
 std::u16string ToUtf16(const std::wstring& text) {
@@ -90,7 +92,7 @@ std::string StatusPipeMessage::Encode() const {
   if (units.size() > (kMaxBytes - 2) / 2) units.resize((kMaxBytes - 2) / 2);
   std::string bytes;
   bytes.reserve(2 + units.size() * 2);
-  bytes += static_cast<char>(final ? 0x33 : 0x32);
+  bytes += static_cast<char>(failure ? 0x34 : final ? 0x33 : 0x32);
   bytes += static_cast<char>(percent);
   for (char16_t u : units) {
     bytes += static_cast<char>(u & 0xFF);
@@ -103,6 +105,7 @@ std::optional<StatusPipeMessage> StatusPipeMessage::Decode(const std::string& by
   if (bytes.size() < 2) return std::nullopt;
   StatusPipeMessage message;
   message.final = static_cast<unsigned char>(bytes[0]) == 0x33;
+  message.failure = static_cast<unsigned char>(bytes[0]) == 0x34;
   message.percent = static_cast<unsigned char>(bytes[1]);
   std::u16string units;
   for (size_t i = 2; i + 1 < bytes.size(); i += 2)
@@ -169,6 +172,43 @@ bool Deliver(const std::wstring& text, unsigned char percent, bool final, bool p
 }  // namespace
 
 void SetFormPoster(FormPoster poster) { Poster().store(poster); }
+
+bool SendInstallFailure(const std::wstring& file, const std::wstring& why) {
+  // Long enough for a piece or two to wait behind the copy's last reports.
+  constexpr int kBusyWaitMs = 1000;
+  constexpr size_t kPiece = (StatusPipeMessage::kMaxBytes - 2) / 2;
+  const std::u16string whole = ToUtf16(file + L"\n" + why);
+  for (size_t at = 0, size; at < whole.size(); at += size) {
+    size = std::min(kPiece, whole.size() - at);
+    // A surrogate pair stays in one piece.
+    if (at + size < whole.size() && whole[at + size - 1] >= 0xD800 && whole[at + size - 1] <= 0xDBFF) --size;
+    StatusPipeMessage piece;
+    piece.failure = true;
+    piece.percent = at + size == whole.size() ? 1 : 0;
+    piece.text = FromUtf16(whole.substr(at, size));
+    if (!platform::SendPipeMessage(platform::RequesterStatusPipeName(), piece.Encode(), platform::StatusRequester(),
+                                   kBusyWaitMs))
+      return false;
+  }
+  return true;
+}
+
+bool InstallFailures::Take(const StatusPipeMessage& message) {
+  if (!message.failure) return false;
+  partial_ += message.text;
+  if (message.percent == 1) {
+    const size_t newline = partial_.find(L'\n');
+    if (newline != std::wstring::npos) reasons_.emplace_back(partial_.substr(0, newline), partial_.substr(newline + 1));
+    partial_.clear();
+  }
+  return true;
+}
+
+std::wstring InstallFailures::For(const std::wstring& file) const {
+  for (const auto& [name, why] : reasons_)
+    if (util::EqualsNoCase(name, file)) return why;
+  return std::wstring();
+}
 
 void ReportStatus(std::wstring text, unsigned char percent, bool final) { Deliver(text, percent, final, true); }
 

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/event.h>
 
@@ -13,16 +15,37 @@ class Progress;
 
 // One message on the status pipe: 0x32 (status) or 0x33 (final status), the percent byte,
 // then the text as UTF-16LE, cut after 127 code units, without terminator.
+// 0x34 marks a piece of the reason an install failed instead (see SendInstallFailure).
 struct StatusPipeMessage {
   static constexpr size_t kMaxBytes = 256;
 
   std::wstring text;
   unsigned char percent = 255;
   bool final = false;
+  bool failure = false;
 
   std::string Encode() const;
   // None for fewer than 2 bytes. Only 0x33 marks a final status.
   static std::optional<StatusPipeMessage> Decode(const std::string& bytes);
+};
+
+// An elevated copy tells the copy that started it why the install of `file` (the install
+// parameter's file name) failed: the name and the reason in pieces of 0x34 messages, the percent
+// byte 1 on the last piece and 0 on the others. Waits briefly while the listener is busy, never
+// when nobody listens. False when the listener did not take every piece.
+bool SendInstallFailure(const std::wstring& file, const std::wstring& why);
+
+// The listening side: puts the pieces back together. Not thread-safe; one sender at a time.
+class InstallFailures {
+ public:
+  // False when the message is not a piece of a reason (a status to relay).
+  bool Take(const StatusPipeMessage& message);
+  // The reason the copy gave for `file` (without regard to case), or empty.
+  std::wstring For(const std::wstring& file) const;
+
+ private:
+  std::wstring partial_;
+  std::vector<std::pair<std::wstring, std::wstring>> reasons_;
 };
 
 // UTF-16 code units of wide text and back; unpaired surrogates become U+FFFD.
