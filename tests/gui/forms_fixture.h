@@ -43,6 +43,8 @@ struct FormLog {
   bool stopClicks = false;
   std::function<void(gui::Form&)> onClose;
   std::function<void(gui::Form&)> onBusy;
+  // Runs after an other event is recorded.
+  std::function<void(const gui::OtherEvent&)> onOther;
 
   std::string Take() {
     std::string joined;
@@ -103,6 +105,7 @@ class RecordingForm : public gui::Form {
   bool OnOtherEvent(gui::OtherEvent& event) override {
     Add("Other " + event.name);
     log_->others.push_back(event);
+    if (log_->onOther) log_->onOther(event);
     return log_->other;
   }
   bool OnEraseBackground(wxDC* dc) override {

@@ -265,15 +265,21 @@ TEST_F(DateItems, CalendarComboWithTheDateTimeBit) {
 
 class DateForms : public FormTest {
  protected:
+  // The control fills the panel, and the frame is laid out before it shows: GTK complains of a
+  // notebook shown smaller than its tabs.
   RecordingForm* ShowPanel(const std::string& inner) {
-    RecordingForm* form = MakeForm("<object class=\"wxPanel\" name=\"MAIN\">" + inner + "</object>", "MAIN", frame_);
+    RecordingForm* form = MakeForm("<object class=\"wxPanel\" name=\"MAIN\"><object class=\"wxBoxSizer\">"
+                                   "<orient>wxVERTICAL</orient><object class=\"sizeritem\"><option>1</option>"
+                                   "<flag>wxEXPAND</flag>" +
+                                       inner + "</object></object></object>",
+                                   "MAIN", frame_);
     form->Show();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(form->GetWindow(), 1, wxEXPAND);
     frame_->SetSizer(sizer);
     frame_->SetSize(500, 400);
-    frame_->Show();
     frame_->Layout();
+    frame_->Show();
     log_.Take();
     return form;
   }

@@ -2,10 +2,12 @@
 // on a combo box, values by name, the read-only switch and a web page's load.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
+#include <wx/evtloop.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
@@ -59,16 +61,17 @@ class ForgetfulPanelHandler : public gui::GuiContainerHandler {
 
 class ItemForms : public FormTest {
  protected:
-  // A panel form of the given cells, shown in the frame.
+  // A panel form of the given cells, shown in the frame. The frame takes the size its cells
+  // need and is laid out before it shows: GTK complains of a control shown smaller than it can be.
   RecordingForm* ShowPanel(const std::string& cells) {
     RecordingForm* form =
         MakeForm("<object class=\"wxPanel\" name=\"MAIN\">" + Column(cells) + "</object>", "MAIN", frame_);
     form->Show();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(form->GetWindow(), 1, wxEXPAND);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    frame_->SetSizerAndFit(sizer);
     frame_->Layout();
+    frame_->Show();
     log_.Take();
     return form;
   }
@@ -278,15 +281,32 @@ TEST_F(ItemForms, ALocalPageSetThroughTheValueReachesTheFormAsLoaded) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetWindowStyleFlag() & wxALL, 0) << "the item's style is not used";
   const wxString url = wxFileName::FileNameToURL(wxFileName(page));
-  EXPECT_TRUE(form->SetValue("BROWSER", url));
-  auto loaded = [this, &url] {
-    for (const gui::OtherEvent& event : log_.others) {
-      if (event.kind == gui::kOtherWebLoaded && event.value.ToString() == url.ToStdWstring()) return true;
+  // The page loads in the web engine's own process, which takes its time on a busy machine: the
+  // test runs the event loop until the view reports the load, or its failure, whatever it takes.
+  // The handlers share the wait, since they may outlive the test's scope with the view.
+  struct Wait {
+    wxGUIEventLoop loop;
+    bool loaded = false;
+    wxString failed;
+    void End() {
+      if (loop.IsRunning()) loop.ScheduleExit();
     }
-    return false;
   };
-  ASSERT_TRUE(YieldUntil(loaded));
-  EXPECT_EQ(log_.others.back().name, "BROWSER");
+  auto wait = std::make_shared<Wait>();
+  log_.onOther = [wait, url](const gui::OtherEvent& event) {
+    if (event.kind != gui::kOtherWebLoaded || event.value.ToString() != url.ToStdWstring()) return;
+    EXPECT_EQ(event.name, "BROWSER");
+    wait->loaded = true;
+    wait->End();
+  };
+  view->Bind(wxEVT_WEBVIEW_ERROR, [wait](wxWebViewEvent& event) {
+    wait->failed = event.GetString() + " " + event.GetURL();
+    wait->End();
+  });
+  EXPECT_TRUE(form->SetValue("BROWSER", url));
+  if (!wait->loaded && wait->failed.empty()) wait->loop.Run();
+  EXPECT_TRUE(wait->loaded) << "the load failed: " << wait->failed;
+  log_.onOther = nullptr;
 }
 
 }  // namespace

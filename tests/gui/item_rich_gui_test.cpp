@@ -48,6 +48,13 @@ class RichItems : public FormTest {
                                        cells + "</object></object>",
                                    "MAIN", frame_);
     form->Show();
+    // Laid out before it shows, its rich text boxes sized: GTK complains of scroll bars shown in a
+    // box smaller than they are, as a rich text box without a size is.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(form->GetWindow(), 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->SetSize(500, 400);
+    frame_->Layout();
     frame_->Show();
     testsupport::TakeShownDialogs();
     return form;
@@ -56,9 +63,9 @@ class RichItems : public FormTest {
 };
 
 TEST_F(RichItems, TheRichTextBoxServesItsProperties) {
-  RecordingForm* form = ShowPanel(Cell("<object class=\"wxRichTextCtrl\" name=\"TXT_RICH\"/>") +
+  RecordingForm* form = ShowPanel(Cell("<object class=\"wxRichTextCtrl\" name=\"TXT_RICH\"><size>300,100</size></object>") +
                                   Cell("<object class=\"wxRichTextCtrl\" name=\"TXT_COLOURED\">"
-                                       "<bg>#204080</bg></object>"));
+                                       "<size>300,100</size><bg>#204080</bg></object>"));
   auto* box = Window<gui::RichText>(form, "TXT_RICH");
   ASSERT_NE(box, nullptr);
   box->WriteText("hello there");
@@ -108,7 +115,7 @@ TEST_F(RichItems, TheRichTextBoxServesItsProperties) {
 TEST_F(RichItems, TheToolbarBuildsItsToolsAndFollowsTheReadOnlySwitch) {
   RecordingForm* form = ShowPanel(Cell("<object class=\"RichTextCtrlToolbar\" name=\"TOOLS\">"
                                        "<toolflags>bold|space|italic|nothing</toolflags></object>") +
-                                  Cell("<object class=\"wxRichTextCtrl\" name=\"TXT_RICH\"/>"));
+                                  Cell("<object class=\"wxRichTextCtrl\" name=\"TXT_RICH\"><size>300,100</size></object>"));
   auto* bar = Window<gui::RichTextToolbar>(form, "TOOLS");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetToolFlags(), "bold|space|italic|nothing");

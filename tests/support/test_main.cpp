@@ -1,12 +1,16 @@
 // The main of every test executable. Built twice: with VOSTREL_TEST_GUI for tests that open windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
 
 #ifdef VOSTREL_TEST_GUI
+#include <glib.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,6 +34,38 @@ namespace {
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
+
+// A warning or critical of GTK, GDK, GLib or Pango is a misuse of the toolkit by our code or by
+// the test: it fails the running test, so that it is found where it starts. Outside a test (the
+// toolkit's start and end) it fails the run. GTK sends its criticals as structured messages,
+// which bypass g_log's handlers; a log writer sees those, and the classic g_log messages too,
+// which the default handler passes on to it. Nothing is filtered by its text: a complaint is
+// mended where it comes from.
+std::atomic<int>& ToolkitComplaints() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+GLogWriterOutput FailOnComplaint(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  const char* kind = (level & G_LOG_LEVEL_ERROR)      ? "error"
+                     : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
+                     : (level & G_LOG_LEVEL_WARNING)  ? "warning"
+                                                      : nullptr;
+  if (kind) {
+    ++ToolkitComplaints();
+    std::string domain = "(no domain)", message;
+    for (gsize i = 0; i < count; ++i) {
+      const auto* value = static_cast<const char*>(fields[i].value);
+      if (!value) continue;
+      const std::string text = fields[i].length < 0 ? std::string(value) : std::string(value, fields[i].length);
+      if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = text;
+      if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = text;
+    }
+    // Thread-safe; outside a test the run's result takes it in (see main).
+    ADD_FAILURE() << domain << " " << kind << ": " << message;
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
 
 class TestApp : public wxApp {
  public:
@@ -97,6 +133,8 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
 #ifdef VOSTREL_TEST_GUI
+  // Before the toolkit starts: the writer can be set once, before the first message.
+  g_log_set_writer_func(&FailOnComplaint, nullptr, nullptr);
   UseSharedDisplay();
   OwnDisplay ownDisplay;
   wxApp::SetInstance(new TestApp);
@@ -111,6 +149,10 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
+  if (result == 0 && ToolkitComplaints() > 0) {
+    std::fprintf(stderr, "the windowing toolkit complained outside any test (see above)\n");
+    return 1;
+  }
   return result;
 #else
   wxInitializer init;
