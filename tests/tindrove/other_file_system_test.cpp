@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -146,8 +147,9 @@ TEST_F(LinkedFolder, IsInstalledAndAKillAtAnyStepLeavesBothFileSystemsOldOrNew) 
       const TindroveRun killed = InstallRun(c.step);
       ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
     }
-    if (std::string(c.step) != "staged")
+    if (std::string(c.step) != "staged") {
       EXPECT_NE(Staging(Other()), std::vector<std::string>{}) << "the files below the link are staged there";
+    }
     const TindroveRun check = Run({"/cmd"});
     EXPECT_EQ(check.code, c.isNew ? 0 : 1) << check.err;
     EXPECT_EQ(check.err, "");

@@ -194,7 +194,9 @@ TEST_F(UpdaterListKeys, TheDetailsFollowTheHighlightedRowWhateverMovesIt) {
     EXPECT_TRUE(YieldUntil([&] { return Label("TXT_DETAILS") == HighlightedDetails(); }, 10))
         << "the details show \"" << Label("TXT_DETAILS") << "\" beside the highlighted \"" << HighlightedDetails()
         << "\"";
-    if (!step.done) ASSERT_EQ(wxWindow::FindFocus(), Body()) << "the list lost the focus";
+    if (!step.done) {
+      ASSERT_EQ(wxWindow::FindFocus(), Body()) << "the list lost the focus";
+    }
   }
   EXPECT_EQ(HighlightedDetails(), "Monthly summary.");
   Screenshot("updater-details-follow");
