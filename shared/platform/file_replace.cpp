@@ -298,6 +298,17 @@ int RemoveDeadTemporaries(const std::string& folder) {
   return removed;
 }
 
+bool ReadToEnd(int fd, std::string* bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    bytes->append(buffer, static_cast<size_t>(n));
+  }
+}
+
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error, mode_t mode) {
   FileReplacement file(path, mode);
   const bool ok = file.Write(bytes.data(), bytes.size()) && file.Commit();

@@ -58,6 +58,9 @@ class FileReplacement {
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                  mode_t mode = kSettingsFileMode);
 
+// Reads from `fd` to its end into *bytes (retrying interrupted reads). False with errno on an error.
+bool ReadToEnd(int fd, std::string* bytes);
+
 // Makes the temporary file ".<name>.new-XXXXXX" in the folder open as `folder` (O_EXCL and O_NOFOLLOW,
 // mode 0600) and returns its descriptor holding an exclusive flock, which ends when the descriptor
 // is closed or the process dies: keep it open until the file is renamed or removed. The file's name

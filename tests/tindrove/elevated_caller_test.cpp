@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "ordinary_user.h"
@@ -29,15 +28,7 @@ class OrdinaryCaller : public Catalogue {
   }
   // False when this machine cannot run the route (the reason in *why).
   bool Prepare(std::string* why) {
-    if (::geteuid() != 0) {
-      *why = "needs root to run a caller as nobody";
-      return false;
-    }
-    struct statvfs fsinfo {};
-    if (::statvfs(dir_.path().c_str(), &fsinfo) != 0 || (fsinfo.f_flag & ST_NOSUID) != 0) {
-      *why = "the test folder's file system ignores setuid programs";
-      return false;
-    }
+    if (!PrepareElevatedRouteForNobody(dir_.path(), StandIn(), VOSTREL_ELEVATE_STAND_IN, why)) return false;
     Install("Ledger", "ledger", "1.0.0.0");
     WriteNames(ProgramSettings());
     LayOld();
@@ -50,22 +41,13 @@ class OrdinaryCaller : public Catalogue {
     server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::File(app));
     server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + Md5(app) +
                                                  "\">New</app></update>"));
-    // Everything readable, the settings folder the caller's own, the stand-in runnable by nobody only.
+    // Everything readable, the settings folder the caller's own.
     fs::permissions(dir_.path(), fs::perms(0755));
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
       if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms(0755));
     for (const auto& entry : fs::recursive_directory_iterator(ProgramSettings()))
       if (::lchown(entry.path().c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
     if (::chown(ProgramSettings().c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
-    // The user's own home, for its single-instance lock.
-    fs::create_directories(dir_.path() / "home");
-    if (::chown((dir_.path() / "home").c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
-    fs::create_directories(StandIn().parent_path());
-    fs::copy_file(VOSTREL_ELEVATE_STAND_IN, StandIn());
-    if (::chown(StandIn().c_str(), 0, AsOrdinaryUser::kUser) != 0 || ::chmod(StandIn().c_str(), 04750) != 0) {
-      *why = "cannot make the stand-in setuid";
-      return false;
-    }
     return true;
   }
   // A run of the program as nobody, its elevated copy killed at `stopAt`.
@@ -143,7 +125,9 @@ TEST_F(OrdinaryCaller, AKilledElevatedCopyIsDescribedAndFinishedByTheNextRunAsAd
                                           " that ran as administrator is unfinished, and only a run as administrator "
                                           "can finish it"))
           << mode << ": " << later.err;
-      if (std::string(mode) == "/cmd") EXPECT_EQ(later.code, c.isNew ? 0 : 1) << later.err;
+      if (std::string(mode) == "/cmd") {
+        EXPECT_EQ(later.code, c.isNew ? 0 : 1) << later.err;
+      }
     }
     if (!c.isNew) {
       // The "/auto" run above was offered the update again; its elevated copy repaired first and installed.

@@ -8,7 +8,6 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "ordinary_user.h"
@@ -81,24 +80,7 @@ class FailureLines : public Catalogue {
 
   // False when this machine cannot run the elevated routes (the reason in *why).
   bool PrepareElevation(std::string* why) {
-    if (::geteuid() != 0) {
-      *why = "needs root to run the elevated copy and a caller as nobody";
-      return false;
-    }
-    struct statvfs fsinfo {};
-    if (::statvfs(dir_.path().c_str(), &fsinfo) != 0 || (fsinfo.f_flag & ST_NOSUID) != 0) {
-      *why = "the test folder's file system ignores setuid programs";
-      return false;
-    }
-    fs::create_directories(StandIn().parent_path());
-    fs::copy_file(VOSTREL_ELEVATE_STAND_IN, StandIn());
-    if (::chown(StandIn().c_str(), 0, AsOrdinaryUser::kUser) != 0 || ::chmod(StandIn().c_str(), 04750) != 0) {
-      *why = "cannot make the stand-in setuid";
-      return false;
-    }
-    fs::create_directories(dir_.path() / "home");
-    if (::chown((dir_.path() / "home").c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
-    return true;
+    return PrepareElevatedRouteForNobody(dir_.path(), StandIn(), VOSTREL_ELEVATE_STAND_IN, why);
   }
 
   // The folders readable by all; the settings folder the caller's.

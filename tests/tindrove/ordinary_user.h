@@ -3,11 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 
 class AsOrdinaryUser {
  public:
@@ -31,3 +33,29 @@ class AsOrdinaryUser {
  private:
   bool root_;
 };
+
+// Whether this machine can run an elevated copy for a caller that is nobody: root, and a folder whose
+// file system honours setuid programs. Makes nobody's home (its single-instance lock) below `folder`
+// and the setuid stand-in for the elevation launcher at `standIn`, runnable by nobody only; false
+// with the reason in *why otherwise.
+inline bool PrepareElevatedRouteForNobody(const std::filesystem::path& folder, const std::filesystem::path& standIn,
+                                          const std::filesystem::path& launcher, std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "needs root to run the elevated copy and a caller as nobody";
+    return false;
+  }
+  struct statvfs fsinfo {};
+  if (::statvfs(folder.c_str(), &fsinfo) != 0 || (fsinfo.f_flag & ST_NOSUID) != 0) {
+    *why = "the test folder's file system ignores setuid programs";
+    return false;
+  }
+  std::filesystem::create_directories(folder / "home");
+  if (::chown((folder / "home").c_str(), AsOrdinaryUser::kUser, AsOrdinaryUser::kUser) != 0) ADD_FAILURE();
+  std::filesystem::create_directories(standIn.parent_path());
+  std::filesystem::copy_file(launcher, standIn, std::filesystem::copy_options::overwrite_existing);
+  if (::chown(standIn.c_str(), 0, AsOrdinaryUser::kUser) != 0 || ::chmod(standIn.c_str(), 04750) != 0) {
+    *why = "cannot make the stand-in setuid";
+    return false;
+  }
+  return true;
+}

@@ -42,13 +42,7 @@ class InstalledRun {
     const fs::path err = scratch / "stderr";
     ::mkfifo(err.c_str(), 0600);
     errFd_ = ::open(err.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      if (!changes.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-      if (value) env.push_back(name + "=" + *value);
+    std::vector<std::string> env = EnvironmentWith(changes);
     std::vector<char*> envp, argv;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -42,6 +42,18 @@ inline pid_t StartProcess(const std::vector<char*>& argv, const std::vector<char
   return child;
 }
 
+// This process's environment with the changes (a missing value unsets).
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    if (!changes.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) env.push_back(name + "=" + *value);
+  return env;
+}
+
 // Starts tindrove (the built one unless `program` names a copy) with the arguments in the current
 // working directory. The environment is this process's with the changes (a missing value unsets).
 // Standard input is `input`.
@@ -53,13 +65,7 @@ inline TindroveRun RunTindrove(const std::vector<std::string>& args,
   const auto in = scratch / "stdin", out = scratch / "stdout", err = scratch / "stderr";
   { std::ofstream(in, std::ios::binary) << input; }
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    if (!changes.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) env.push_back(name + "=" + *value);
+  std::vector<std::string> env = EnvironmentWith(changes);
   std::vector<char*> envp, argv;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -49,22 +49,7 @@ class UpdaterListKeys : public UpdaterWindows {
         fetched.push_back(requests[i].Field("app") + "+" + requests[i].Field("client") + requests[i].Field("file"));
     return fetched;
   }
-  // Makes the control the focus of its raised window, as its own focus events tell.
-  bool Focus(wxWindow* control) {
-    if (watched_.insert(control).second) {
-      control->Bind(wxEVT_SET_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
-        *focused = control;
-        event.Skip();
-      });
-      control->Bind(wxEVT_KILL_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
-        if (*focused == control) *focused = nullptr;
-        event.Skip();
-      });
-    }
-    wxGetTopLevelParent(control)->Raise();
-    control->SetFocus();
-    return YieldUntil([&] { return *focused_ == control; }, 10);
-  }
+  bool Focus(wxWindow* control) { return focus_.Focus(control); }
   // The list holds the keyboard focus with the tick cell of the row focused.
   bool StartAt(int row) {
     if (!Focus(Body())) return false;
@@ -104,8 +89,7 @@ class UpdaterListKeys : public UpdaterWindows {
   }
 
   wxUIActionSimulator sim_;
-  std::set<wxWindow*> watched_;
-  std::shared_ptr<wxWindow*> focused_ = std::make_shared<wxWindow*>(nullptr);
+  FocusWaiter focus_;
 };
 
 // Return moves the list's row (or reports its end) and is the list's own: Install, the window's

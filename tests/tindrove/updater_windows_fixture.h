@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,37 @@ inline bool YieldUntil(const std::function<bool()>& done, int seconds = 30) {
   }
   return true;
 }
+
+// Makes a control the focus of its raised window, as the control's own focus events tell: FindFocus
+// answers a pending request at once, before the window system has moved the focus.
+class FocusWaiter {
+ public:
+  bool Focus(wxWindow* control) {
+    if (watched_->insert(control).second) {
+      // Shared with the handlers: the windows may outlive the fixture.
+      control->Bind(wxEVT_SET_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        *focused = control;
+        event.Skip();
+      });
+      control->Bind(wxEVT_KILL_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
+        if (*focused == control) *focused = nullptr;
+        event.Skip();
+      });
+      // A window made later at the same address is another window, to be watched again.
+      control->Bind(wxEVT_DESTROY, [watched = watched_, control](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == control) watched->erase(control);
+        event.Skip();
+      });
+    }
+    wxGetTopLevelParent(control)->Raise();
+    control->SetFocus();
+    return YieldUntil([&] { return *focused_ == control; }, 10);
+  }
+
+ private:
+  std::shared_ptr<std::set<wxWindow*>> watched_ = std::make_shared<std::set<wxWindow*>>();
+  std::shared_ptr<wxWindow*> focused_ = std::make_shared<wxWindow*>(nullptr);
+};
 
 class UpdaterWindows : public ServerMachine {
  protected:

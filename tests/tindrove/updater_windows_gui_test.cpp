@@ -656,27 +656,9 @@ TEST_F(UpdaterWindowsTest, TheGaugeShowsTheWholeRunOfThreeUpdates) {
 // Real keys, which reach whichever window holds the X keyboard focus.
 class UpdaterKeyboard : public UpdaterWindowsTest {
  protected:
-  // Makes the control the focus of its raised window, as its focus events tell (FindFocus answers
-  // a pending request at once, before the window system has moved the focus).
-  bool Focus(wxWindow* control) {
-    if (watched_.insert(control).second) {
-      // The windows may outlive the fixture's own members.
-      control->Bind(wxEVT_SET_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
-        *focused = control;
-        event.Skip();
-      });
-      control->Bind(wxEVT_KILL_FOCUS, [focused = focused_, control](wxFocusEvent& event) {
-        if (*focused == control) *focused = nullptr;
-        event.Skip();
-      });
-    }
-    wxGetTopLevelParent(control)->Raise();
-    control->SetFocus();
-    return YieldUntil([&] { return *focused_ == control; }, 10);
-  }
+  bool Focus(wxWindow* control) { return focus_.Focus(control); }
   wxUIActionSimulator keys_;
-  std::set<wxWindow*> watched_;
-  std::shared_ptr<wxWindow*> focused_ = std::make_shared<wxWindow*>(nullptr);
+  FocusWaiter focus_;
 };
 
 TEST_F(UpdaterKeyboard, TheInstalledWindowGivesTheFocusBackAndEscapeThenExits) {

@@ -232,16 +232,8 @@ void RestoreKeptBundle(const std::string& installPath) {
   const int in = prev < 0 ? -1 : ::openat(prev, "ca-bundle.crt", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(in, buffer, sizeof buffer)) != 0) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
-    }
-    std::string why;
-    if (n == 0 && !WriteFileAt(folder, "ca-bundle.crt", bytes, 0644, &why)) util::DebugOutput(platform::FromUtf8(why));
+    std::string bytes, why;
+    if (platform::ReadToEnd(in, &bytes) && !WriteFileAt(folder, "ca-bundle.crt", bytes, 0644, &why)) util::DebugOutput(platform::FromUtf8(why));
   }
   for (const int fd : {in, prev, folder})
     if (fd >= 0) ::close(fd);

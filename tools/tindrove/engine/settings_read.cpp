@@ -12,6 +12,7 @@
 
 #include "engine/app_core.h"
 #include "platform/elevation.h"
+#include "platform/file_replace.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
 
@@ -153,15 +154,9 @@ util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std:
     return util::XmlRead::kMissing;
   }
   std::string bytes;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
+  const bool read = platform::ReadToEnd(fd, &bytes);
   ::close(fd);
-  if (n < 0) {
+  if (!read) {
     if (error) *error = path + L" cannot be read";
     return util::XmlRead::kDamaged;
   }
