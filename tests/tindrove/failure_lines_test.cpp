@@ -55,6 +55,7 @@ const std::vector<Cause>& Causes() {
        " is encrypted (ledger), and encrypted archives cannot be installed", true},
       {"wrong digest", [](const std::string& zip) { return zip; }, true,
        "the download's MD5 digest is not the one the server announced", false},
+      {"empty", [](const std::string&) { return std::string(); }, false, "the downloaded file is empty", false},
       {"unsupported method", [](const std::string& zip) { return Patched(zip, false, 12); }, false,
        " uses compression method 12 (BZip2) for ledger, which cannot be unpacked: only stored and deflated entries can",
        true},

@@ -496,6 +496,12 @@ bool AppCore::MatchesRecordedDigest(const UpdateRequest& request, const std::wst
     *refused = L"the last check recorded no digest for " + shown;
     return false;
   }
+  // No archive is empty, whatever digest was recorded for it.
+  struct stat st {};
+  if (::stat(platform::ToUtf8(archive).c_str(), &st) == 0 && st.st_size == 0) {
+    *refused = kEmptyDownloadReason;
+    return false;
+  }
   // The digest the last check recorded is the one the server announced.
   if (!net::VerifyFileMd5(archive, util::ToLower(*digest))) {
     *refused = kWrongDigestReason;

@@ -295,12 +295,12 @@ bool UpdateEngine::VerifyDownloads() {
       if (!outcome)
         request->error = L"the download did not arrive";
       else if (ec || size == 0)
-        request->error = L"the downloaded file is empty";
+        request->error = kEmptyDownloadReason;
       else
         request->status = UpdateRequest::StatusReady;
     } else if (fs::file_size(path, ec) == 0 && !ec) {
       // Refused whatever digest was announced: no archive is empty.
-      request->error = L"the downloaded file is empty";
+      request->error = kEmptyDownloadReason;
     } else if (CheckDownloadDigest(*request)) {
       request->status = UpdateRequest::StatusReady;
     } else {

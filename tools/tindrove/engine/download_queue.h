@@ -30,6 +30,7 @@ class DownloadThread : public wxThread {
 // Why an archive whose MD5 digest differs from the one the check gave is not installed, on
 // every route that checks it.
 inline constexpr wchar_t kWrongDigestReason[] = L"the download's MD5 digest is not the one the server announced";
+inline constexpr wchar_t kEmptyDownloadReason[] = L"the downloaded file is empty";
 
 // Whether downloads are being queued or are still in the list. Callers that wait for the
 // downloads poll this.
