@@ -7,8 +7,6 @@
 #include <memory>
 #include <set>
 
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/uiaction.h>
 
 #include "gui/base/list_events.h"
@@ -72,21 +70,7 @@ class UpdaterListKeys : public UpdaterWindows {
     return wxPoint(inBody.x, panel.y + (inBody.y - panel.y) / 2);
   }
   // The window's client area as the screen shows it, written under the name.
-  void Screenshot(const std::string& name) {
-    wxWindow* window = form_->GetWindow();
-    window->Refresh();
-    window->Update();
-    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-      wxClientDC screen(window);
-      wxMemoryDC memory(bitmap);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    fs::create_directories(VOSTREL_SCREENSHOT_DIR);
-    bitmap.ConvertToImage().SaveFile(wxString(VOSTREL_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-  }
+  void Screenshot(const std::string& name) { CaptureClientArea(form_->GetWindow(), name); }
 
   wxUIActionSimulator sim_;
   FocusWaiter focus_;

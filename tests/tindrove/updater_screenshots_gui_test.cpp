@@ -38,21 +38,7 @@ using namespace updatertest;
 // The window's client area as the screen shows it, saved under the name.
 wxImage Capture(wxWindow* window, const std::string& name) {
   window->Raise();
-  window->Refresh();
-  window->Update();
-  // Let GTK finish the exposes the showing queued.
-  for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-  const wxSize size = window->GetClientSize();
-  wxBitmap bitmap(size.x, size.y, 24);
-  {
-    wxClientDC screen(window);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  wxImage image = bitmap.ConvertToImage();
-  fs::create_directories(VOSTREL_SCREENSHOT_DIR);
-  image.SaveFile(wxString(VOSTREL_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-  return image;
+  return CaptureClientArea(window, name);
 }
 
 wxColour At(const wxImage& image, int x, int y) {

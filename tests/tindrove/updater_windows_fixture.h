@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/weakref.h>
 
@@ -50,6 +52,25 @@ inline bool YieldUntil(const std::function<bool()>& done, int seconds = 30) {
     wxTheApp->Yield(true);
   }
   return true;
+}
+
+// The window's client area as the screen shows it, saved under the name in the screenshot folder.
+inline wxImage CaptureClientArea(wxWindow* window, const std::string& name) {
+  window->Refresh();
+  window->Update();
+  // Let GTK finish the exposes the showing queued.
+  for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+  const wxSize size = window->GetClientSize();
+  wxBitmap bitmap(size.x, size.y, 24);
+  {
+    wxClientDC screen(window);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  }
+  wxImage image = bitmap.ConvertToImage();
+  fs::create_directories(VOSTREL_SCREENSHOT_DIR);
+  image.SaveFile(wxString(VOSTREL_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  return image;
 }
 
 // Makes a control the focus of its raised window, as the control's own focus events tell: FindFocus
