@@ -1,8 +1,13 @@
 #include "net/crypto.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -24,8 +29,11 @@ int HexValue(wchar_t c) {
   return -1;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 struct DigestFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
@@ -39,22 +47,27 @@ bool VerifyFileMd5(const std::wstring& path, const std::wstring& expected) {
   for (wchar_t c : expected)
     if (HexValue(c) < 0) return false;
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(platform::ToUtf8(path).c_str(), "rb"));
-  if (!file) return false;
+  // Only a regular file reached without a link: opening a FIFO put in a download's place must not
+  // block, and a link could lead anywhere.
+  const OpenFile file{::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const int fd = file.fd;
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return false;
 
   std::vector<unsigned char> buffer(kReadBlock);
   std::size_t total = 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (got > 0) {
-      EVP_DigestUpdate(ctx.get(), buffer.data(), got);
-      total += got;
-    }
-    if (got < buffer.size()) break;
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(got));
+    total += static_cast<std::size_t>(got);
   }
-  if (std::ferror(file.get()) || total == 0) return false;
+  if (total == 0) return false;
 
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -8,7 +8,8 @@
 namespace net {
 
 // Whether the file's MD5 digest equals the expected text: exactly 32 hexadecimal
-// characters, in either case. An empty or missing file never verifies.
+// characters, in either case. An empty or missing file never verifies, nor does anything but a
+// regular file reached without a link (read without blocking).
 bool VerifyFileMd5(const std::wstring& path, const std::wstring& expected);
 
 // 16 random bytes; empty when the random source is unavailable.

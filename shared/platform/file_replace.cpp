@@ -7,7 +7,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <string>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -316,32 +319,68 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* e
   return ok;
 }
 
+namespace {
+
+// Once per run for each line: every read-merge-write of a run takes the same lock.
+void SayOnce(const std::string& line) {
+  static std::mutex* lock = new std::mutex;
+  static auto* said = new std::set<std::string>;
+  {
+    std::lock_guard<std::mutex> guard(*lock);
+    if (!said->insert(line).second) return;
+  }
+  SayOnStandardError(line);
+}
+
+// Opens (or makes, 0600) the lock file in the open folder without following a link or blocking.
+int OpenLockFile(int folder, const std::string& name) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(folder, name.c_str(), O_RDWR | flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // only this user's runs (and root) lock it
+    if (fd < 0 && errno == EEXIST) fd = ::openat(folder, name.c_str(), O_RDWR | flags);
+  }
+  // A lock file another user made can still be locked through a reading handle.
+  if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
+  return fd;
+}
+
+}  // namespace
+
 FileLock::FileLock(const std::string& path) {
   const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   const std::string name = NameOf(path);
-  // Non-blocking: a FIFO in its place must not hold the open.
-  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::openat(folder, name.c_str(), O_RDWR | flags);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
-    if (fd >= 0) ::fchmod(fd, 0644);  // readable by all, so other users' runs can lock it too
-    if (fd < 0 && errno == EEXIST) fd = ::openat(folder, name.c_str(), O_RDWR | flags);
+  int fd = OpenLockFile(folder, name);
+  struct stat st {};
+  struct stat dir {};
+  const bool root = ::geteuid() == 0;
+  // In a folder of root's own, root replaces what is not its lock file (a link, another user's
+  // file an earlier version's open folder let in): nobody else can then hold root's runs up.
+  if (root && ::fstat(folder, &dir) == 0 && dir.st_uid == 0) {
+    const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0;
+    if (!own && (fd >= 0 || errno == ELOOP)) {
+      struct stat there {};
+      const bool same = ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        (fd < 0 ? S_ISLNK(there.st_mode) : there.st_ino == st.st_ino && there.st_dev == st.st_dev);
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+      if (same && ::unlinkat(folder, name.c_str(), 0) == 0) fd = OpenLockFile(folder, name);
+      if (fd < 0 && errno == 0) errno = EPERM;
+    }
   }
-  // A lock file another user made (an elevated copy's) can still be locked through a reading handle.
-  if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
   const int openError = errno;
   ::close(folder);
   if (fd < 0) {
     if (openError == ELOOP)
-      SayOnStandardError(PrintableText(path) + " is a symbolic link, which another user could have placed; going on without the lock");
+      SayOnce(PrintableText(path) + " is a symbolic link, which another user could have placed; going on without the lock");
     return;
   }
-  struct stat st {};
   bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (usable && ::geteuid() == 0 && !IsTrustedUser(st.st_uid)) usable = false;
+  if (usable && root && !IsTrustedUser(st.st_uid)) usable = false;
   if (!usable) {
-    SayOnStandardError(PrintableText(path) + " is not a lock file of root's or of the requester's; going on without the lock");
+    SayOnce(PrintableText(path) + " is not a lock file of root's or of the requester's; going on without the lock");
     ::close(fd);
     return;
   }
@@ -355,7 +394,7 @@ FileLock::FileLock(const std::string& path) {
       if (busy)
         who = holder == static_cast<uid_t>(-1) ? "process, whose user cannot be read" : "user " + std::to_string(holder);
       if (!who.empty())
-        SayOnStandardError(PrintableText(path) + " is locked by another " + who + "; going on without waiting for it");
+        SayOnce(PrintableText(path) + " is locked by another " + who + "; going on without waiting for it");
       ::close(fd);
       return;
     }

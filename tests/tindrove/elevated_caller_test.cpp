@@ -145,25 +145,35 @@ TEST_F(OrdinaryCaller, AKilledElevatedCopyIsDescribedAndFinishedByTheNextRunAsAd
   }
 }
 
-// The shared settings folder as a run as root makes it (root's, sticky, open to all): the user's
-// own run downloads into it and its elevated copy installs from it, with nothing said.
-TEST_F(OrdinaryCaller, DownloadsIntoTheSettingsFolderRootMadeForTheElevatedCopyToInstall) {
+// The machine's settings folder as a run as root makes it (root's, 0755): the user's own run
+// downloads into the user's own folder, and its elevated copy installs from there, with nothing
+// said and nothing written into the machine's folder but root's own files.
+TEST_F(OrdinaryCaller, DownloadsIntoItsOwnFolderForTheElevatedCopyToInstall) {
   std::string why;
-  if (!Prepare(&why)) GTEST_SKIP() << why << ": a user's download into root's shared settings folder stays untested";
+  if (!Prepare(&why)) GTEST_SKIP() << why << ": a user's download for the elevated copy stays untested";
   ASSERT_EQ(::chown(ProgramSettings().c_str(), 0, 0), 0);
-  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 0755), 0);
+  for (const auto& entry : fs::directory_iterator(ProgramSettings())) ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
   const TindroveRun run = AsNobody({"/auto", "/silent"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
-  const fs::path archive = ProgramSettings() / "ledger-1.0.0.1.zip";
+  const fs::path own = dir_.path() / "home/.local/share/Vostrel/Vostrel Updater";
   struct stat st {};
-  ASSERT_EQ(::lstat(archive.c_str(), &st), 0) << "the user's download is not there";
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0) << "the user's folder is not there";
+  EXPECT_EQ(st.st_uid, AsOrdinaryUser::kUser);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::lstat((own / "ledger-1.0.0.1.zip").c_str(), &st), 0) << "the user's download is not there";
   EXPECT_EQ(st.st_uid, AsOrdinaryUser::kUser);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_TRUE(fs::exists(own / "recent.xml"));
+  for (const auto& entry : fs::directory_iterator(ProgramSettings())) {
+    ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(ProgramSettings() / "ledger-1.0.0.1.zip"));
   ASSERT_EQ(::lstat(ProgramSettings().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_mode & 07777, 01777u);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
   EXPECT_FALSE(Leftovers());
 }
 

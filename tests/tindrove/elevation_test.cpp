@@ -76,9 +76,11 @@ TEST_F(HandOver, TheLauncherGetsTheCopysExactArguments) {
     std::wstring subkey;
     std::vector<std::string> expected;
   };
+  // The copy is told where this user's downloads are: pkexec gives it an environment of its own.
+  const std::string downloads = "--downloads=" + settings().string();
   const Case cases[] = {
-      {L"", {platform::OwnExecutable(), "/multirun", "/i", "Ledger=Ledger-2.1.0.4.zip"}},
-      {L"Beta", {platform::OwnExecutable(), "/multirun", "/i", "--subkey=Beta", "Ledger=Ledger-2.1.0.4.zip"}},
+      {L"", {platform::OwnExecutable(), "/multirun", "/i", downloads, "Ledger=Ledger-2.1.0.4.zip"}},
+      {L"Beta", {platform::OwnExecutable(), "/multirun", "/i", "--subkey=Beta", downloads, "Ledger=Ledger-2.1.0.4.zip"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.subkey));

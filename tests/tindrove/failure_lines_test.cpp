@@ -152,10 +152,14 @@ TEST_F(FailureLines, EveryRoutePrintsTheSameOneLinePerRefusedArchive) {
     server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::File(bad));
     server_.SetCheckReply(testsupport::Reply::Ok("<update><app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + announced +
                                                  "\">New</app></update>"));
-    const std::string expected = "Vostrel Update: the update of ledger to 1.0.0.1 was not installed: " +
-                                 (cause.namesArchive ? Archive().string() : std::string()) + cause.reason;
     for (const auto& [routeName, route] : routes) {
       SCOPED_TRACE(std::string(cause.name) + ", " + routeName);
+      // An ordinary user downloads into a folder of the user's own.
+      const fs::path archive = route == Route::kElevatedNobody
+                                   ? dir_.path() / "home/.local/share/Vostrel/Vostrel Updater/ledger-1.0.0.1.zip"
+                                   : Archive();
+      const std::string expected = "Vostrel Update: the update of ledger to 1.0.0.1 was not installed: " +
+                                   (cause.namesArchive ? archive.string() : std::string()) + cause.reason;
       LayOld();
       WriteNames(ProgramSettings());
       if (route == Route::kInstallMode) {

@@ -389,24 +389,30 @@ TEST_F(RootInstall, InstallsOnlyArchivesNoOtherUserCouldReplace) {
   }
 }
 
-TEST_F(RootInstall, FilesMadeInTheSettingsFolderGoToTheRequester) {
+// The elevated copy's settings folder is the machine's, which only root writes: what it makes or
+// replaces there stays root's, 0644, so no user can change what root's later runs read.
+TEST_F(RootInstall, FilesMadeInTheSettingsFolderStayRoots) {
   Write("settings/kept.txt", "root's own");
   Write("settings/recent.xml", "<update/>");
+  ASSERT_EQ(::chown((settings() / "recent.xml").c_str(), 4242, 4242), 0);
   testsupport::ScopedEnv requester("PKEXEC_UID", "4242");
   Archive("Ledger+acme-1.0.0.1.zip", {{"marker.txt", "unpacked"}});
   ASSERT_FALSE(Exists("settings/Ledger-client.xml"));
   Ready(new UpdateRequestApp(L"Ledger", L"acme", L"1.0.0.1"));
   EXPECT_TRUE(engine_.InstallReadyRequests());
-  EXPECT_EQ(Owner(settings() / "Ledger-client.xml"), 4242u);  // made by the scan of this pass
-  EXPECT_EQ(Owner(settings() / "kept.txt"), 0u);
-  EXPECT_EQ(Owner(settings() / "recent.xml"), 4242u);  // replaced whole: a file of its own
+  for (const char* name : {"Ledger-client.xml", "kept.txt", "recent.xml"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Owner(settings() / name), 0u);
+    EXPECT_EQ(fs::status(settings() / name).permissions(), fs::perms(0644));
+  }
   EXPECT_NE(Read("settings/recent.xml").find("install="), std::string::npos);
+  EXPECT_NE(Read("settings/Ledger-client.xml").find("ver=\"1.0.0.1\""), std::string::npos);
 }
 
 // The settings folder switched for a link to a folder of root's while the elevated copy installs
 // (at its start the run refuses a settings folder that anyone but root could rename, so here the
 // test itself switches it, at a fixed step): nothing is read or written through the link, and
-// what the copy hands to the requester is in the folder it opened.
+// what the copy made is in the folder it opened.
 TEST_F(RootInstall, ASettingsFolderSwitchedForALinkLeadsNowhereElse) {
   testsupport::ScopedEnv requester("PKEXEC_UID", "4242");
   const fs::path canary = dir_.path() / "canary", away = dir_.path() / "settings-away";
@@ -438,7 +444,7 @@ TEST_F(RootInstall, ASettingsFolderSwitchedForALinkLeadsNowhereElse) {
   EXPECT_EQ(Read("apps/Ledger/marker.txt"), "unpacked");
   EXPECT_EQ(testsupport::FileTree(canary), tree);
   EXPECT_EQ(owners(), owned);
-  EXPECT_EQ(Owner(away / "Ledger-client.xml"), 4242u);  // made by the scan, before the switch
+  EXPECT_TRUE(fs::exists(away / "Ledger-client.xml"));  // made by the scan, before the switch
   fs::remove(settings());
   fs::rename(away, settings());
 }

@@ -158,13 +158,13 @@ TEST_P(InstalledModes, AreFixedWhateverTheUmaskAndTheReplacedFiles) {
 INSTANTIATE_TEST_SUITE_P(Root, InstalledModes, ::testing::Values(0022, 0077),
                          [](const auto& info) { return "Umask0" + std::to_string(info.param / 8) + std::to_string(info.param % 8); });
 
-// A lock another user holds on the install folder holds no run as root: the run says so and goes
-// on without that step.
+// A lock another user holds on the install folder neither holds nor stops a run as root: root's
+// own lock is a file in its settings folder that no other user can open.
 struct Locked {
   const char* what;
   std::vector<std::string> args;
   bool note;  // a note of root's names the locked folder
-  const char* line;
+  const char* version;  // Ledger's afterwards
 };
 
 class LockedByAnotherUser : public roottest::RootMachine, public ::testing::WithParamInterface<Locked> {};
@@ -200,17 +200,17 @@ TEST_P(LockedByAnotherUser, DoesNotHoldTheRun) {
   ::close(ready[0]);
   int status = 0;
   ::waitpid(holder, &status, 0);
-  EXPECT_NE(run.code, -1);
-  EXPECT_NE(run.err.find(Ledger().string() + " is locked by another user (uid 65534); not waiting for it"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
-  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+  EXPECT_EQ(run.code, c.note ? 1 : 0) << run.err;  // /cmd: an update is there
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(InstalledVersion(), c.version);
+  EXPECT_FALSE(fs::exists(ProgramSettings() / "unfinished-install-0123456789abcdef"));
+  for (const auto& entry : fs::directory_iterator(ProgramSettings()))
+    EXPECT_EQ(entry.path().filename().string().find("unfinished-install"), std::string::npos) << entry.path();
 }
 
 const Locked kLocked[] = {
-    {"InstallFolder", {"/auto", "/silent"}, false, "the update of ledger to 1.0.0.1 was not installed: "},
-    {"FolderANoteNames", {"/cmd"}, true, "an unfinished install in "},
+    {"InstallFolder", {"/auto", "/silent"}, false, "1.000.0.0001"},
+    {"FolderANoteNames", {"/cmd"}, true, "1.000.0.0000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Root, LockedByAnotherUser, ::testing::ValuesIn(kLocked),

@@ -349,7 +349,8 @@ TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
 }
 
 // Settings folders and files get the program's modes whatever root's umask: the folders it makes
-// above the settings folder 0755, the settings folder 1777 (sticky, open to all), files 0644.
+// 0755 (the machine's settings folder is root's alone), files 0644, lock files 0600 (only root's
+// runs lock them).
 TEST_F(RootSettings, ModesAreTheProgramsWhateverTheUmask) {
   if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("makes its settings folders and files with its own modes");
   for (const mode_t mask : {0000, 0022, 0077}) {
@@ -361,16 +362,20 @@ TEST_F(RootSettings, ModesAreTheProgramsWhateverTheUmask) {
     EXPECT_EQ(ModeOf(dir_.path() / "c"), 0755u) << first.err;
     EXPECT_EQ(ModeOf(ProgramData()), 0755u);
     EXPECT_EQ(ModeOf(ProgramData() / "Vostrel"), 0755u);
-    EXPECT_EQ(ModeOf(ProgramSettings()), 01777u);
+    EXPECT_EQ(ModeOf(ProgramSettings()), 0755u);
 
     Plant(ProgramSettings() / "recent.xml", Names(), 0600);
     ::umask(mask);
     const TindroveRun check = Run({"/cmd"});
     ::umask(old);
     EXPECT_EQ(check.code, 1) << check.err;
-    for (const char* name : {"recent.xml", ".recent.xml.lock", "ledger-client.xml", ".ledger-client.xml.lock"}) {
+    for (const char* name : {"recent.xml", "ledger-client.xml"}) {
       SCOPED_TRACE(name);
       EXPECT_EQ(ModeOf(ProgramSettings() / name), 0644u);
+    }
+    for (const char* name : {".recent.xml.lock", ".ledger-client.xml.lock"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ModeOf(ProgramSettings() / name), 0600u);
     }
   }
 }

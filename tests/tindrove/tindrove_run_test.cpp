@@ -409,8 +409,8 @@ TEST_F(Catalogue, AutoSilentHandsProtectedInstallsToTheRealElevatedCopy) {
   const TindroveRun run = Run({"/auto", "/silent"}, "", {{"VOSTREL_ADMIN", "0"}, {"VOSTREL_ELEVATE", launcher.string()}});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(testsupport::ReadFile(record),
-            std::string(VOSTREL_TINDROVE_EXE) +
-                "\n/multirun\n/i\nledger=ledger-1.0.0.1.zip\nledger=ledger+reports-2.0.0.0.zip\nledger=ledgerrates.xml\n");
+            std::string(VOSTREL_TINDROVE_EXE) + "\n/multirun\n/i\n--downloads=" + ProgramSettings().string() +
+                "\nledger=ledger-1.0.0.1.zip\nledger=ledger+reports-2.0.0.0.zip\nledger=ledgerrates.xml\n");
   EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
   EXPECT_EQ(testsupport::ReadFile(Ledger() / "reports/summary.txt"), "summary");
   EXPECT_EQ(testsupport::ReadFile(Ledger() / "updates/ledgerrates.xml"), "<rates/>");

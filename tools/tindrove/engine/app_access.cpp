@@ -6,13 +6,17 @@
 #include <wx/stdpaths.h>
 
 #include "engine/update_engine.h"
+#include "platform/platform.h"
 #include "util/string_helpers.h"
 
 namespace {
 
+constexpr wchar_t kSettingsSubPath[] = L"Vostrel/Vostrel Updater";
+
 struct AppAccess {
   std::mutex lock;
   std::wstring settingsFolder;
+  std::wstring downloadsFolder;
   std::wstring subkey;
   std::atomic<UpdateEngine*> engine{nullptr};
   std::atomic<wxEvtHandler*> form{nullptr};
@@ -35,7 +39,21 @@ std::wstring GetSettingsFolder() {
 void SetSettingsFolder(const std::wstring& folder) {
   std::lock_guard<std::mutex> guard(Access().lock);
   Access().settingsFolder = folder;
+  Access().downloadsFolder.clear();
 }
+
+std::wstring GetDownloadsFolder() {
+  std::lock_guard<std::mutex> guard(Access().lock);
+  return Access().downloadsFolder.empty() ? Access().settingsFolder : Access().downloadsFolder;
+}
+
+void SetDownloadsFolder(const std::wstring& folder) {
+  std::lock_guard<std::mutex> guard(Access().lock);
+  Access().downloadsFolder = folder;
+}
+
+std::wstring MachineSettingsFolder() { return platform::CommonAppDataFolder() + L"/" + kSettingsSubPath; }
+std::wstring UserSettingsFolder(const std::wstring& dataFolder) { return dataFolder + L"/" + kSettingsSubPath; }
 
 std::wstring GetSubkey() {
   std::lock_guard<std::mutex> guard(Access().lock);

@@ -12,9 +12,22 @@ namespace util {
 class Progress;
 }
 
-// The settings folder ("recent.xml", downloads, client-module lists).
+// The settings folder of this run ("recent.xml", downloads, client-module lists, install notes):
+// root's runs keep the machine's, an ordinary user's run the user's own (see PrepareSettingsFolder).
 std::wstring GetSettingsFolder();
 void SetSettingsFolder(const std::wstring& folder);
+
+// Where the archives to install and the check that recorded their digests are: the settings folder,
+// except in an elevated copy, which installs what the user who asked for it downloaded. Setting the
+// settings folder sets this one back to it.
+std::wstring GetDownloadsFolder();
+void SetDownloadsFolder(const std::wstring& folder);
+
+// The machine's settings folder below the common application-data folder, which only root's runs
+// write; an ordinary user's run reads what all users share from it (see settings_read.h).
+std::wstring MachineSettingsFolder();
+// The same folder below a user's data folder ("~/.local/share").
+std::wstring UserSettingsFolder(const std::wstring& dataFolder);
 
 // The `subkey` option (letters only), empty when not given; the scan clears it when it
 // finds nothing under it.

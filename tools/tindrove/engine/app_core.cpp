@@ -6,8 +6,12 @@
 #include <cstring>
 #include <regex>
 
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -24,6 +28,7 @@
 #include "engine/install_journal.h"
 #include "engine/installed_app.h"
 #include "engine/recent_file.h"
+#include "engine/settings_read.h"
 #include "engine/status.h"
 #include "engine/update_check.h"
 #include "net/crypto.h"
@@ -40,7 +45,6 @@
 
 namespace {
 
-constexpr wchar_t kSettingsSubPath[] = L"Vostrel/Vostrel Updater";
 // Harbelane Software/Harbelane Updater, the maker's earlier name.
 constexpr wchar_t kEarlierSettingsSubPath[] = L"SGFyYmVsYW5lIFNvZnR3YXJlL0hhcmJlbGFuZSBVcGRhdGVy";
 
@@ -54,6 +58,7 @@ struct Modes {
   std::wstring data;
   bool hasSubkey = false;
   std::wstring subkey;
+  std::wstring downloads;
 
   // The window mode, and `auto` with its progress dialog, need the windowing toolkit.
   WindowNeed Windows() const {
@@ -79,6 +84,8 @@ Modes ReadModes(const wxCmdLineParser& parser) {
   wxString subkey;
   modes.hasSubkey = parser.Found("subkey", &subkey);
   modes.subkey = subkey.ToStdWstring();
+  wxString downloads;
+  if (parser.Found("downloads", &downloads)) modes.downloads = downloads.ToStdWstring();
   return modes;
 }
 
@@ -190,33 +197,34 @@ std::string WhyNotTrustedAsRoot(const std::string& folder) {
 
 }  // namespace
 
-std::wstring PrepareSettingsFolder() {
-  const std::wstring folder = platform::CommonAppDataFolder() + L"/" + kSettingsSubPath;
+namespace {
+
+// The machine's folder, as a run as root keeps it: root's, open to others for reading only. A
+// folder an earlier version left sticky and writable by all is closed again: users keep their
+// own state in their own folders now, and nothing another user adds there can block root.
+std::wstring PrepareMachineSettingsFolder() {
+  const std::wstring folder = MachineSettingsFolder();
   const std::wstring earlier = util::GetCommonAppDataDir(EarlierSettingsSubPath(), false);
-  const bool root = ::geteuid() == 0;
   const std::string path = platform::ToUtf8(folder);
-  // Sticky and writable by all, as /tmp: an ordinary user's run downloads into it, the elevated
-  // copy installs from it, and nobody can remove or rename another user's files there.
-  constexpr mode_t kSettingsFolderMode = 01777;
+  constexpr mode_t kMachineFolderMode = 0755;
   std::string unmade;
-  platform::MakeFolders(path, kSettingsFolderMode, &unmade);
+  platform::MakeFolders(path, kMachineFolderMode, &unmade);
   if (IsFolder(earlier) && earlier.size() > 5) {
     const std::string from = platform::ToUtf8(earlier);
-    const std::string why = root ? WhyNotTrustedAsRoot(from) : std::string();
+    const std::string why = WhyNotTrustedAsRoot(from);
     if (!why.empty()) {
       ReportFailureLine(L"not moving " + platform::FromUtf8(platform::PrintableText(from)) + L" into place as root: " +
                         platform::FromUtf8(why));
     } else {
       // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
       ::rmdir(path.c_str());
-      if (::rename(from.c_str(), path.c_str()) != 0) platform::MakeFolders(path, kSettingsFolderMode);
+      if (::rename(from.c_str(), path.c_str()) != 0) platform::MakeFolders(path, kMachineFolderMode);
     }
   }
   if (!IsFolder(folder)) {
     // The working folder serves instead; as a full path, since the install checks of a root
     // process accept full paths only.
     const std::wstring here = FullPath(L".");
-    if (!root) return here;
     if (platform::IsFolderSafeFromOtherUsers(platform::ToUtf8(here), platform::ElevationRequester().value_or(0))) {
       ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
       return here;
@@ -225,15 +233,78 @@ std::wstring PrepareSettingsFolder() {
                       L", and the working folder can be changed by other users; not running as root");
     return std::wstring();
   }
-  if (root) {
-    const std::string why = WhyNotTrustedAsRoot(path);
-    if (!why.empty()) {
-      ReportFailureLine(L"not using the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
-                        L" as root: " + platform::FromUtf8(why));
-      return std::wstring();
-    }
+  const std::string why = WhyNotTrustedAsRoot(path);
+  if (!why.empty()) {
+    ReportFailureLine(L"not using the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
+                      L" as root: " + platform::FromUtf8(why));
+    return std::wstring();
   }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == 0 && (st.st_mode & 07777) != kMachineFolderMode)
+    ::fchmod(fd, kMachineFolderMode);
+  if (fd >= 0) ::close(fd);
   return FullPath(folder);
+}
+
+std::optional<std::wstring> HomeOf(uid_t user) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+      found->pw_dir[0] != '/')
+    return std::nullopt;
+  return platform::FromUtf8(found->pw_dir);
+}
+
+// An ordinary user's data folder: $XDG_DATA_HOME, else "~/.local/share" ($HOME, else the
+// account's home).
+std::optional<std::wstring> OwnDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return platform::FromUtf8(data);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return platform::FromUtf8(home) + L"/.local/share";
+  const auto account = HomeOf(::getuid());
+  if (!account) return std::nullopt;
+  return *account + L"/.local/share";
+}
+
+// An ordinary user's own settings folder, 0700: nobody else can put, hold or change anything in
+// it, so no other user can stall, block or steer the user's runs.
+std::wstring PrepareOwnSettingsFolder() {
+  const auto data = OwnDataFolder();
+  std::string unmade = "no home folder is known for user " + std::to_string(::getuid());
+  if (data) {
+    const std::wstring folder = UserSettingsFolder(*data);
+    platform::MakeFolders(platform::ToUtf8(folder), 0700, &unmade);
+    if (IsFolder(folder)) return FullPath(folder);
+  }
+  ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
+  return FullPath(L".");
+}
+
+}  // namespace
+
+std::wstring PrepareSettingsFolder() {
+  return ::geteuid() == 0 ? PrepareMachineSettingsFolder() : PrepareOwnSettingsFolder();
+}
+
+std::wstring RequesterSettingsFolder(uid_t requester) {
+  const auto home = HomeOf(requester);
+  return home ? UserSettingsFolder(*home + L"/.local/share") : std::wstring();
+}
+
+std::string WhyNotInstallFromAsRoot(const std::wstring& folder) {
+  const uid_t requester = platform::ElevationRequester().value_or(0);
+  const std::string path = platform::ToUtf8(folder);
+  if (path.empty() || path[0] != '/') return "it is not a full path";
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != requester && st.st_uid != 0) return "it belongs to user " + std::to_string(st.st_uid);
+  if (!platform::IsFolderSafeFromOtherUsers(path, requester)) return "other users can change it or a folder above it";
+  return std::string();
 }
 
 CommandLineLook LookAtCommandLine(int argc, char** argv) {
@@ -326,6 +397,8 @@ void AppCore::DescribeCommandLine(wxCmdLineParser& parser) {
       {wxCMD_LINE_OPTION, nullptr, "data", "'Interactive' data request for specified app", wxCMD_LINE_VAL_STRING, 0},
       {wxCMD_LINE_OPTION, nullptr, "subkey", "Override default settings location when searching for apps",
        wxCMD_LINE_VAL_STRING, 0},
+      {wxCMD_LINE_OPTION, nullptr, "downloads", "With install: the folder of the archives (the asking user's settings)",
+       wxCMD_LINE_VAL_STRING, 0},
       {wxCMD_LINE_PARAM, nullptr, "app=installer.zip", "Zip file to install to the specified app",
        wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
       {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -353,6 +426,33 @@ void AppCore::ReadCommandLine(const wxCmdLineParser& parser) {
   auto_mode_ = modes.autoMode;
   silent_ = modes.silent;
   if (modes.hasSubkey) subkey_ = util::LettersOnly(modes.subkey);
+  downloads_option_ = modes.downloads;
+}
+
+void AppCore::ChooseDownloadsFolder() {
+  downloads_dir_ = settings_dir_;
+  downloads_refused_.clear();
+  if (!install_mode_) return;
+  if (::geteuid() != 0) {
+    if (!downloads_option_.empty()) downloads_dir_ = FullPath(downloads_option_);
+    return;
+  }
+  // An elevated copy installs what its requester downloaded, from the requester's own folder;
+  // a plain run as root from its own.
+  std::wstring folder = downloads_option_;
+  const uid_t requester = platform::ElevationRequester().value_or(0);
+  if (folder.empty()) {
+    if (requester == 0) return;
+    folder = RequesterSettingsFolder(requester);
+  }
+  const std::string why = WhyNotInstallFromAsRoot(folder);
+  if (why.empty()) {
+    downloads_dir_ = folder;
+    return;
+  }
+  downloads_dir_.clear();
+  downloads_refused_ = L"its folder " + platform::FromUtf8(platform::PrintableText(platform::ToUtf8(folder))) +
+                       L" is not installed from as root: " + platform::FromUtf8(why);
 }
 
 bool AppCore::Init() {
@@ -386,11 +486,16 @@ bool AppCore::Init() {
   // A root run whose settings folder another user could change stops here (the line is said).
   if (settings_dir_.empty()) return false;
   SetSettingsFolder(settings_dir_);
+  ChooseDownloadsFolder();
+  SetDownloadsFolder(downloads_dir_);
   SetSubkey(subkey_);
   // Before anything reads an application's version: an install a killed run left half done is
   // rolled back (or forward), so the application is old or new again.
   std::vector<std::wstring> problems, administrator;
   RepairInterruptedInstalls(settings_dir_, &problems, &administrator);
+  // Root's runs note their installs in the machine's folder: an ordinary user's run says what only
+  // a run as administrator can finish there, and leaves it for that run.
+  if (::geteuid() != 0) RepairInterruptedInstalls(MachineSettingsFolder(), nullptr, &administrator);
   // Killed runs' half-written files (downloads among them); a live run's stay locked.
   platform::RemoveDeadTemporaries(platform::ToUtf8(settings_dir_));
   for (const auto& problem : problems) {
@@ -443,9 +548,11 @@ int AppCore::RunInstallMode() {
     UpdateRequest* request = MakeInstallRequest(pair);
     const std::wstring what = request ? DescribeRequest(*request) : pair.second;
     // Parameters arrive lower-cased; the file keeps the case it was stored with.
-    const std::wstring archive = FindDownload(settings_dir_, pair.second);
+    const std::wstring archive = downloads_dir_.empty() ? std::wstring() : FindDownload(downloads_dir_, pair.second);
     std::wstring why;
-    if (archive.empty())
+    if (!downloads_refused_.empty())
+      why = downloads_refused_;
+    else if (archive.empty())
       why = L"its download is missing";
     else if (!request)
       why = L"its name is not that of an update of " + pair.first;
@@ -481,8 +588,12 @@ int AppCore::RunInstallMode() {
 
 bool AppCore::MatchesRecordedDigest(const UpdateRequest& request, const std::wstring& archive,
                                     std::wstring* refused) const {
-  const std::wstring recent = settings_dir_ + L"/recent.xml";
+  const std::wstring recent = downloads_dir_ + L"/recent.xml";
   const std::wstring shown = platform::FromUtf8(platform::PrintableText(platform::ToUtf8(archive)));
+  if (const std::string why = WhyNotADownload(platform::ToUtf8(archive)); !why.empty()) {
+    *refused = shown + L" " + platform::FromUtf8(why);
+    return false;
+  }
   // The copy that installs reads the digest itself; as root only from a file that no user but
   // the one who asked could have written.
   if (::geteuid() == 0 &&
@@ -498,7 +609,7 @@ bool AppCore::MatchesRecordedDigest(const UpdateRequest& request, const std::wst
   }
   // No archive is empty, whatever digest was recorded for it.
   struct stat st {};
-  if (::stat(platform::ToUtf8(archive).c_str(), &st) == 0 && st.st_size == 0) {
+  if (::lstat(platform::ToUtf8(archive).c_str(), &st) == 0 && st.st_size == 0) {
     *refused = kEmptyDownloadReason;
     return false;
   }

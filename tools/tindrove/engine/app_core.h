@@ -3,6 +3,8 @@
 // with windows runs it in `App`, which lives in the window module.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,9 +29,19 @@ bool ParseInstallParameter(const std::wstring& parameter, InstallFile* pair);
 // in the settings folder is the caller's affair.
 UpdateRequest* MakeInstallRequest(const InstallFile& pair);
 
-// The settings folder below the common application-data folder, created when missing. A folder
-// kept under the maker's earlier name takes its place when the new one is empty.
+// The settings folder, created when missing. A run as root keeps the machine's, below the common
+// application-data folder (a folder kept under the maker's earlier name takes its place when the
+// new one is empty); an ordinary user's run keeps a folder of its own below the user's data folder.
+// Empty when a run as root must not go on (the line is said).
 std::wstring PrepareSettingsFolder();
+
+// The settings folder of the user's own runs, as a run as root finds it for that user (the
+// account's home); empty when the account has none.
+std::wstring RequesterSettingsFolder(uid_t requester);
+
+// Why a run as root must not install from the folder's archives: it is not a real folder of root's
+// or the requester's that no other user can change, from "/" down. Empty when it may.
+std::string WhyNotInstallFromAsRoot(const std::wstring& folder);
 
 enum class WindowNeed { kNone, kWindowMode, kProgressDialog };
 
@@ -91,6 +103,8 @@ class AppCore {
   int RunCheckModes(bool display);
   // One pass of the check modes; false asks for nothing more.
   bool RunCheckPass(bool display, bool* result);
+  // Where install mode finds its archives and their recorded digests (see GetDownloadsFolder).
+  void ChooseDownloadsFolder();
   // A line on standard error for each file problem of the engine not yet reported.
   void ReportFileProblems();
   // Whether the archive named for install mode is the one the last check offered: its MD5 digest
@@ -110,5 +124,9 @@ class AppCore {
   std::wstring subkey_;
   bool skip_instance_check_ = false;
   std::wstring settings_dir_;
+  // Install mode's archives and their check; `downloads_option_` is the command line's choice.
+  std::wstring downloads_option_;
+  std::wstring downloads_dir_;
+  std::wstring downloads_refused_;
   std::unique_ptr<wxSingleInstanceChecker> instance_checker_;
 };

@@ -1,8 +1,11 @@
 // The client-module list of an application: settings folder + app + subkey + "-client.xml".
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+
+#include <unistd.h>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -10,9 +13,11 @@
 #include <wx/xml/xml.h>
 
 #include "engine/app_access.h"
+#include "engine/archive.h"
 #include "engine/installed_app.h"
 #include "engine/settings_read.h"
 #include "platform/file_replace.h"
+#include "platform/platform.h"
 #include "util/debug_output.h"
 #include "util/string_helpers.h"
 #include "util/xml_document.h"
@@ -42,6 +47,40 @@ wxXmlNode* NewEntry(const std::wstring& module, const std::wstring& version) {
   entry->AddAttribute("client", module);
   entry->AddAttribute("ver", version);
   return entry;
+}
+
+// An ordinary user's list beside the machine's: a module that root's runs installed counts at the
+// version root recorded when that is newer, and a common module root installed is listed too, so
+// the user's check asks for what is really installed.
+void TakeMachineVersions(const std::wstring& own, const std::wstring& machine, wxXmlNode* root,
+                         std::map<std::wstring, wxXmlNode*>& entries, std::vector<ClientModule>& clients,
+                         bool& changed) {
+  std::error_code same;
+  if (::geteuid() == 0 || std::filesystem::equivalent(platform::ToUtf8(own), platform::ToUtf8(machine), same)) return;
+  wxXmlDocument shared;
+  if (LoadSharedXml(shared, machine) != util::XmlRead::kOk) return;
+  for (const wxXmlNode* entry = shared.GetRoot()->GetChildren(); entry; entry = entry->GetNext()) {
+    if (!IsClientEntry(entry)) continue;
+    const std::wstring module = entry->GetAttribute("client", wxString()).ToStdWstring();
+    const std::wstring version = entry->GetAttribute("ver", wxString()).ToStdWstring();
+    if (module.empty() || version.size() < 7) continue;
+    const auto found = entries.find(module);
+    if (found == entries.end()) {
+      if (module.rfind(L"cmn_", 0) != 0) continue;
+      wxXmlNode* added = NewEntry(module, version);
+      root->AddChild(added);
+      entries.emplace(module, added);
+      clients.emplace_back(module, version);
+      changed = true;
+      continue;
+    }
+    if (!IsNewerVersion(found->second->GetAttribute("ver", wxString()).ToStdWstring(), version)) continue;
+    found->second->DeleteAttribute("ver");
+    found->second->AddAttribute("ver", version);
+    for (auto& client : clients)
+      if (client.first == module) client.second = version;
+    changed = true;
+  }
 }
 
 }  // namespace
@@ -125,6 +164,9 @@ bool InstalledApp::LoadClientList() {
     const std::wstring version = EntryVersion(entry, changed);
     if (listed.insert(module).second) clients.emplace_back(module, version);
   }
+
+  TakeMachineVersions(path, MachineSettingsFolder() + L"/" + name + GetSubkey() + L"-client.xml", root, entries,
+                      clients, changed);
 
   if (!changed || !usable) return true;
   std::wstring error;

@@ -239,8 +239,8 @@ bool UpdateEngine::QueueDownloads() {
   for (auto* request : requests) {
     if (request->status != UpdateRequest::StatusOffered) continue;
     const std::wstring fileName = request->GetFileName();
-    PruneOldArchives(settings_dir, fileName);
-    const std::wstring path = settings_dir + L"/" + fileName;
+    PruneOldArchives(downloads_dir, fileName);
+    const std::wstring path = downloads_dir + L"/" + fileName;
     download_path = path;
     if (Exists(path)) {
       if (CheckDownloadDigest(*request)) {
@@ -279,7 +279,7 @@ bool UpdateEngine::VerifyDownloads() {
   for (auto* request : requests) {
     if (request->status != UpdateRequest::StatusDownloading) continue;
     request->status = UpdateRequest::StatusVerifying;
-    const std::wstring target = settings_dir + L"/" + request->GetFileName();
+    const std::wstring target = downloads_dir + L"/" + request->GetFileName();
     const fs::path path(platform::ToUtf8(target));
     const std::optional<std::wstring> outcome = Outcome(target);
     std::error_code ec;

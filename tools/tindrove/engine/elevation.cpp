@@ -84,6 +84,8 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
   std::vector<std::string> arguments{"/multirun", "/i"};
   const std::wstring subkey = GetSubkey();
   if (!subkey.empty()) arguments.push_back("--subkey=" + platform::ToUtf8(subkey));
+  // The copy installs what this user downloaded, from this user's own folder.
+  arguments.push_back("--downloads=" + platform::ToUtf8(downloads_dir));
   for (auto* request : handed) {
     if (request->status != UpdateRequest::StatusReady) continue;
     arguments.push_back(platform::ToUtf8(request->app + L"=" + request->GetFileName()));
@@ -114,7 +116,8 @@ bool UpdateEngine::HandOverToElevatedCopy(const std::vector<UpdateRequest*>& han
     for (auto* request : handed)
       if (request->status == UpdateRequest::StatusInstalling) request->status = UpdateRequest::StatusInstalled;
   } else {
-    DescribeWhatTheCopyLeft(handed, *exitCode, GetSettingsFolder());
+    // The copy keeps its notes in the machine's folder, as every run as root does.
+    DescribeWhatTheCopyLeft(handed, *exitCode, MachineSettingsFolder());
   }
   return true;
 }

@@ -69,39 +69,16 @@ std::map<std::string, ino_t> FolderFilesAt(int folder) {
   return files;
 }
 
-// An elevated copy leaves what it creates in the settings folder to the user who asked for it,
-// so that the ordinary copy can still rewrite those files. The folder is held open from the
-// start: a name switched for a link meanwhile leads the hand-back nowhere else.
-class SettingsHandBack {
- public:
-  explicit SettingsHandBack(const std::wstring& folder) : user_(platform::ElevationRequester()) {
-    if (!user_) return;
-    folder_ = ::open(platform::ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    before_ = FolderFilesAt(folder_);
-  }
-  ~SettingsHandBack() {
-    if (folder_ < 0) return;
-    for (const auto& [name, inode] : FolderFilesAt(folder_)) {
-      const auto old = before_.find(name);
-      if (old == before_.end() || old->second != inode) platform::GiveFileToUserAt(folder_, name, *user_);
-    }
-    ::close(folder_);
-  }
-  SettingsHandBack(const SettingsHandBack&) = delete;
-  SettingsHandBack& operator=(const SettingsHandBack&) = delete;
-
- private:
-  int folder_ = -1;
-  std::optional<uid_t> user_;
-  std::map<std::string, ino_t> before_;
-};
-
-// A process running as root installs only files that no other ordinary user could have
-// replaced since they were checked.
-bool MayInstallFrom(const std::wstring& path) {
-  if (::geteuid() != 0) return true;
-  if (platform::IsSafeFromOtherUsers(platform::ToUtf8(path), platform::ElevationRequester().value_or(0))) return true;
-  util::DebugOutput(L"Not installing " + path + L": another user could have replaced it");
+// Only a regular file is a download; a process running as root installs only files that no other
+// ordinary user could have replaced since they were checked. Otherwise *why says why.
+bool MayInstallFrom(const std::wstring& path, std::wstring* why) {
+  const std::string file = platform::ToUtf8(path);
+  std::string refused = WhyNotADownload(file);
+  if (refused.empty() && ::geteuid() == 0 &&
+      !platform::IsSafeFromOtherUsers(file, platform::ElevationRequester().value_or(0)))
+    refused = "could be replaced by another user; it is not installed as root";
+  if (refused.empty()) return true;
+  *why = platform::FromUtf8(platform::PrintableText(file) + " " + refused);
   return false;
 }
 
@@ -330,7 +307,6 @@ bool UpdateEngine::InstallUpdates(bool* restart) {
 }
 
 bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
-  SettingsHandBack handBack(settings_dir);
   updater_replaced = false;
   const bool admin = platform::IsAdministrator();
 
@@ -368,9 +344,9 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
     ReportStatus(InstallingText(n), 255, false);
     request->status = UpdateRequest::StatusInstalling;
 
-    const std::wstring archive = FindDownload(settings_dir, request->GetFileName());
+    const std::wstring archive = FindDownload(downloads_dir, request->GetFileName());
     if (archive.empty()) request->error = L"its download is missing";
-    if (archive.empty() || !MayInstallFrom(archive)) continue;
+    if (archive.empty() || !MayInstallFrom(archive, &request->error)) continue;
     const InstalledApp* app = FindInstalledApp(apps, request->app);
     if (!app) {
       if (fromInstallParameters) continue;

@@ -698,11 +698,71 @@ bool LockedByAnotherUser(int fd, uid_t* holder) {
   return ::fstat(fd, &st) == 0 && platform::FlockHeldByUntrusted(st, WaitsFor, holder);
 }
 
-// The lock that keeps two runs from installing into one folder: an advisory lock on the open
-// folder itself, which any user who can read the folder can take. Waits while runs of this user
-// (or root) hold it; a lock another user holds is not waited for, or that user could hold this
-// run for ever. False with the reason.
-bool LockFolder(int fd, const std::string& folder, std::string* error) {
+std::string NoteName(const std::string& folder);
+
+}  // namespace
+
+// Root's lock of an install folder is a file of root's own in its settings folder, 0600: a lock on
+// the folder itself could be taken by any user who can read the folder, and root would then have
+// to wait for that user or give up the install. The holder removes the file as it lets go, and a
+// waiter that wakes on a removed file takes the lock again on the new one, so nothing stays behind.
+class RootFolderLock {
+ public:
+  // Waits for the lock; Held() is false when the settings folder cannot hold it.
+  explicit RootFolderLock(const std::string& folder) {
+    const std::wstring settings = GetSettingsFolder();
+    if (settings.empty()) return;
+    dir_ = Fd(::open(platform::ToUtf8(settings).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!dir_.Valid() || ::fstat(dir_.Get(), &st) != 0 || st.st_uid != 0) return;
+    name_ = "." + NoteName(folder) + ".lock";
+    for (int tries = 0; tries < 100 && !lock_.Valid(); ++tries) {
+      Fd lock(::openat(dir_.Get(), name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+      if (!lock.Valid()) {
+        // Not root's own (a link an earlier version's open folder let in): it goes.
+        if (errno != ELOOP) return;
+        ::unlinkat(dir_.Get(), name_.c_str(), 0);
+        continue;
+      }
+      if (::fstat(lock.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & 077) != 0) {
+        ::unlinkat(dir_.Get(), name_.c_str(), 0);
+        continue;
+      }
+      // Only root's runs can open it: waiting is safe.
+      while (::flock(lock.Get(), LOCK_EX) != 0)
+        if (errno != EINTR) return;
+      struct stat named {};
+      if (::fstatat(dir_.Get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == st.st_ino &&
+          named.st_dev == st.st_dev)
+        lock_ = std::move(lock);
+    }
+  }
+  ~RootFolderLock() {
+    if (lock_.Valid()) ::unlinkat(dir_.Get(), name_.c_str(), 0);
+  }
+  RootFolderLock(const RootFolderLock&) = delete;
+  RootFolderLock& operator=(const RootFolderLock&) = delete;
+  bool Held() const { return lock_.Valid(); }
+
+ private:
+  Fd dir_, lock_;
+  std::string name_;
+};
+
+namespace {
+
+// The lock that keeps two runs from installing into one folder. As root, RootFolderLock (in *held);
+// otherwise an advisory lock on the open folder itself, which any user who can read the folder can
+// take: it waits while runs of this user (or root) hold it, but a lock another user holds is not
+// waited for, or that user could hold this run for ever. False with the reason.
+bool LockFolder(int fd, const std::string& folder, std::string* error, std::unique_ptr<RootFolderLock>* held) {
+  if (IsRoot()) {
+    auto lock = std::make_unique<RootFolderLock>(folder);
+    if (lock->Held()) {
+      *held = std::move(lock);
+      return true;
+    }
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
@@ -840,7 +900,7 @@ InstallTransaction::InstallTransaction(const std::string& folder) : folder_(fold
     return;
   }
   std::string why;
-  if (!LockFolder(folder_fd_, folder_, &why)) {
+  if (!LockFolder(folder_fd_, folder_, &why, &root_lock_)) {
     Fail(why);
     return;
   }
@@ -995,6 +1055,7 @@ InstallTransaction::~InstallTransaction() {
   CloseStaging();
   CloseFd(settings_fd_);
   CloseFd(folder_fd_);  // lets go of the lock
+  root_lock_.reset();
 }
 
 void InstallTransaction::CloseStaging() {
@@ -1368,7 +1429,8 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
       repaired = false;
       continue;
     }
-    if (!LockFolder(install.Get(), folderPath, &why)) {
+    std::unique_ptr<RootFolderLock> held;
+    if (!LockFolder(install.Get(), folderPath, &why, &held)) {
       report("an unfinished install in " + Shown(folderPath) + " is not repaired: " + why);
       repaired = false;
       continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -20,6 +21,8 @@ struct ElsewhereStage {
 // The changes of one install below one folder, carried out by Commit all or nothing. Everything
 // is staged in a hidden folder inside the install folder (".unpack-XXXXXX"), which also holds the
 // journal and the replaced files, so every move is a rename within one file system.
+class RootFolderLock;
+
 class InstallTransaction {
  public:
   // Locks the folder (waiting while another run of this user or root installs there; a lock
@@ -80,6 +83,7 @@ class InstallTransaction {
   std::string stage_name_;  // the staging folder's name in the install folder
   std::string note_;  // the note's name in the settings folder, empty without one
   int folder_fd_ = -1;  // the install folder, locked
+  std::unique_ptr<RootFolderLock> root_lock_;  // as root, the install folder's lock
   int stage_fd_ = -1, new_fd_ = -1, old_fd_ = -1;
   int settings_fd_ = -1;
   std::vector<ElsewhereStage> elsewhere_;

@@ -141,8 +141,66 @@ bool MayReadSettingsFile(const std::wstring& path) {
   return false;
 }
 
+namespace {
+
+util::XmlRead LoadFromDescriptor(wxXmlDocument& doc, int fd, const std::wstring& path, std::wstring* error) {
+  std::string bytes;
+  const bool read = platform::ReadToEnd(fd, &bytes);
+  ::close(fd);
+  if (!read) {
+    if (error) *error = path + L" cannot be read";
+    return util::XmlRead::kDamaged;
+  }
+  return util::LoadXmlBytes(doc, bytes, path, error);
+}
+
+// An ordinary user's own file: links are the user's, but a FIFO or a device is not read.
+util::XmlRead LoadOwnXml(wxXmlDocument& doc, const std::wstring& path, std::wstring* error) {
+  doc = wxXmlDocument();
+  const int fd = ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const bool missing = errno == ENOENT;
+    if (error) *error = path + L" cannot be read";
+    return missing ? util::XmlRead::kMissing : util::XmlRead::kDamaged;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = path + L" is not a regular file";
+    return util::XmlRead::kDamaged;
+  }
+  return LoadFromDescriptor(doc, fd, path, error);
+}
+
+}  // namespace
+
+util::XmlRead LoadSharedXml(wxXmlDocument& doc, const std::wstring& path) {
+  doc = wxXmlDocument();
+  const int fd = ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return util::XmlRead::kMissing;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    ::close(fd);
+    return util::XmlRead::kMissing;
+  }
+  return LoadFromDescriptor(doc, fd, path, nullptr);
+}
+
+std::string WhyNotADownload(const std::string& path) {
+  if (::geteuid() == 0) {
+    const std::string why = WhyNotReadAsRoot(path);
+    if (!why.empty()) return why + "; it is not read as root";
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link, not a download";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file, not a download";
+  return std::string();
+}
+
 util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std::wstring* error) {
-  if (::geteuid() != 0) return util::LoadXmlFile(doc, path, error);
+  if (::geteuid() != 0) return LoadOwnXml(doc, path, error);
   doc = wxXmlDocument();
   const std::string full = platform::ToUtf8(path);
   int fd = -1;
@@ -153,12 +211,5 @@ util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std:
     if (error) *error = path + L" cannot be read";
     return util::XmlRead::kMissing;
   }
-  std::string bytes;
-  const bool read = platform::ReadToEnd(fd, &bytes);
-  ::close(fd);
-  if (!read) {
-    if (error) *error = path + L" cannot be read";
-    return util::XmlRead::kDamaged;
-  }
-  return util::LoadXmlBytes(doc, bytes, path, error);
+  return LoadFromDescriptor(doc, fd, path, error);
 }

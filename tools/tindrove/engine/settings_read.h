@@ -1,6 +1,8 @@
-// Reading the files of the settings folder ("recent.xml", client-module lists). The folder may be
-// shared (sticky, writable by all), so a run as root reads in it only what no other user could
-// have placed or changed.
+// Reading the files of the settings folder ("recent.xml", client-module lists, downloads). Nothing
+// read there ever blocks: a FIFO in a file's place is not read. A run as root reads only what no
+// user but root and the requester could have placed or changed; an ordinary user's run reads what
+// all users share (the names table, the install time, module versions) from the machine's folder,
+// only from files of root's.
 #pragma once
 
 #include <string>
@@ -29,3 +31,12 @@ bool MayUseSettingsFolder(const std::wstring& path);
 // descriptor that was checked; a file refused is treated as missing, and one line on standard
 // error (once per path and reason) names it and says why.
 util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std::wstring* error = nullptr);
+
+// A file of the machine's settings folder as an ordinary user's run reads it: only a regular file
+// of root's (or this user's own, which an earlier version left there) that neither group nor others
+// may write, opened without following a link or blocking. Anything else counts as missing.
+util::XmlRead LoadSharedXml(wxXmlDocument& doc, const std::wstring& path);
+
+// Why the file is not taken for a download to check or install: it is missing, a link or not a
+// regular file, or (as root) what WhyNotReadAsRoot refuses. Empty when it is one.
+std::string WhyNotADownload(const std::string& path);

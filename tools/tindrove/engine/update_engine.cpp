@@ -119,6 +119,7 @@ bool UpdateEngine::MayReadAsRoot(const std::string& path, const wchar_t* otherwi
 UpdateEngine::UpdateEngine()
     : last_check(static_cast<time_t>(0)), last_install(static_cast<time_t>(0)) {
   settings_dir = GetSettingsFolder();
+  downloads_dir = GetDownloadsFolder();
   server_url = UpdateServerUrl();
 
   const std::string workingFolder = WorkingFolder();
@@ -161,25 +162,42 @@ void UpdateEngine::ReadRecentFile() {
   wxXmlDocument doc;
   std::wstring problem;
   const util::XmlRead read = LoadSettingsXml(doc, path, &problem);
-  if (read != util::XmlRead::kOk) {
-    // Left in place: the next check's reply replaces it whole, and another run may be writing it.
-    if (read != util::XmlRead::kMissing) file_problems.push_back(problem + L"; the next check replaces it");
-    return;
-  }
+  // Left in place: the next check's reply replaces it whole, and another run may be writing it.
+  if (read != util::XmlRead::kOk && read != util::XmlRead::kMissing)
+    file_problems.push_back(problem + L"; the next check replaces it");
+  const bool own = read == util::XmlRead::kOk;
+  bool ownNames = false;
+  if (own) ownNames = ReadRecentTimesAndNames(doc, true, true, true);
+  // An ordinary user's run keeps its own file; what all users share comes from the machine's:
+  // the names table until the user's own check brings one, and the last install, whoever made it.
+  const std::wstring machine = MachineSettingsFolder() + L"/recent.xml";
+  std::error_code same;
+  if (::geteuid() == 0 || std::filesystem::equivalent(platform::ToUtf8(machine), platform::ToUtf8(path), same)) return;
+  wxXmlDocument shared;
+  if (LoadSharedXml(shared, machine) != util::XmlRead::kOk) return;
+  ReadRecentTimesAndNames(shared, !ownNames, !own, true);
+}
+
+bool UpdateEngine::ReadRecentTimesAndNames(const wxXmlDocument& doc, bool readNames, bool check, bool install) {
+  bool hadNames = false;
   for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
     if (child->GetName() == "time") {
       wxString text;
-      if (child->GetAttribute("check", &text)) {
+      if (check && child->GetAttribute("check", &text)) {
         if (auto time = ParseRecentTime(text.ToStdWstring())) last_check = *time;
       }
-      if (child->GetAttribute("install", &text)) {
-        if (auto time = ParseRecentTime(text.ToStdWstring())) last_install = *time;
+      // The later install counts, whoever's file recorded it.
+      if (install && child->GetAttribute("install", &text)) {
+        if (auto time = ParseRecentTime(text.ToStdWstring()); time && time->IsLaterThan(last_install))
+          last_install = *time;
       }
     } else if (child->GetName() == "names") {
-      ReadNames(child);
+      hadNames = true;
+      if (readNames) ReadNames(child);
     }
   }
+  return hadNames;
 }
 
 void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
@@ -190,7 +208,7 @@ void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
 }
 
 bool UpdateEngine::CheckDownloadDigest(const UpdateRequest& request) const {
-  const std::wstring path = settings_dir + L"/" + request.GetFileName();
+  const std::wstring path = downloads_dir + L"/" + request.GetFileName();
   // As root, what another user placed under that name is not read: a FIFO or a link to a device
   // would hold the run. It counts as a wrong digest, so the queue deletes it and downloads anew.
   return MayReadSettingsFile(path) && net::VerifyFileMd5(path, request.md5);

@@ -117,6 +117,9 @@ class UpdateEngine {
   std::wstring last_error;
   std::wstring download_path;
   std::wstring settings_dir;
+  // Where archives are downloaded to and installed from (GetDownloadsFolder): the settings folder,
+  // except in an elevated copy.
+  std::wstring downloads_dir;
   wxDateTime last_check;
   wxDateTime last_install;
   ApplicationNames names;
@@ -129,6 +132,8 @@ class UpdateEngine {
 
  private:
   void ReadRecentFile();
+  // Reads the times and the names of a "recent.xml"; false when there is none to read.
+  bool ReadRecentTimesAndNames(const wxXmlDocument& doc, bool names, bool check, bool install);
   // Whether a file of the working folder may be read: always when not root; as root only when it
   // exists and no user but the one who asked for the elevation could have written it. A file
   // that exists but fails that gets a line in `file_problems` that names it and ends `otherwise`.
