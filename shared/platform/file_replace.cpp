@@ -142,7 +142,11 @@ FileReplacement::FileReplacement(std::string path, mode_t mode) {
   }
   struct stat old {};
   const bool exists = ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (root && exists && S_ISLNK(old.st_mode)) {
+  // In a folder of root's that nobody else may write, nobody can put the link back after the check:
+  // the rename replaces the link itself.
+  struct stat dir {};
+  const bool closedToOthers = ::fstat(folder_, &dir) == 0 && dir.st_uid == 0 && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (root && exists && S_ISLNK(old.st_mode) && !closedToOthers) {
     Refuse("cannot replace " + PrintableText(target_) +
            ": it is a symbolic link, which another user could have placed; not writing through it as root");
     return;

@@ -65,24 +65,37 @@ TEST(FileReplacement, ModesAreTheCallersWhateverTheUmaskOrTheOldFile) {
   }
 }
 
-// An ordinary user's replacement writes through a link (the CSV export relies on it); root's
-// never does, since another user could have placed the link: the link's target stays as it was.
+// An ordinary user's replacement writes through a link (the CSV export relies on it). Root's never
+// does: in a folder others may write, where another user could have placed the link, it refuses;
+// in a folder of root's closed to others, the new file takes the link's place. The link's target
+// stays as it was.
 TEST(FileReplacement, ALinkIsWrittenThroughOnlyByAnOrdinaryUser) {
-  testsupport::TempDir dir;
-  const auto target = dir.Write("real/list.xml", "old");
-  std::filesystem::create_symlink("real/list.xml", dir.path() / "list.xml");
-  std::string error;
-  const bool ok = platform::ReplaceFile(dir.path() / "list.xml", "new", &error);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "list.xml"));
-  EXPECT_EQ(Names(dir.path() / "real"), std::vector<std::string>{"list.xml"});
-  if (::geteuid() == 0) {
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  for (const auto folderMode : {std::filesystem::perms(01777), std::filesystem::perms(0755)}) {
+    SCOPED_TRACE(static_cast<int>(folderMode));
+    testsupport::TempDir dir;
+    const auto target = dir.Write("real/list.xml", "old");
+    std::filesystem::permissions(dir.path(), folderMode);
+    std::filesystem::create_symlink("real/list.xml", dir.path() / "list.xml");
+    std::string error;
+    const bool ok = platform::ReplaceFile(dir.path() / "list.xml", "new", &error);
+    EXPECT_EQ(Names(dir.path() / "real"), std::vector<std::string>{"list.xml"});
+    if (::geteuid() != 0) {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "list.xml"));
+      EXPECT_EQ(testsupport::ReadFile(target), "new");
+      continue;
+    }
     EXPECT_EQ(testsupport::ReadFile(target), "old");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"list.xml", "real"}));
-  } else {
-    EXPECT_TRUE(ok) << error;
-    EXPECT_EQ(testsupport::ReadFile(target), "new");
+    if (folderMode == std::filesystem::perms(01777)) {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "list.xml"));
+    } else {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "list.xml"));
+      EXPECT_EQ(testsupport::ReadFile(dir.path() / "list.xml"), "new");
+    }
   }
 }
 
@@ -134,10 +147,13 @@ TEST(FileLock, MadeWithItsOwnModeAndNeverThroughALink) {
   const mode_t old = ::umask(0);
   { platform::FileLock lock(dir.path() / ".new.lock"); }
   ::umask(old);
-  EXPECT_EQ(ModeOf(dir.path() / ".new.lock"), 0644u);
+  EXPECT_EQ(ModeOf(dir.path() / ".new.lock"), 0600u);  // only the user's own runs (and root) lock it
   std::filesystem::create_symlink(dir.path() / "elsewhere", dir.path() / ".linked.lock");
-  EXPECT_FALSE(platform::FileLock(dir.path() / ".linked.lock").Locked());
+  // Never followed: an ordinary user goes on without the lock; root, in a folder of its own that
+  // nobody else may write, puts a lock file of its own in the link's place.
+  EXPECT_EQ(platform::FileLock(dir.path() / ".linked.lock").Locked(), ::geteuid() == 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere"));
+  EXPECT_EQ(std::filesystem::is_symlink(dir.path() / ".linked.lock"), ::geteuid() != 0);
 }
 
 // A FileReplacement in a process of its own, stopped with part of its file written until told to

@@ -157,7 +157,9 @@ class RootSettings : public Catalogue {
 };
 
 // Planted files and folders, one table: after a root /cmd (or the elevated copy's install), root's
-// files outside the settings folder are as they were, and the refusal is said on standard error.
+// files outside the settings folder are as they were, and a refusal is said on standard error. What
+// another user left in root's own settings folder, which root closes to others at its start, is
+// no more than a leftover: not read, replaced whole, and nothing said.
 TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("never acts on what another user planted in the settings folder");
   struct Case {
@@ -207,7 +209,11 @@ TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
          fs::create_symlink(Canary() / "names.xml", ProgramSettings() / "recent.xml");
          GiveToStranger(ProgramSettings() / "recent.xml");
        },
-       {"/cmd"}, "", "symbolic link", nullptr},
+       {"/cmd"}, "", "",
+       [this] {
+         EXPECT_FALSE(fs::is_symlink(ProgramSettings() / "recent.xml"));
+         EXPECT_EQ(OwnerOf(ProgramSettings() / "recent.xml"), 0u);
+       }},
       {"the lock file a link to a missing path, the client list a link to a root file",
        [this] {
          SharedSettingsFolder();
@@ -217,9 +223,13 @@ TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
          fs::create_symlink(Canary() / "victim", ProgramSettings() / "ledger-client.xml");
          GiveToStranger(ProgramSettings() / "ledger-client.xml");
        },
-       {"/cmd"}, "", "symbolic link",
+       {"/cmd"}, "", "",
        [this] {
-         EXPECT_TRUE(fs::is_symlink(ProgramSettings() / "ledger-client.xml"));
+         for (const char* name : {"ledger-client.xml", ".recent.xml.lock"}) {
+           EXPECT_FALSE(fs::is_symlink(ProgramSettings() / name)) << name;
+           EXPECT_EQ(OwnerOf(ProgramSettings() / name), 0u) << name;
+         }
+         EXPECT_FALSE(fs::exists(Canary() / "made-by-root"));
        }},
       {"the stranger's recent.xml, open to all, is rewritten with the program's mode",
        [this] {
@@ -263,20 +273,19 @@ TEST_F(RootSettings, NothingPlantedInTheSettingsFolderReachesRootsFiles) {
   }
 }
 
-// What root reads in the shared settings folder: only files of root's or the requester's, reached
-// without following a link and closed to other users. Anything else is said in one line and read
-// as if it were missing: here the names table, so the check finds no application to ask for.
+// What root reads in its settings folder, as an earlier version left it open to all: only files of
+// root's or the requester's, reached without following a link and closed to other users. Anything
+// else is read as if it were missing (here the names table, so the check finds no application to
+// ask for), without a line: the run closed the folder, and what is there is a leftover it replaces.
 TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
   if (::geteuid() != 0) GTEST_SKIP() << SkipMessage("reads nothing another user placed in the settings folder");
   // A client list that names a common module: what the check asks for tells whether it was read.
   const std::string modules = "<clients><client client=\"cmn_tax\" ver=\"3.0.0.0\"/></clients>";
-  const std::string stranger = std::to_string(kStranger);
   struct Case {
     const char* name;
     std::function<void()> plant;
     const char* requester;  // $PKEXEC_UID
     bool namesRead, modulesRead;
-    std::string said;  // what the line says after the path; empty when no line is expected
   };
   const Case cases[] = {
       {"the stranger's recent.xml",
@@ -284,28 +293,26 @@ TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
          Plant(ProgramSettings() / "recent.xml", Names(), 0644);
          GiveToStranger(ProgramSettings() / "recent.xml");
        },
-       nullptr, false, false, "/recent.xml belongs to another user (uid " + stranger + "); it is not read as root"},
+       nullptr, false, false},
       {"recent.xml a link to a root file that reads as recent.xml",
        [this] {
          fs::create_symlink(Canary() / "names.xml", ProgramSettings() / "recent.xml");
          GiveToStranger(ProgramSettings() / "recent.xml");
        },
-       nullptr, false, false,
-       "/recent.xml is a symbolic link, which another user could have placed; it is not read as root"},
+       nullptr, false, false},
       {"root's recent.xml, writable by all",
        [this] { Plant(ProgramSettings() / "recent.xml", Names(), 0666); },
-       nullptr, false, false, "/recent.xml is writable by other users; it is not read as root"},
+       nullptr, false, false},
       {"recent.xml a second name of a root file",
        [this] { ASSERT_EQ(::link((Canary() / "names.xml").c_str(), (ProgramSettings() / "recent.xml").c_str()), 0); },
-       nullptr, false, false, "/recent.xml has more than one name; it is not read as root"},
+       nullptr, false, false},
       {"the stranger's client list",
        [this, &modules] {
          Plant(ProgramSettings() / "recent.xml", Names(), 0644);
          Plant(ProgramSettings() / "ledger-client.xml", modules, 0644);
          GiveToStranger(ProgramSettings() / "ledger-client.xml");
        },
-       nullptr, true, false,
-       "/ledger-client.xml belongs to another user (uid " + stranger + "); it is not read as root"},
+       nullptr, true, false},
       {"the requester's files",
        [this, &modules] {
          Plant(ProgramSettings() / "recent.xml", Names(), 0644);
@@ -313,12 +320,12 @@ TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
          GiveToStranger(ProgramSettings() / "recent.xml");
          GiveToStranger(ProgramSettings() / "ledger-client.xml");
        },
-       "65534", true, true, ""},
+       "65534", true, true},
       {"root's own files", [this, &modules] {
          Plant(ProgramSettings() / "recent.xml", Names(), 0644);
          Plant(ProgramSettings() / "ledger-client.xml", modules, 0644);
        },
-       nullptr, true, true, ""},
+       nullptr, true, true},
   };
   // No names in the reply: only what was read from "recent.xml" finds Ledger.
   Offer(false);
@@ -339,12 +346,8 @@ TEST_F(RootSettings, ReadsOnlyFilesNoOtherUserCouldHavePlaced) {
     const std::string body = requests[asked].body;
     EXPECT_EQ(requests[asked].Field("app[0]"), c.namesRead ? "ledger" : "") << body;
     EXPECT_EQ(body.find("cmn_tax") != std::string::npos, c.modulesRead) << body;
-    if (c.said.empty()) {
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_NE(run.err.find("Vostrel Update: " + ProgramSettings().string() + c.said + "\n"), std::string::npos)
-          << run.err;
-    }
+    // The folder is root's own once the run closed it: nothing there is worth a line.
+    EXPECT_EQ(run.err, "");
   }
 }
 

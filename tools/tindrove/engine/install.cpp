@@ -349,7 +349,10 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
     if (archive.empty() || !MayInstallFrom(archive, &request->error)) continue;
     const InstalledApp* app = FindInstalledApp(apps, request->app);
     if (!app) {
-      if (fromInstallParameters) continue;
+      if (fromInstallParameters) {
+        request->error = L"no application named " + request->app + L" is installed";
+        continue;
+      }
       request->status = UpdateRequest::StatusInstalled;
       --ready;
       continue;

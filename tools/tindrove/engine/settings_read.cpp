@@ -97,6 +97,15 @@ std::string OpenChecked(const std::string& path, int* out, bool* missing) {
   return std::string();
 }
 
+// Whether the file's folder is root's and closed to everyone else (the machine's settings folder,
+// once root has taken it back from an earlier version's open one): what another user left there
+// is then no more than a leftover, read as missing and replaced whole, with nothing to say.
+bool InClosedFolderOfRoot(const std::string& path) {
+  struct stat st {};
+  return ::lstat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Once per path and reason: the scan reads the client lists several times in a run.
 void SayRefused(const std::string& path, const std::string& why, const char* ending = "; it is not read as root") {
   static std::mutex* lock = new std::mutex;
@@ -137,7 +146,7 @@ bool MayReadSettingsFile(const std::wstring& path) {
   const std::string full = platform::ToUtf8(path);
   const std::string why = WhyNotReadAsRoot(full);
   if (why.empty()) return true;
-  SayRefused(full, why);
+  if (!InClosedFolderOfRoot(full)) SayRefused(full, why);
   return false;
 }
 
@@ -206,7 +215,7 @@ util::XmlRead LoadSettingsXml(wxXmlDocument& doc, const std::wstring& path, std:
   int fd = -1;
   bool missing = false;
   const std::string why = OpenChecked(full, &fd, &missing);
-  if (!why.empty()) SayRefused(full, why);
+  if (!why.empty() && !InClosedFolderOfRoot(full)) SayRefused(full, why);
   if (fd < 0) {
     if (error) *error = path + L" cannot be read";
     return util::XmlRead::kMissing;

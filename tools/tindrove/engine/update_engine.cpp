@@ -167,7 +167,16 @@ void UpdateEngine::ReadRecentFile() {
     file_problems.push_back(problem + L"; the next check replaces it");
   const bool own = read == util::XmlRead::kOk;
   bool ownNames = false;
-  if (own) ownNames = ReadRecentTimesAndNames(doc, true, true, true);
+  // An elevated copy installs what its requester's check offered: it finds the applications by the
+  // names that check brought.
+  std::error_code apart;
+  if (::geteuid() == 0 && !downloads_dir.empty() &&
+      !std::filesystem::equivalent(platform::ToUtf8(downloads_dir), platform::ToUtf8(settings_dir), apart)) {
+    wxXmlDocument requester;
+    if (LoadSettingsXml(requester, downloads_dir + L"/recent.xml") == util::XmlRead::kOk)
+      ownNames = ReadRecentTimesAndNames(requester, true, false, false);
+  }
+  if (own) ownNames = ReadRecentTimesAndNames(doc, !ownNames, true, true) || ownNames;
   // An ordinary user's run keeps its own file; what all users share comes from the machine's:
   // the names table until the user's own check brings one, and the last install, whoever made it.
   const std::wstring machine = MachineSettingsFolder() + L"/recent.xml";

@@ -13,6 +13,7 @@
 #include "engine/application_names.h"
 #include "engine/update_request.h"
 
+class wxXmlDocument;
 class wxXmlNode;
 struct InstalledApp;
 namespace net {

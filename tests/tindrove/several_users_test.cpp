@@ -1,0 +1,570 @@
+// A machine shared by several users: two real ordinary accounts made for the test (and removed at its
+// end), root's own runs as a timer makes them, and elevated installs through a setuid stand-in for
+// pkexec. Whoever ran before, each user's check and install works, installs exactly what that
+// user's check recorded, and nothing one user leaves or plants stalls, blocks or steers another.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <random>
+#include <regex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "program_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a command of the system with its output thrown away; its exit code, or -1.
+int RunCommand(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = EnvironmentWith({});
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t child = StartProcess(argv, envp, "/dev/null", "/dev/null", "/dev/null");
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// useradd and friends refuse while another process holds the account files' lock.
+bool RunWithRetries(const std::vector<std::string>& args) {
+  for (int i = 0; i < 50; ++i) {
+    const int code = RunCommand(args);
+    if (code == 0) return true;
+    if (code == 127 || code == -1) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+struct Account {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  fs::path home;
+};
+
+// Two ordinary accounts in a group of their own, with homes below `homes`.
+class TestAccounts {
+ public:
+  TestAccounts(const fs::path& homes, std::string* why) {
+    const std::string tag = "vtu" + std::to_string(::getpid() % 1000000);
+    group_ = tag;
+    if (::access("/usr/sbin/useradd", X_OK) != 0 || ::access("/usr/sbin/groupadd", X_OK) != 0) {
+      *why = "this machine has no useradd";
+      return;
+    }
+    if (!RunWithRetries({"/usr/sbin/groupadd", group_})) {
+      *why = "cannot make the group " + group_;
+      group_.clear();
+      return;
+    }
+    for (Account* account : {&a, &b}) {
+      account->name = tag + (account == &a ? "a" : "b");
+      account->home = homes / account->name;
+      if (!RunWithRetries({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-d", account->home.string(), "-s",
+                           "/usr/sbin/nologin", account->name})) {
+        *why = "cannot make the account " + account->name;
+        return;
+      }
+      made_.push_back(account->name);
+      const passwd* entry = ::getpwnam(account->name.c_str());
+      if (!entry) {
+        *why = "the account " + account->name + " cannot be read back";
+        return;
+      }
+      account->uid = entry->pw_uid;
+      account->gid = entry->pw_gid;
+      fs::create_directories(account->home);
+      if (::chown(account->home.c_str(), account->uid, account->gid) != 0 || ::chmod(account->home.c_str(), 0700) != 0) {
+        *why = "cannot give " + account->name + " a home";
+        return;
+      }
+    }
+    ready_ = true;
+  }
+  ~TestAccounts() {
+    for (const auto& name : made_) RunWithRetries({"/usr/sbin/userdel", name});
+    if (!group_.empty()) RunWithRetries({"/usr/sbin/groupdel", group_});
+  }
+  TestAccounts(const TestAccounts&) = delete;
+  TestAccounts& operator=(const TestAccounts&) = delete;
+
+  bool Ready() const { return ready_; }
+  gid_t Group() const { return a.gid; }
+
+  Account a, b;
+
+ private:
+  std::string group_;
+  std::vector<std::string> made_;
+  bool ready_ = false;
+};
+
+enum class Who { kA, kB, kRoot };
+
+const char* NameOf(Who who) { return who == Who::kA ? "user A" : who == Who::kB ? "user B" : "root"; }
+
+class SeveralUsers : public Catalogue {
+ protected:
+  static constexpr int kFiles = 60;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make two accounts and to stand for pkexec";
+    fs::permissions(dir_.path(), fs::perms(0755));
+    std::string why;
+    accounts_ = std::make_unique<TestAccounts>(dir_.path() / "home", &why);
+    if (!accounts_->Ready()) GTEST_SKIP() << why << ": the machine shared by several users stays untested";
+    struct statvfs fsinfo {};
+    if (::statvfs(dir_.path().c_str(), &fsinfo) != 0 || (fsinfo.f_flag & ST_NOSUID) != 0)
+      GTEST_SKIP() << "the test folder's file system ignores setuid programs";
+    fs::create_directories(StandIn().parent_path());
+    fs::copy_file(VOSTREL_ELEVATE_STAND_IN, StandIn());
+    fs::create_directories(dir_.path() / "root-home");
+    ASSERT_EQ(::chown(StandIn().c_str(), 0, accounts_->Group()), 0);
+    ASSERT_EQ(::chmod(StandIn().c_str(), 04750), 0);
+
+    Install("Ledger", "ledger", "1.0.0.0");
+    LayOld();
+    OpenForReading();
+  }
+
+  const Account& A() const { return accounts_->a; }
+  const Account& B() const { return accounts_->b; }
+  fs::path StandIn() const { return dir_.path() / "bin/pkexec"; }
+  fs::path OwnFolder(const Account& who) const { return who.home / ".local/share/Vostrel/Vostrel Updater"; }
+
+  // Ledger 1.0.0.0 in a folder of root's that only root may write, with files the update replaces.
+  void LayOld() {
+    fs::remove_all(Ledger());
+    for (int i = 0; i < kFiles; ++i) Write("apps/Ledger/lib/f" + std::to_string(i) + ".dat", "old " + std::to_string(i));
+    AddProgram("Ledger", "ledger", "1.0.0.0");
+    OpenForReading();
+  }
+  // Every folder of the machine readable by all, as a real machine's are.
+  void OpenForReading() {
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      if (!entry.is_directory() || entry.is_symlink()) continue;
+      const fs::path& p = entry.path();
+      if (p.parent_path() == dir_.path() / "home") continue;  // the users' own
+      if (p.string().rfind((dir_.path() / "home").string(), 0) == 0) continue;
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & 0777) == 0700) fs::permissions(p, fs::perms(0755));
+    }
+  }
+  // The server offers Ledger 1.0.0.1 whose "whatsnew.txt" reads `tag`: each offer has other bytes.
+  void Offer(const std::string& tag) {
+    const fs::path app = dir_.path() / ("catalogue/" + tag + "/ledger-1.0.0.1.zip");
+    fs::create_directories(app.parent_path());
+    std::vector<std::pair<std::string, std::string>> entries = {{"ledger", ProgramBytes("1.0.0.1")},
+                                                                {"whatsnew.txt", tag}};
+    for (int i = 0; i < kFiles; ++i) entries.emplace_back("lib/f" + std::to_string(i) + ".dat", "new " + std::to_string(i));
+    ASSERT_TRUE(testzip::Write(app, entries));
+    server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::File(app));
+    server_.SetCheckReply(testsupport::Reply::Ok(
+        "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names><app app=\"ledger\" ver=\"1.0.0.1\" "
+        "md5=\"" + Md5(app) + "\">New</app></update>"));
+  }
+  std::string WhatsNew() const {
+    return fs::exists(Ledger() / "whatsnew.txt") ? testsupport::ReadFile(Ledger() / "whatsnew.txt") : std::string();
+  }
+
+  // A run of the program as that user (root's as a timer runs it), started; Finish waits for it.
+  struct Started {
+    pid_t pid = -1;
+    fs::path scratch;
+  };
+  Started Start(Who who, std::vector<std::string> args, const std::map<std::string, std::string>& extra = {}) {
+    static int n = 0;
+    Started run;
+    run.scratch = dir_.path() / ("runs/" + std::to_string(++n));
+    fs::create_directories(run.scratch);
+    std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", std::nullopt},
+                                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                                             {"no_proxy", std::nullopt},
+                                                             {"NO_PROXY", std::nullopt},
+                                                             {"XDG_DATA_HOME", std::nullopt},
+                                                             {"VOSTREL_ADMIN", std::nullopt},
+                                                             {"PKEXEC_UID", std::nullopt},
+                                                             {"VOSTREL_TEST_STOP_AT", std::nullopt},
+                                                             {"VOSTREL_STATUS_PIPE", "vostrel-users-" + std::to_string(::getpid())},
+                                                             {"VOSTREL_ELEVATE", StandIn().string()},
+                                                             {"VOSTREL_TEST_MACHINE_ROOT", dir_.path().string()}};
+    for (const auto& [name, value] : extra) env[name] = value;
+    std::vector<std::string> argv;
+    if (who == Who::kRoot) {
+      env["HOME"] = (dir_.path() / "root-home").string();
+      argv = {VOSTREL_TINDROVE_EXE};
+    } else {
+      const Account& account = who == Who::kA ? A() : B();
+      env["HOME"] = account.home.string();
+      argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.uid), "--regid=" + std::to_string(account.gid),
+              "--clear-groups", VOSTREL_TINDROVE_EXE};
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envText = EnvironmentWith(env);
+    std::vector<char*> envp, argp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (auto& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    run.pid = StartProcess(argp, envp, "/dev/null", (run.scratch / "stdout").string(), (run.scratch / "stderr").string());
+    return run;
+  }
+  // Waits for the run; one that has not ended after two minutes stalled: it is killed, code -1.
+  TindroveRun Finish(const Started& started) {
+    TindroveRun run;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    pid_t done = 0;
+    while ((done = ::waitpid(started.pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    if (done == 0) {
+      ::kill(started.pid, SIGKILL);
+      ::waitpid(started.pid, &status, 0);
+      run.err = "(stalled, killed after two minutes) ";
+    } else if (WIFEXITED(status)) {
+      run.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      run.signal = WTERMSIG(status);
+    }
+    run.out = testsupport::ReadFile(started.scratch / "stdout");
+    run.err += testsupport::ReadFile(started.scratch / "stderr");
+    return run;
+  }
+  TindroveRun RunAs(Who who, const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
+    return Finish(Start(who, args, extra));
+  }
+
+  // Does `what` as that user in a process of its own; false when it failed.
+  bool AsUser(const Account& who, const std::function<bool()>& what) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(who.gid, who.gid, who.gid) != 0 ||
+          ::setresuid(who.uid, who.uid, who.uid) != 0)
+        ::_exit(100);
+      ::_exit(what() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // What no finished run may leave: a staging folder in the application's folder, a note or a
+  // temporary file in the machine's folder or a user's.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(Ledger()))
+      if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().string());
+    for (const fs::path& folder : {ProgramSettings(), OwnFolder(A()), OwnFolder(B())}) {
+      if (!fs::exists(folder)) continue;
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        // Lock files stay, as every run shares them.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) continue;
+        if (name.find("unfinished-install-") != std::string::npos || name.find(".new-") != std::string::npos)
+          found.push_back(entry.path().string());
+      }
+    }
+    return found;
+  }
+
+  std::unique_ptr<TestAccounts> accounts_;
+};
+
+// A user then another, root then a user, a user then root: each checks (an update, nothing said)
+// and installs (elevated for a user, nothing said), and what is installed is what that run's own
+// check recorded, though the offer's bytes changed since whoever ran before.
+TEST_F(SeveralUsers, EachChecksAndInstallsWhoeverRanBefore) {
+  const std::vector<std::pair<const char*, std::vector<Who>>> orders = {
+      {"user A then user B", {Who::kA, Who::kB}},
+      {"root then a user", {Who::kRoot, Who::kA}},
+      {"a user then root", {Who::kB, Who::kRoot}},
+  };
+  int offers = 0;
+  for (const auto& [order, whos] : orders) {
+    for (const Who who : whos) {
+      SCOPED_TRACE(std::string(order) + ": " + NameOf(who));
+      LayOld();
+      const std::string tag = "build " + std::to_string(++offers);
+      Offer(tag);
+      const TindroveRun check = RunAs(who, {"/cmd"});
+      EXPECT_EQ(check.code, 1) << check.err;
+      EXPECT_EQ(check.err, "");
+      const TindroveRun install = RunAs(who, {"/auto", "/silent"});
+      EXPECT_EQ(install.code, 0) << install.err;
+      EXPECT_EQ(install.err, "");
+      EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+      EXPECT_EQ(WhatsNew(), tag);
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+  }
+  // Each user's state is that user's alone; the machine's folder holds root's only.
+  for (const Account* who : {&A(), &B()}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(OwnFolder(*who).c_str(), &st), 0) << who->name;
+    EXPECT_EQ(st.st_uid, who->uid);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  for (const auto& entry : fs::directory_iterator(ProgramSettings())) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << entry.path();
+  }
+}
+
+// Both users at once: both runs end, both say nothing, and Ledger is installed once, whole.
+TEST_F(SeveralUsers, BothAtOnce) {
+  Offer("together");
+  const Started a = Start(Who::kA, {"/auto", "/silent"});
+  const Started b = Start(Who::kB, {"/auto", "/silent"});
+  const TindroveRun ra = Finish(a), rb = Finish(b);
+  EXPECT_EQ(ra.code, 0) << ra.err;
+  EXPECT_EQ(ra.err, "");
+  EXPECT_EQ(rb.code, 0) << rb.err;
+  EXPECT_EQ(rb.err, "");
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(WhatsNew(), "together");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// What user A plants where an earlier version's shared folder let every user write (the machine's
+// folder sticky and open to all), and a lock A holds on the application's folder: user B's runs and
+// root's neither stall nor fail, root takes its folder back, and A cannot plant in B's own folder.
+TEST_F(SeveralUsers, NothingOneUserPlantsStallsBlocksOrSteersAnother) {
+  Offer("planted against");
+  // Root's timer ran once before, with the folder as an earlier version left it.
+  ASSERT_EQ(RunAs(Who::kRoot, {"/cmd"}).code, 1);
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  ASSERT_EQ(RunAs(Who::kB, {"/cmd"}).code, 1);  // B's own folder exists
+
+  const fs::path m = ProgramSettings(), own = OwnFolder(B());
+  // Names root's run has not used yet, which A takes first.
+  fs::remove(m / "ledger-client.xml");
+  fs::remove(m / ".ledger-client.xml.lock");
+  const fs::path genuine = A().home / "genuine.zip";
+  fs::copy_file(dir_.path() / "catalogue/planted against/ledger-1.0.0.1.zip", genuine);
+  ASSERT_EQ(::chown(genuine.c_str(), A().uid, A().gid), 0);
+  // Made before the fork: the child does nothing but system calls.
+  const std::string fifo = (m / "ledger-1.0.0.1.zip").string(), list = (m / "ledger-client.xml").string(),
+                    lock = (m / ".ledger-client.xml.lock").string(), nowhere = (A().home / "nowhere").string();
+  std::vector<std::string> blocked;
+  for (const char* name : {"ledger-1.0.0.1.zip", "recent.xml", ".recent.xml.lock", "ledger-client.xml"})
+    blocked.push_back((own / name).string());
+  ASSERT_TRUE(AsUser(A(), [&] {
+    bool ok = ::mkfifo(fifo.c_str(), 0666) == 0;
+    ok = ::symlink(genuine.c_str(), list.c_str()) == 0 && ok;
+    ok = ::symlink(nowhere.c_str(), lock.c_str()) == 0 && ok;
+    // Nothing gets into B's own folder, under any name.
+    for (const auto& path : blocked) ok = ::mkfifo(path.c_str(), 0666) != 0 && errno == EACCES && ok;
+    return ok;
+  }));
+  // A holds a lock on the application's folder, and on every lock file it can open.
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(A().gid, A().gid, A().gid) != 0 ||
+        ::setresuid(A().uid, A().uid, A().uid) != 0)
+      ::_exit(100);
+    const int folder = ::open(Ledger().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::flock(folder, LOCK_EX) != 0) ::_exit(101);
+    for (const char* name : {".recent.xml.lock", ".ledger-client.xml.lock"}) {
+      const int lock = ::open((m / name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+      if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
+    }
+    const char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(102);
+    char end;
+    while (::read(release[0], &end, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "user A could not take the locks";
+
+  const TindroveRun check = RunAs(Who::kB, {"/cmd"});
+  EXPECT_EQ(check.code, 1) << check.err;
+  EXPECT_EQ(check.err, "");
+  const TindroveRun install = RunAs(Who::kB, {"/auto", "/silent"});
+  EXPECT_EQ(install.code, 0) << install.err;
+  EXPECT_EQ(install.err, "");
+  EXPECT_EQ(WhatsNew(), "planted against");
+
+  // Root's timer, over the same plants: it installs, and uses its own locks.
+  LayOld();
+  Offer("root's");
+  const TindroveRun timer = RunAs(Who::kRoot, {"/auto", "/silent"});
+  EXPECT_EQ(timer.code, 0) << timer.err;
+  EXPECT_EQ(timer.err.find("without the lock"), std::string::npos) << timer.err;
+  EXPECT_EQ(timer.err.find("not waiting"), std::string::npos) << timer.err;
+  EXPECT_EQ(WhatsNew(), "root's");
+  ::close(release[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(m.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);  // taken back: no user adds anything there again
+  ASSERT_EQ(::lstat((m / ".ledger-client.xml.lock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, 0u);
+  const TindroveRun again = RunAs(Who::kRoot, {"/cmd"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.err.find("lock"), std::string::npos) << again.err;
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// User B's run killed after its download (its elevated copy at the first install step): user A's
+// install goes ahead. Root's own install mode, given a file of another user's or a link in its
+// folder, says why it does not install it.
+TEST_F(SeveralUsers, OneUsersKilledRunBlocksNoOther) {
+  Offer("first");
+  const TindroveRun killed = RunAs(Who::kB, {"/auto", "/silent"}, {{"VOSTREL_TEST_STOP_AT", "staged"}});
+  EXPECT_NE(killed.code, 0) << killed.err;
+  ASSERT_TRUE(fs::exists(OwnFolder(B()) / "ledger-1.0.0.1.zip"));
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+
+  // A's run may only say what B's killed copy left for an administrator, which A's copy then finishes.
+  const TindroveRun install = RunAs(Who::kA, {"/auto", "/silent"});
+  EXPECT_EQ(install.code, 0) << install.err;
+  EXPECT_TRUE(install.err.empty() ||
+              std::regex_match(install.err, std::regex("Vostrel Update: an install into [^\n]* that ran as "
+                                                       "administrator is unfinished[^\n]*\n")))
+      << install.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+  // Root's install mode with what another user left under the archive's name in an open folder.
+  LayOld();
+  ASSERT_EQ(RunAs(Who::kRoot, {"/cmd"}).code, 1);  // root's check records the digest
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  const fs::path archive = ProgramSettings() / "ledger-1.0.0.1.zip";
+  const fs::path genuine = dir_.path() / "catalogue/first/ledger-1.0.0.1.zip";
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"another user's file", [&] { return fs::copy_file(genuine, archive); }, " belongs to another user (uid "},
+      {"a link to a genuine copy", [&] { return ::symlink(genuine.c_str(), archive.c_str()) == 0; },
+       " is a symbolic link, which another user could have placed; it is not read as root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(archive);
+    ASSERT_TRUE(c.plant());
+    ASSERT_EQ(::lchown(archive.c_str(), B().uid, B().gid), 0);
+    const TindroveRun run = RunAs(Who::kRoot, {"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"});
+    EXPECT_NE(run.code, 0);
+    EXPECT_EQ(run.err.find("installing it failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Vostrel Update: the update of ledger to 1.0.0.1 was not installed: " + archive.string() +
+                           c.why),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+  }
+}
+
+// The pid of the elevated copy that `parent` started (a process of root's whose parent it is), or
+// -1 once `parent` has ended without one.
+pid_t ElevatedCopyOf(pid_t parent) {
+  for (;;) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream status(entry.path() / "status");
+      std::string line;
+      long ppid = -1, uid = -1;
+      while (std::getline(status, line)) {
+        if (line.rfind("PPid:", 0) == 0) ppid = std::atol(line.c_str() + 5);
+        if (line.rfind("Uid:", 0) == 0) uid = std::atol(line.c_str() + 4);
+      }
+      if (ppid == parent && uid == 0) return static_cast<pid_t>(std::atol(pid.c_str()));
+    }
+    if (::kill(parent, 0) != 0) return -1;
+    int status = 0;
+    if (::waitpid(parent, &status, WNOHANG) == parent) return -1;
+    std::this_thread::sleep_for(200us);
+  }
+}
+
+// The elevated copy, started for user A, killed at random moments (seeded): A's next run and
+// root's timer leave the application whole and new and nothing behind. The seed is printed;
+// VOSTREL_RANDOM_KILL_SEED repeats it, VOSTREL_RANDOM_KILLS sets the count.
+TEST_F(SeveralUsers, AKilledElevatedCopyIsClearedByTheNextRunThatCan) {
+  const char* seedText = std::getenv("VOSTREL_RANDOM_KILL_SEED");
+  const char* countText = std::getenv("VOSTREL_RANDOM_KILLS");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+  const int count = countText ? std::atoi(countText) : 6;
+  std::printf("elevated copy kills: seed %u, %d runs (VOSTREL_RANDOM_KILL_SEED=%u repeats them)\n", seed, count, seed);
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 random(seed);
+  Offer("killed");
+
+  // How long an elevated copy lives when nobody kills it.
+  const Started whole = Start(Who::kA, {"/auto", "/silent"});
+  const pid_t copy = ElevatedCopyOf(whole.pid);
+  const auto born = std::chrono::steady_clock::now();
+  ASSERT_GT(copy, 0) << Finish(whole).err;
+  while (::kill(copy, 0) == 0) std::this_thread::sleep_for(100us);
+  const auto life = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - born);
+  const TindroveRun unkilled = Finish(whole);
+  ASSERT_EQ(unkilled.code, 0) << unkilled.err;
+  const auto newApp = testsupport::FileTree(Ledger());
+
+  for (int i = 0; i < count; ++i) {
+    LayOld();
+    const auto oldApp = testsupport::FileTree(Ledger());
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, life.count())(random));
+    SCOPED_TRACE("run " + std::to_string(i) + ", the copy killed after " + std::to_string(delay.count()) +
+                 " us (seed " + std::to_string(seed) + ")");
+    const Started run = Start(Who::kA, {"/auto", "/silent"});
+    const pid_t elevated = ElevatedCopyOf(run.pid);
+    if (elevated > 0) {
+      std::this_thread::sleep_for(delay);
+      ::kill(elevated, SIGKILL);
+    }
+    const TindroveRun caller = Finish(run);
+    EXPECT_NE(caller.code, -1) << caller.err;
+
+    // The user's next run works and stays out of what only root can clear; root's timer clears it.
+    const TindroveRun check = RunAs(Who::kA, {"/cmd"});
+    EXPECT_NE(check.code, -1) << check.err;
+    const TindroveRun timer = RunAs(Who::kRoot, {"/cmd"});
+    EXPECT_NE(timer.code, -1) << timer.err;
+    const auto tree = testsupport::FileTree(Ledger());
+    EXPECT_TRUE(tree == oldApp || tree == newApp) << "neither old nor new\n" << caller.err << check.err << timer.err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << caller.err << check.err << timer.err;
+
+    const TindroveRun again = RunAs(Who::kA, {"/auto", "/silent"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(testsupport::FileTree(Ledger()), newApp);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
