@@ -174,6 +174,9 @@ TEST_F(HandOver, ADeclinedElevationFailsThePassAndInstallsNothing) {
     EXPECT_FALSE(engine_.InstallUpdates(nullptr));
     EXPECT_EQ(engine_.requests[0]->status, UpdateRequest::StatusInstalling);
     EXPECT_EQ(engine_.requests[1]->status, UpdateRequest::StatusReady);
+    // Each says why, for the line /auto /silent prints.
+    EXPECT_EQ(engine_.requests[0]->error, L"it needs administrator rights, and the elevation was declined or could not start");
+    EXPECT_EQ(engine_.requests[1]->error, L"the elevation the other updates need was declined");
     EXPECT_FALSE(Exists("apps/Books/marker.txt"));
     EXPECT_EQ(Read("settings/recent.xml").find("install="), std::string::npos);
     EXPECT_EQ(Exists("args.txt"), c.code >= 0);

@@ -319,7 +319,15 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
   }
 
   if (!elevated.empty()) {
-    if (!HandOverToElevatedCopy(elevated)) return false;
+    if (!HandOverToElevatedCopy(elevated)) {
+      // Nothing is installed when the rights are not given: each request says so.
+      for (auto* request : elevated)
+        if (request->error.empty())
+          request->error = L"it needs administrator rights, and the elevation was declined or could not start";
+      for (auto* request : local)
+        if (request->error.empty()) request->error = L"the elevation the other updates need was declined";
+      return false;
+    }
     for (const auto* request : elevated)
       if (request->status == UpdateRequest::StatusInstalled) --ready;
   }
