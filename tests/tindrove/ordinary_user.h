@@ -3,13 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class AsOrdinaryUser {
  public:
@@ -59,3 +64,51 @@ inline bool PrepareElevatedRouteForNobody(const std::filesystem::path& folder, c
   }
   return true;
 }
+
+// A process of another user that holds an exclusive flock on each of the paths it can open (a
+// folder or a file, never through a link) until the object goes. Held() tells whether it locked the
+// first one.
+class LocksHeldByUser {
+ public:
+  LocksHeldByUser(uid_t uid, gid_t gid, const std::vector<std::string>& paths) {
+    int ready[2], release[2];
+    if (paths.empty() || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls here: the test's other threads may hold locks of the allocator.
+      ::close(ready[0]);
+      ::close(release[1]);
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+        ::_exit(100);
+      for (size_t i = 0; i < paths.size(); ++i) {
+        const int fd = ::open(paths[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (i == 0 && !locked) ::_exit(101);
+      }
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(102);
+      char end;
+      while (::read(release[0], &end, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char byte = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LocksHeldByUser() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  LocksHeldByUser(const LocksHeldByUser&) = delete;
+  LocksHeldByUser& operator=(const LocksHeldByUser&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};

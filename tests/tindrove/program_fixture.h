@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,23 @@
 #include "tindrove_runner.h"
 
 namespace fs = std::filesystem;
+
+// The seed and count of a test that kills runs at random moments: VOSTREL_RANDOM_KILL_SEED repeats a
+// seed, VOSTREL_RANDOM_KILLS sets the count. The seed is printed and recorded with the result.
+struct RandomKillPlan {
+  unsigned seed;
+  int count;
+};
+inline RandomKillPlan PlanRandomKills(const char* what, int defaultCount) {
+  const char* seedText = std::getenv("VOSTREL_RANDOM_KILL_SEED");
+  const char* countText = std::getenv("VOSTREL_RANDOM_KILLS");
+  const RandomKillPlan plan{seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}(),
+                            countText ? std::atoi(countText) : defaultCount};
+  std::printf("%s: seed %u, %d runs (VOSTREL_RANDOM_KILL_SEED=%u repeats them)\n", what, plan.seed, plan.count,
+              plan.seed);
+  ::testing::Test::RecordProperty("seed", std::to_string(plan.seed));
+  return plan;
+}
 
 class TindroveProgram : public ServerMachine {
  protected:

@@ -123,12 +123,9 @@ class RandomKills : public Catalogue {
 };
 
 TEST_F(RandomKills, EveryKilledRunIsRepairedAndTheNextRunInstalls) {
-  const char* seedText = std::getenv("VOSTREL_RANDOM_KILL_SEED");
-  const char* countText = std::getenv("VOSTREL_RANDOM_KILLS");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
-  const int count = countText ? std::atoi(countText) : 4;
-  std::printf("random kills: seed %u, %d runs (VOSTREL_RANDOM_KILL_SEED=%u repeats them)\n", seed, count, seed);
-  RecordProperty("seed", std::to_string(seed));
+  const RandomKillPlan plan = PlanRandomKills("random kills", 4);
+  const unsigned seed = plan.seed;
+  const int count = plan.count;
   std::mt19937 random(seed);
 
   const auto oldApp = testsupport::FileTree(Ledger());

@@ -8,6 +8,7 @@
 
 #include "engine/archive.h"
 #include "engine/install_journal.h"
+#include "ordinary_user.h"
 #include "root_fixture.h"
 
 namespace {
@@ -174,32 +175,12 @@ TEST_P(LockedByAnotherUser, DoesNotHoldTheRun) {
   if (c.note) {
     ASSERT_TRUE(WriteText(ProgramSettings() / "unfinished-install-0123456789abcdef", Ledger().string() + "\n"));
   }
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(ready[0]);
-    ::close(release[1]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(100);
-    const int fd = ::open(Ledger().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(101);
-    const char byte = 1;
-    if (::write(ready[1], &byte, 1) != 1) ::_exit(102);
-    char end;
-    while (::read(release[0], &end, 1) > 0) {
-    }
-    ::_exit(0);
+  TindroveRun run;
+  {
+    const LocksHeldByUser stranger(kStranger, kStranger, {Ledger().string()});
+    ASSERT_TRUE(stranger.Held()) << "the stranger could not take the lock";
+    run = Run(c.args);
   }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the stranger could not take the lock";
-  const TindroveRun run = Run(c.args);
-  ::close(release[1]);
-  ::close(ready[0]);
-  int status = 0;
-  ::waitpid(holder, &status, 0);
   EXPECT_EQ(run.code, c.note ? 1 : 0) << run.err;  // /cmd: an update is there
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(InstalledVersion(), c.version);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ordinary_user.h"
 #include "program_fixture.h"
 
 namespace {
@@ -375,33 +376,10 @@ TEST_F(SeveralUsers, NothingOneUserPlantsStallsBlocksOrSteersAnother) {
     return ok;
   }));
   // A holds a lock on the application's folder, and on every lock file it can open.
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(ready[0]);
-    ::close(release[1]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(A().gid, A().gid, A().gid) != 0 ||
-        ::setresuid(A().uid, A().uid, A().uid) != 0)
-      ::_exit(100);
-    const int folder = ::open(Ledger().c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder < 0 || ::flock(folder, LOCK_EX) != 0) ::_exit(101);
-    for (const char* name : {".recent.xml.lock", ".ledger-client.xml.lock"}) {
-      const int lock = ::open((m / name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-      if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
-    }
-    const char byte = 1;
-    if (::write(ready[1], &byte, 1) != 1) ::_exit(102);
-    char end;
-    while (::read(release[0], &end, 1) > 0) {
-    }
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(release[0]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "user A could not take the locks";
+  auto held = std::make_unique<LocksHeldByUser>(
+      A().uid, A().gid,
+      std::vector<std::string>{Ledger().string(), (m / ".recent.xml.lock").string(), (m / ".ledger-client.xml.lock").string()});
+  ASSERT_TRUE(held->Held()) << "user A could not take the locks";
 
   const TindroveRun check = RunAs(Who::kB, {"/cmd"});
   EXPECT_EQ(check.code, 1) << check.err;
@@ -419,10 +397,7 @@ TEST_F(SeveralUsers, NothingOneUserPlantsStallsBlocksOrSteersAnother) {
   EXPECT_EQ(timer.err.find("without the lock"), std::string::npos) << timer.err;
   EXPECT_EQ(timer.err.find("not waiting"), std::string::npos) << timer.err;
   EXPECT_EQ(WhatsNew(), "root's");
-  ::close(release[1]);
-  ::close(ready[0]);
-  int status = 0;
-  ::waitpid(holder, &status, 0);
+  held.reset();
 
   struct stat st {};
   ASSERT_EQ(::lstat(m.c_str(), &st), 0);
@@ -515,12 +490,9 @@ pid_t ElevatedCopyOf(pid_t parent) {
 // root's timer leave the application whole and new and nothing behind. The seed is printed;
 // VOSTREL_RANDOM_KILL_SEED repeats it, VOSTREL_RANDOM_KILLS sets the count.
 TEST_F(SeveralUsers, AKilledElevatedCopyIsClearedByTheNextRunThatCan) {
-  const char* seedText = std::getenv("VOSTREL_RANDOM_KILL_SEED");
-  const char* countText = std::getenv("VOSTREL_RANDOM_KILLS");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
-  const int count = countText ? std::atoi(countText) : 6;
-  std::printf("elevated copy kills: seed %u, %d runs (VOSTREL_RANDOM_KILL_SEED=%u repeats them)\n", seed, count, seed);
-  RecordProperty("seed", std::to_string(seed));
+  const RandomKillPlan plan = PlanRandomKills("elevated copy kills", 6);
+  const unsigned seed = plan.seed;
+  const int count = plan.count;
   std::mt19937 random(seed);
   Offer("killed");
 
