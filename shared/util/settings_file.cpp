@@ -44,7 +44,7 @@ bool SaveSettingsNode(const std::wstring& path, wxXmlNode* node) {
   wxXmlDocument doc;
   std::wstring error;
   const XmlRead read = LoadXmlFile(doc, path, &error);
-  if (read == XmlRead::kTooDeep || read == XmlRead::kDamaged) {
+  if (read != XmlRead::kOk && read != XmlRead::kMissing) {
     // Nothing in it can be read any more; the new item starts a new file in its place.
     DebugOutput(error + L"; it is replaced");
     doc = wxXmlDocument();

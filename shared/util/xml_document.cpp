@@ -25,7 +25,7 @@ struct DepthCount {
   int depth = 0;
   int limit;
   bool tooDeep = false;
-  bool unmeasurable = false;
+  std::string encoding;  // as declared
 };
 
 // A byte the declared encoding leaves undefined stands for this letter in the guard's map.
@@ -37,14 +37,10 @@ constexpr int kUndefinedByte = 0xC0;
 // Encodings expat does not know itself (windows-1252, ISO-8859-15, ...) are read by wxWidgets'
 // reader one byte per character through the toolkit's converter; the guard builds the same
 // table, so that a declaration cannot end its count while the reader reads on.
-int XMLCALL MapEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
-  auto* count = static_cast<DepthCount*>(data);
+int XMLCALL MapEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   wxCSConv conv(wxString::FromUTF8(name));
-  if (!conv.IsOk()) {
-    // What the reader would make of it cannot be known: refused.
-    count->unmeasurable = true;
-    return XML_STATUS_ERROR;
-  }
+  // The reader cannot read it either: expat then stops with an unknown encoding.
+  if (!conv.IsOk()) return XML_STATUS_ERROR;
   info->map[0] = 0;
   for (int byte = 1; byte < 256; ++byte) {
     const char in[2] = {static_cast<char>(byte), '\0'};
@@ -68,6 +64,10 @@ void XMLCALL EnterElement(void* data, const XML_Char*, const XML_Char**) {
 
 void XMLCALL LeaveElement(void* data, const XML_Char*) { --static_cast<DepthCount*>(data)->depth; }
 
+void XMLCALL Declaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+  if (encoding) static_cast<DepthCount*>(data)->encoding = encoding;
+}
+
 // Hands the document's text to a FileReplacement.
 class ReplacementStream : public wxOutputStream {
  public:
@@ -86,34 +86,51 @@ class ReplacementStream : public wxOutputStream {
   platform::FileReplacement& file_;
 };
 
-std::wstring DepthText() { return CFormat(L"%d", kMaxXmlDepth); }
+// The guard's line for what it refused.
+std::wstring Refusal(const std::wstring& what, XmlRead read, const std::string& encoding) {
+  if (read == XmlRead::kUnknownEncoding)
+    return what + L" declares the encoding \"" + platform::FromUtf8(encoding) + L"\", which cannot be read, and was refused";
+  return what + L" nests elements more than " + CFormat(L"%d", kMaxXmlDepth) + L" deep and was refused";
+}
 
 }  // namespace
 
-bool IsXmlTooDeep(std::string_view bytes, int limit) {
-  DepthCount count{XML_ParserCreate(nullptr), 0, limit};
-  if (!count.parser) return true;  // cannot tell: refuse rather than risk the tree
+XmlRead GuardXml(std::string_view bytes, int limit, std::string* encoding) {
+  DepthCount count{XML_ParserCreate(nullptr), 0, limit, false, {}};
+  if (!count.parser) return XmlRead::kDamaged;  // cannot tell: never build the tree
   XML_SetUserData(count.parser, &count);
   XML_SetElementHandler(count.parser, &EnterElement, &LeaveElement);
-  XML_SetUnknownEncodingHandler(count.parser, &MapEncoding, &count);
+  XML_SetXmlDeclHandler(count.parser, &Declaration);
+  XML_SetUnknownEncodingHandler(count.parser, &MapEncoding, nullptr);
   // In pieces, since expat takes an int length.
   constexpr size_t kPiece = 1 << 20;
+  XML_Error failure = XML_ERROR_NONE;
   do {
     const size_t piece = bytes.size() < kPiece ? bytes.size() : kPiece;
     const bool last = piece == bytes.size();
-    if (XML_Parse(count.parser, bytes.data(), static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+    if (XML_Parse(count.parser, bytes.data(), static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+      failure = XML_GetErrorCode(count.parser);
       break;
+    }
     bytes.remove_prefix(piece);
   } while (!bytes.empty());
   XML_ParserFree(count.parser);
-  return count.tooDeep || count.unmeasurable;
+  if (count.tooDeep) return XmlRead::kTooDeep;
+  // Neither the guard nor the reader can decode it, so nothing in it can be measured or read.
+  if (failure == XML_ERROR_UNKNOWN_ENCODING || failure == XML_ERROR_INCORRECT_ENCODING) {
+    if (encoding) *encoding = count.encoding;
+    return XmlRead::kUnknownEncoding;
+  }
+  return XmlRead::kOk;
 }
 
 XmlRead LoadXmlBytes(wxXmlDocument& doc, std::string_view bytes, const std::wstring& what, std::wstring* error) {
   doc = wxXmlDocument();
-  if (IsXmlTooDeep(bytes)) {
-    if (error) *error = what + L" nests elements more than " + DepthText() + L" deep and was refused";
-    return XmlRead::kTooDeep;
+  std::string encoding;
+  const XmlRead guard = GuardXml(bytes, kMaxXmlDepth, &encoding);
+  if (guard != XmlRead::kOk) {
+    if (error) *error = guard == XmlRead::kDamaged ? what + L" is not readable XML" : Refusal(what, guard, encoding);
+    return guard;
   }
   bool loaded;
   {

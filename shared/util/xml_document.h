@@ -14,20 +14,23 @@ namespace util {
 // refused before wxWidgets builds a tree of it (its tree and its writer recurse per level).
 constexpr int kMaxXmlDepth = 256;
 
-// Whether the bytes nest elements deeper than the limit. Decided by a streaming parse with
-// expat, in the declared encoding as wxWidgets' reader would decode it; a document that is not
-// well-formed is too deep only when the limit was passed before its first error. A document
-// whose declared encoding the toolkit cannot convert cannot be measured and counts as too deep.
-bool IsXmlTooDeep(std::string_view bytes, int limit = kMaxXmlDepth);
-
 enum class XmlRead {
   kOk,
-  kMissing,   // no such file
-  kTooDeep,   // refused: nested deeper than kMaxXmlDepth
-  kDamaged,   // unreadable, or not well-formed XML
+  kMissing,          // no such file
+  kTooDeep,          // refused: nested deeper than kMaxXmlDepth
+  kUnknownEncoding,  // refused: declares an encoding that cannot be read
+  kDamaged,          // unreadable, or not well-formed XML
 };
 
-// Reads a UTF-8 XML file into the document, refusing one that is too deep. On anything but kOk
+// What the guard makes of the bytes before any tree is built, by a streaming parse with expat in
+// the declared encoding as wxWidgets' reader would decode it: kOk, kTooDeep when they nest
+// elements deeper than the limit before their first error (a document that breaks earlier is
+// kOk here and unreadable to the reader), or kUnknownEncoding when they declare an encoding that
+// neither expat nor the toolkit can read (its name in *encoding when given), which can be
+// neither measured nor read; kDamaged when expat cannot start.
+XmlRead GuardXml(std::string_view bytes, int limit = kMaxXmlDepth, std::string* encoding = nullptr);
+
+// Reads a UTF-8 XML file into the document, refusing what the guard refuses. On anything but kOk
 // the document is empty, and *error (when given) says what was wrong with which file.
 XmlRead LoadXmlFile(wxXmlDocument& doc, const std::wstring& path, std::wstring* error = nullptr);
 // The same over bytes already in memory (a reply); `what` names them in the error.

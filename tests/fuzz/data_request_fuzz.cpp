@@ -1,6 +1,5 @@
-// The `data` mode's option and its standard-input framing, and the check of the server's reply.
-// The input's first line is the option ("Ledger|3reports"), the rest is standard input, and is
-// also taken as the reply.
+// The `data` mode's option and its standard-input framing. The input's first line is the option
+// ("Ledger|3reports"), the rest is standard input. The server's reply is passed on unread.
 #include <cstdint>
 #include <sstream>
 
@@ -16,7 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring module;
   std::string payload;
   ReadDataPayload(fuzz::Text(option), in, module, payload);
-  std::wstring error;
-  AcceptDataReply(line == std::string::npos ? std::string() : all.substr(line + 1), &error);
   return 0;
 }

@@ -366,15 +366,20 @@ TEST_F(ResourceCache, AFileInAnotherEncodingIsMeasuredAllTheSame) {
     for (int i = 0; i < count; ++i) text += "</object>";
     return text;
   };
+  const std::string tooDeep = "nested more than 256 levels";
   const struct {
     const char* encoding;
     int panels;
     bool read;
+    std::string why;
   } cases[] = {
-      {"windows-1252", gui::kMaxResourceDepth - 1, true},
-      {"windows-1252", gui::kMaxResourceDepth, false},
-      {"ISO-8859-15", gui::kMaxResourceDepth, false},
-      {"ISO-8859-2", 9005, false},
+      {"windows-1252", gui::kMaxResourceDepth - 1, true, ""},
+      {"windows-1252", gui::kMaxResourceDepth, false, tooDeep},
+      {"ISO-8859-15", gui::kMaxResourceDepth, false, tooDeep},
+      {"ISO-8859-2", 9005, false, tooDeep},
+      // An encoding nothing can read is refused as that, at any depth.
+      {"x-no-such", 2, false, "declares the encoding \"x-no-such\", which cannot be read"},
+      {"x-no-such", 9005, false, "declares the encoding \"x-no-such\", which cannot be read"},
   };
   int files = 0;
   for (const auto& c : cases) {
@@ -387,7 +392,7 @@ TEST_F(ResourceCache, AFileInAnotherEncodingIsMeasuredAllTheSame) {
     EXPECT_EQ(top != nullptr, c.read);
     if (!c.read) {
       ASSERT_EQ(log.lines.size(), 1u);
-      EXPECT_NE(log.lines[0].Find("nested more than 256 levels"), wxNOT_FOUND) << log.lines[0];
+      EXPECT_NE(log.lines[0].Find(c.why), wxNOT_FOUND) << log.lines[0];
     }
   }
 }

@@ -98,6 +98,27 @@ TEST_F(DataRequest, FailsWithoutARequestOrWithoutOutput) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+// The program that asked gets the reply byte for byte, whatever it holds: nothing here reads it,
+// so no guard of ours can withhold it.
+TEST_F(DataRequest, RepliesPassUnreadWhateverTheyHold) {
+  std::string deep = "<rates>";
+  for (int i = 0; i < 300000; ++i) deep += "<r>";
+  const std::string replies[] = {
+      "<?xml version=\"1.0\" encoding=\"x-no-such\"?><rates><r>1</r></rates>",
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><rates/>",
+      deep,
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + deep,
+      "not XML <<< \xff",
+  };
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.substr(0, 60));
+    server_.SetDataReply(testsupport::Reply::Ok(reply));
+    std::string output;
+    EXPECT_TRUE(Send(L"ledger|Rates", "payload", output));
+    EXPECT_EQ(output, reply);
+  }
+}
+
 TEST_F(DataRequest, ServerFailuresWriteNothing) {
   struct Case {
     testsupport::Reply reply;

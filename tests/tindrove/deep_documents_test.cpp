@@ -1,6 +1,7 @@
 // Every reader of XML from outside refuses a document nested deeper than util::kMaxXmlDepth
 // before it builds a tree (wxWidgets' tree and writer recurse per level and crash far below
-// what a hostile file can hold), and nothing deep is ever written back.
+// what a hostile file can hold), and nothing deep is ever written back. The data request's reply
+// is read by nobody here: data_request_test.cpp passes it on whole.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,25 +89,34 @@ TEST_F(DeepDocuments, EveryReaderRefusesThemAndNoneKeepsThem) {
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clients><client client=\"acme\" ver=\"1.2.3.4\"/>"
                    "</clients>\n");
        }},
-      {"data request's reply",
-       [&] {
-         std::wstring error;
-         EXPECT_FALSE(AcceptDataReply(Deep("reply"), &error));
-         EXPECT_NE(error.find(L"more than 256 deep"), std::wstring::npos);
-         EXPECT_TRUE(AcceptDataReply("<reply><rate v=\"1\"/></reply>", &error));
-         EXPECT_TRUE(AcceptDataReply("not XML at all", &error));
-         // A declared encoding that expat does not know itself hides nothing.
-         const std::string declared = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
-         EXPECT_FALSE(AcceptDataReply(declared + Deep("reply", 257), &error));
-         EXPECT_FALSE(AcceptDataReply(declared + Deep("reply", 1000000), &error));
-         EXPECT_TRUE(AcceptDataReply(declared + "<reply><rate v=\"\xe9\"/></reply>", &error));
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reader);
     fs::remove(recent);
     fs::remove(clients);
     c.run();
+  }
+}
+
+// The guard's other refusal: a reply that declares an encoding nothing can decode fails the check
+// as what it is, never as too deep, and is not kept.
+TEST_F(DeepDocuments, ACheckReplyInAnEncodingNothingCanReadIsRefusedAsSuch) {
+  const fs::path recent = settings() / "recent.xml";
+  const std::string kept = "<update><names><name short=\"ledger\" full=\"Ledger\"/></names></update>";
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "merged into recent.xml" : "without recent.xml");
+    fs::remove(recent);
+    if (before) Write("settings/recent.xml", kept);
+    UpdateEngine engine;
+    EXPECT_FALSE(engine.ReadCheckReply("<?xml version=\"1.0\" encoding=\"x-no-such\"?>"
+                                       "<update><app app=\"ledger\" ver=\"2.0.0.0\"/></update>"));
+    EXPECT_EQ(engine.last_error, L"Bad response from update server: the reply declares the encoding \"x-no-such\", "
+                                 L"which cannot be read, and was refused");
+    if (before) {
+      EXPECT_EQ(testsupport::ReadFile(recent), kept);
+    } else {
+      EXPECT_FALSE(fs::exists(recent)) << "a refused reply is never written";
+    }
   }
 }
 

@@ -101,8 +101,19 @@ TEST_F(Engine, KeepsAndReportsADamagedOrTooDeepRecentFile) {
   // reply replaces it anyway.
   std::string tooDeep = "<update>";
   for (int i = 0; i < 200000; ++i) tooDeep += "<a>";
-  const std::string cases[] = {"<update><time check=\"05 Mar 2024 14:03:09\"", "", "plain text", tooDeep};
-  for (const std::string& damaged : cases) {
+  const struct {
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"<update><time check=\"05 Mar 2024 14:03:09\"", "is not readable XML"},
+      {"", "is not readable XML"},
+      {"plain text", "is not readable XML"},
+      {tooDeep, "nests elements more than 256 deep"},
+      {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><update/>",
+       "declares the encoding \"x-no-such\", which cannot be read, and was refused"},
+  };
+  for (const auto& c : cases) {
+    const std::string& damaged = c.bytes;
     Write("settings/recent.xml", damaged);
     UpdateEngine engine;
     EXPECT_EQ(testsupport::ReadFile(settings() / "recent.xml"), damaged) << damaged.substr(0, 40);
@@ -110,8 +121,7 @@ TEST_F(Engine, KeepsAndReportsADamagedOrTooDeepRecentFile) {
     EXPECT_TRUE(engine.names.empty());
     ASSERT_EQ(engine.file_problems.size(), 1u) << damaged.substr(0, 40);
     const std::string problem = platform::ToUtf8(engine.file_problems[0]);
-    EXPECT_NE(problem.find(damaged == tooDeep ? "nests elements more than 256 deep" : "is not readable XML"),
-              std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
   }
 }
 

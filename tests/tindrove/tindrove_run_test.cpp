@@ -52,6 +52,24 @@ TEST_F(TindroveProgram, DataModeSendsThePayloadOfTheNamedApplicationAndWritesThe
   }
 }
 
+// The reply is the asking program's, byte for byte: an encoding nothing here can read and any
+// depth reach it, with nothing on standard error.
+TEST_F(TindroveProgram, DataModeWritesAnyReplyWhole) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  std::string deep = "<rates>";
+  for (int i = 0; i < 300000; ++i) deep += "<r>";
+  const std::string replies[] = {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><rates><r>1</r></rates>", deep};
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.substr(0, 60));
+    server_.SetDataReply(testsupport::Reply::Ok(reply));
+    const TindroveRun run = Run({"--data=ledger|Rates"}, "payload");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, reply);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST_F(TindroveProgram, DataModeFailsWhenTheServerIsUnreachable) {
   Install("Ledger", "ledger", "1.0.0.0");
   WriteNames(ProgramSettings());
@@ -231,6 +249,10 @@ TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
       {"not newer", "<update><app app=\"ledger\" ver=\"1.0.0.0\"/></update>", server_.Url(), 0, ""},
       {"server error", std::nullopt, server_.Url(), 0, problem},
       {"empty reply", "", server_.Url(), 0, "Vostrel Update: Bad response from update server\n"},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><update><app app=\"ledger\" ver=\"1.0.0.1\"/></update>",
+       server_.Url(), 0,
+       "Vostrel Update: Bad response from update server: the reply declares the encoding \"x-no-such\", which cannot be "
+       "read, and was refused\n"},
       {"bad certificate", std::nullopt, foreign.Url(), 0, problem},
       {"unreachable", std::nullopt, "https://127.0.0.1:1/update.php", 0, problem},
   };

@@ -90,7 +90,17 @@ TEST(SettingsFile, LoadReadsAnyRootAndCopiesTheWholeElement) {
 TEST(SettingsFile, DamagedOrTooDeepFileIsKeptOnLoadAndReplacedOnSave) {
   std::string deep = "<settings><superlist name=\"a\" value=\"0\"/>";
   for (int i = 0; i < 200000; ++i) deep += "<x>";
-  for (const std::string& damaged : {std::string("<settings><superlist name=\"a\""), deep}) {
+  const struct {
+    std::string bytes;
+    const wchar_t* why;
+  } cases[] = {
+      {"<settings><superlist name=\"a\"", L"not readable XML"},
+      {deep, L"more than 256 deep"},
+      {"<?xml version=\"1.0\" encoding=\"x-no-such\"?><settings><superlist name=\"a\" value=\"0\"/></settings>",
+       L"declares the encoding \"x-no-such\", which cannot be read"},
+  };
+  for (const auto& c : cases) {
+    const std::string& damaged = c.bytes;
     testsupport::TempDir dir;
     const auto file = dir.Write("settings.xml", damaged);
     testsupport::DebugLines debug;
@@ -98,8 +108,7 @@ TEST(SettingsFile, DamagedOrTooDeepFileIsKeptOnLoadAndReplacedOnSave) {
     EXPECT_EQ(util::LoadSettingsNode(file.wstring(), L"superlist", L"a"), nullptr);
     EXPECT_EQ(testsupport::ReadFile(file), damaged);
     ASSERT_EQ(debug.Lines().size(), 1u);
-    EXPECT_NE(debug.Lines()[0].find(damaged == deep ? L"more than 256 deep" : L"not readable XML"), std::wstring::npos)
-        << debug.Lines()[0];
+    EXPECT_NE(debug.Lines()[0].find(c.why), std::wstring::npos) << debug.Lines()[0];
 
     // The next save starts a new file in its place.
     EXPECT_TRUE(util::SaveSettingsNode(file.wstring(), Setting("superlist", "b", "1")));

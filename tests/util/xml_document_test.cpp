@@ -5,6 +5,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "platform/platform.h"
 #include "test_support.h"
 #include "util/xml_document.h"
 
@@ -44,7 +45,8 @@ TEST(XmlDepth, RefusesOnlyWhatNestsBeyondTheLimit) {
       {"not XML", "plain text <<<", false},
       {"empty", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(util::IsXmlTooDeep(c.xml), c.tooDeep) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(util::GuardXml(c.xml), c.tooDeep ? util::XmlRead::kTooDeep : util::XmlRead::kOk) << c.what;
 }
 
 // Encodings expat does not know itself are read by wxWidgets' reader all the same: the guard
@@ -63,8 +65,9 @@ TEST(XmlDepth, TheDeclaredEncodingHidesNothing) {
       {"ISO-8859-2", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
       {"KOI8-R", util::kMaxXmlDepth + 1, util::XmlRead::kTooDeep},
       {"windows-1252", 1000000, util::XmlRead::kTooDeep},
-      // A name the toolkit cannot convert: what the reader would make of it cannot be measured.
-      {"x-no-such-encoding", 3, util::XmlRead::kTooDeep},
+      // A name the toolkit cannot convert: refused as what it is, whatever its depth.
+      {"x-no-such-encoding", 3, util::XmlRead::kUnknownEncoding},
+      {"x-no-such-encoding", 1000000, util::XmlRead::kUnknownEncoding},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.depth));
@@ -72,7 +75,7 @@ TEST(XmlDepth, TheDeclaredEncodingHidesNothing) {
     // the innermost element is the depth's last level.
     const std::string xml = "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>" +
                             Nested(c.depth - 1, "<n\xe9 v=\"\xa4\">caf\xe9 \x81</n\xe9>");
-    EXPECT_EQ(util::IsXmlTooDeep(xml), c.read != util::XmlRead::kOk);
+    EXPECT_EQ(util::GuardXml(xml), c.read);
     wxXmlDocument doc;
     EXPECT_EQ(util::LoadXmlBytes(doc, xml, L"the reply"), c.read);
     if (c.read == util::XmlRead::kOk) {
@@ -84,6 +87,39 @@ TEST(XmlDepth, TheDeclaredEncodingHidesNothing) {
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(node->GetName(), wxString(L"n\u00e9"));
     }
+  }
+}
+
+// A document that declares an encoding neither expat nor the toolkit can read is refused as
+// that, with the encoding named: it is not "too deep", and its depth is never measured.
+TEST(XmlDepth, AnEncodingNothingCanReadIsNamed) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string encoding;
+  };
+  const Case cases[] = {
+      {"unknown, two deep", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><rates><r>1</r></rates>", "x-no-such"},
+      {"unknown, far too deep", "<?xml version='1.0' encoding='X-Other.2'?>" + Nested(300000), "X-Other.2"},
+      // A two-byte encoding declared over one-byte text.
+      {"declared UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><rates/>", "UTF-16"},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string encoding;
+    EXPECT_EQ(util::GuardXml(c.xml, util::kMaxXmlDepth, &encoding), util::XmlRead::kUnknownEncoding);
+    EXPECT_EQ(encoding, c.encoding);
+    const std::wstring named = L" declares the encoding \"" + platform::FromUtf8(c.encoding) +
+                               L"\", which cannot be read, and was refused";
+    wxXmlDocument doc;
+    std::wstring error;
+    EXPECT_EQ(util::LoadXmlBytes(doc, c.xml, L"the reply", &error), util::XmlRead::kUnknownEncoding);
+    EXPECT_EQ(error, L"the reply" + named);
+    EXPECT_EQ(doc.GetRoot(), nullptr);
+    const auto file = dir.Write("encoded.xml", c.xml);
+    EXPECT_EQ(util::LoadXmlFile(doc, file.wstring(), &error), util::XmlRead::kUnknownEncoding);
+    EXPECT_EQ(error, file.wstring() + named);
   }
 }
 

@@ -32,9 +32,16 @@ bool LoaderCacheFile::Parse(const wxString& fileName) {
     std::ifstream file(fileName.utf8_string(), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    if (file && util::IsXmlTooDeep(bytes.str(), kMaxResourceDepth)) {
+    std::string encoding;
+    const util::XmlRead guard = file ? util::GuardXml(bytes.str(), kMaxResourceDepth, &encoding) : util::XmlRead::kOk;
+    if (guard == util::XmlRead::kTooDeep) {
       wxLogError("Resource file '%s' is nested more than %d levels deep and is not read.", fileName,
                  kMaxResourceDepth);
+      return true;
+    }
+    if (guard == util::XmlRead::kUnknownEncoding) {
+      wxLogError("Resource file '%s' declares the encoding \"%s\", which cannot be read, and is not read.", fileName,
+                 wxString::FromUTF8(encoding));
       return true;
     }
   }

@@ -29,8 +29,9 @@ class LoaderCacheFile {
   LoaderCacheFile& operator=(const LoaderCacheFile&) = delete;
 
   // Reads the document and indexes its top-level objects. A missing or unreadable file, or one
-  // nested deeper than kMaxResourceDepth (refused with a log line), leaves the entry without
-  // objects; false only for a root that is not `resource`.
+  // nested deeper than kMaxResourceDepth or declaring an encoding that cannot be read (each
+  // refused with a log line), leaves the entry without objects; false only for a root that is
+  // not `resource`.
   bool Parse(const wxString& fileName);
   // The item of a top-level object, built on the first request; null when there is none.
   GuiContainer* GetItem(const wxString& objectName);

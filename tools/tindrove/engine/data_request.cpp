@@ -6,9 +6,7 @@
 #include "net/download_agent.h"
 #include "platform/platform.h"
 #include "engine/update_engine.h"
-#include "util/c_number.h"
 #include "util/string_helpers.h"
-#include "util/xml_document.h"
 
 namespace {
 
@@ -64,13 +62,6 @@ bool ReadFramed(std::istream& in, bool hexLength, std::string& payload) {
 
 }  // namespace
 
-bool AcceptDataReply(const std::string& reply, std::wstring* error) {
-  if (!util::IsXmlTooDeep(reply)) return true;
-  *error = L"Bad response from update server: the reply nests elements more than " +
-           util::CFormat(L"%d", util::kMaxXmlDepth) + L" deep and was refused";
-  return false;
-}
-
 bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* request) {
   std::ios::sync_with_stdio(false);
   std::cin >> std::noskipws;
@@ -113,9 +104,8 @@ bool UpdateEngine::SendDataRequest(const std::wstring& option, UpdateRequest* re
   net::DownloadAgentCurl agent(server_url);
   agent.SetPostBody(body);
   if (!agent.Perform()) return false;
+  // The reply is the asking program's, byte for byte: nothing here reads it.
   const std::string reply = agent.GetData();
-  // The program that asked reads the answer as XML; one nested too deep would bring it down.
-  if (!AcceptDataReply(reply, &last_error)) return false;
   out.write(reply.data(), static_cast<std::streamsize>(reply.size()));
   out.flush();
   return !reply.empty();

@@ -125,8 +125,10 @@ bool UpdateEngine::SendCheck() {
 bool UpdateEngine::ReadCheckReply(const std::string& reply) {
   wxXmlDocument doc;
   std::wstring problem;
-  if (util::LoadXmlBytes(doc, reply, L"the reply", &problem) == util::XmlRead::kTooDeep) {
-    // Neither read nor kept: a tree that deep would bring the program down, now and at every start.
+  const util::XmlRead read = util::LoadXmlBytes(doc, reply, L"the reply", &problem);
+  if (read == util::XmlRead::kTooDeep || read == util::XmlRead::kUnknownEncoding) {
+    // Neither read nor kept: a tree that deep would bring the program down, now and at every start,
+    // and one in an encoding nothing can read would be unreadable at every start.
     last_error = L"Bad response from update server: " + problem;
     return false;
   }

@@ -43,9 +43,6 @@ int DownloadProgressCallback(void* data, double downloadTotal, double downloaded
 // hex characters). Without a digit, or with 0 or 1, the payload is then base64-encoded. False for
 // a bad option or frame.
 bool ReadDataPayload(const std::wstring& option, std::istream& in, std::wstring& module, std::string& payload);
-// Whether the data request's reply may go to the program that asked: not when it nests XML
-// elements deeper than util::kMaxXmlDepth (then false, with the reason in *error).
-bool AcceptDataReply(const std::string& reply, std::wstring* error);
 
 class UpdateEngine {
  public:
