@@ -851,6 +851,38 @@ TEST_F(InstallSteps, AWriteThatFailsMidwayLeavesTheApplicationAsItWas) {
   }
 }
 
+// A file nested deep: the journal grows with the name's length (it lists the first new folder,
+// not every one with its full path), the install makes the whole branch, and a roll-back removes it.
+TEST_F(InstallSteps, ADeepBranchIsJournaledOnceAndRolledBackWhole) {
+  std::string name;
+  for (int i = 0; i < 1500; ++i) name += "d/";
+  name += "deep.txt";
+  LayOld();
+  dir_.Write("update.zip", RawZip({{"App", "new program"}, {name, "deep"}}));
+  const auto old = testsupport::FileTree(target_);
+  for (const bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "rolled back" : "installed");
+    uintmax_t journal = 0;
+    SetInstallStepHook([&](const std::string& step) {
+      if (step == "journal")
+        for (const auto& entry : fs::directory_iterator(target_))
+          if (entry.path().filename().string().rfind(".unpack-", 0) == 0) journal = fs::file_size(entry.path() / "journal");
+      return !(fail && step == "commit");
+    });
+    EXPECT_EQ(Install(), !fail);
+    SetInstallStepHook(nullptr);
+    EXPECT_GT(journal, 0u);
+    EXPECT_LT(journal, 2 * name.size()) << "a journal of " << journal << " bytes for a name of " << name.size();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    if (fail) {
+      EXPECT_EQ(testsupport::FileTree(target_), old);
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(target_ / name), "deep");
+      EXPECT_EQ(testsupport::ReadFile(target_ / "App"), "new program");
+    }
+  }
+}
+
 TEST_F(InstallSteps, HostileArchivesAreRefusedBeforeAnythingChanges) {
   struct Case {
     const char* what;

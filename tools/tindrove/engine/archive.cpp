@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 #include <zlib.h>
 
 #include "engine/install_journal.h"
+#include "engine/path_tree.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
@@ -184,36 +184,10 @@ uint32_t UnixMode(unsigned madeBy, uint32_t external) {
   return 0;
 }
 
-// The paths of an archive as a tree of parts, so that checking every name and its folders takes
-// time in proportion to the names' length, however deep they go.
-class PathTree {
- public:
-  struct Node {
-    const Entry* file = nullptr;  // the entry that makes it a file
-    const Entry* folder = nullptr;  // the first entry that makes it a folder (or puts something in it)
-  };
-  // The node of each part of `path` in turn; the last is returned.
-  template <typename Visit>
-  size_t Walk(const std::string& path, Visit visit) {
-    size_t node = 0;
-    for (size_t start = 0; start < path.size();) {
-      size_t end = path.find('/', start);
-      if (end == std::string::npos) end = path.size();
-      std::string key(reinterpret_cast<const char*>(&node), sizeof node);
-      key.append(path, start, end - start);
-      const auto [it, made] = children_.try_emplace(std::move(key), nodes_.size());
-      if (made) nodes_.emplace_back();
-      node = it->second;
-      visit(node, end);
-      start = end + 1;
-    }
-    return node;
-  }
-  Node& operator[](size_t node) { return nodes_[node]; }
-
- private:
-  std::vector<Node> nodes_{1};  // the root first
-  std::unordered_map<std::string, size_t> children_;  // by parent node and part
+// What the names of an archive make of a path.
+struct PathUse {
+  const Entry* file = nullptr;  // the entry that makes it a file
+  const Entry* folder = nullptr;  // the first entry that makes it a folder (or puts something in it)
 };
 
 // The archive read whole before anything is written, once: the central directory that unzip,
@@ -385,7 +359,8 @@ bool Archive::ReadDirectory(std::string* why) {
     }
     const uint32_t unixMode = UnixMode(e.host, external);
     const char last = e.name.empty() ? '\0' : e.name.back();
-    e.folder = last == '/' || (e.host == 0 && last == '\\') || (unixMode & S_IFMT) == S_IFDIR ||
+    e.folder = last == '/' || (e.host == 0 && last == '\\' && e.name.find('/') == std::string::npos) ||
+               (unixMode & S_IFMT) == S_IFDIR ||
                (unixMode == 0 && e.host == 0 && (external & 0x10) != 0);
     // A link entry becomes a plain file holding its target's name, as it always did: never a link,
     // and nothing to run.
@@ -471,7 +446,7 @@ bool Archive::CheckLayout(std::string* why) {
 // Refuses what cannot be unpacked, on what the directory says, before anything is written.
 bool Archive::CheckEntries(std::string* why) {
   if (entries_.empty()) return Fail(why, "is empty: it holds nothing to install");
-  PathTree tree;
+  PathTree<PathUse> tree;
   for (auto& e : entries_) {
     if (e.flags & 1) return Fail(why, "is encrypted (" + Label(e) + "), and encrypted archives cannot be installed");
     if (e.method != 0 && e.method != 8)
@@ -490,9 +465,10 @@ bool Archive::CheckEntries(std::string* why) {
     // Every folder on the way, and the entry itself: a name is a file once, or a folder.
     const Entry* clash = nullptr;
     const size_t leaf = tree.Walk(e.path, [&](size_t node, size_t end) {
-      if (end == e.path.size() && !e.folder) return;
+      if (end == e.path.size() && !e.folder) return true;
       if (!clash && tree[node].file) clash = tree[node].file;
       if (!tree[node].folder) tree[node].folder = &e;
+      return true;
     });
     if (clash)
       return Fail(why, "cannot be installed: " + Label(e) + " puts a folder where " + Label(*clash) + " puts a file");

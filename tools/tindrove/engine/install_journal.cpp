@@ -14,13 +14,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <wx/log.h>
 
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
+#include "engine/path_tree.h"
 #include "platform/elevation.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
@@ -1114,35 +1114,28 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   struct Node {
     bool file = false, folder = false;
   };
-  std::vector<Node> nodes(1);
-  std::unordered_map<std::string, size_t> children;  // by parent node and name
+  PathTree<Node> nodes;
   auto add = [&](const std::string& path, bool file) {
-    size_t node = 0;
-    for (size_t start = 0; start < path.size();) {
-      size_t end = path.find('/', start);
-      if (end == std::string::npos) end = path.size();
-      std::string key(reinterpret_cast<const char*>(&node), sizeof node);
-      key.append(path, start, end - start);
-      const auto [it, made] = children.try_emplace(std::move(key), nodes.size());
-      if (made) nodes.emplace_back();
-      node = it->second;
+    bool ok = true;
+    const size_t first = std::min(path.find('/'), path.size());  // where the top-level name ends
+    nodes.Walk(path, [&](size_t node, size_t end) {
       const bool leaf = file && end == path.size();
-      if (!leaf && start == 0 && path.rfind(kStagePrefix, 0) == 0) {
+      if (!leaf && end == first && path.rfind(kStagePrefix, 0) == 0) {
         Fail("the archive holds " + Shown(path.substr(0, end)) + " both as a file and as a folder");
-        return false;
+        return ok = false;
       }
       if (leaf && nodes[node].file) {
         Fail("the archive holds " + Shown(path) + " more than once");
-        return false;
+        return ok = false;
       }
       (leaf ? nodes[node].file : nodes[node].folder) = true;
       if (nodes[node].file && nodes[node].folder) {
         Fail("the archive holds " + Shown(path.substr(0, end)) + " both as a file and as a folder");
-        return false;
+        return ok = false;
       }
-      start = end + 1;
-    }
-    return true;
+      return true;
+    });
+    return ok;
   };
   // The folder each name needs, once each; every folder of the install lies on the way to one.
   std::vector<std::string> needed;
