@@ -35,8 +35,8 @@ add_library(vostrel_aspell INTERFACE)
 target_include_directories(vostrel_aspell SYSTEM INTERFACE ${ASPELL_INCLUDE_DIR})
 target_link_libraries(vostrel_aspell INTERFACE ${ASPELL_LIBRARY})
 find_package(Boost REQUIRED)
-# Update archives are read through libzip: it reads the central directory, so streamed entries
-# (data descriptors, zip64) that a front-to-back reader cannot size are read as unzip reads them.
-pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Update archives are read by the updater itself, from the central directory unzip reads, and
+# inflated with zlib.
+find_package(ZLIB REQUIRED)
 # The depth guard of XML read from outside parses with expat itself, as wxWidgets does.
 find_package(EXPAT REQUIRED)

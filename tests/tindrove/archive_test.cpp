@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -33,6 +34,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // Every file and folder below root, with file contents.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
@@ -53,6 +55,12 @@ uint32_t Crc32(const std::string& data) {
   return ~crc;
 }
 
+std::string Hex(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
 void Put(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -66,6 +74,8 @@ struct RawEntry {
   int64_t declared = -1; // the size the directory declares, when not the data's own
   bool zip64 = false;    // sizes in ZIP64 extra fields
   uint32_t unixMode = 0; // made on Unix with this mode, when not 0
+  std::string extra = "";  // more extra fields of its central header
+  int host = -1;         // the system it was made on (0 MS-DOS, 3 Unix), when not the default
 };
 
 std::string Deflate(const std::string& data) {
@@ -108,12 +118,12 @@ std::string RawZip(const std::vector<RawEntry>& entries) {
     Put(out, e.name.size(), 2); Put(out, extra.size(), 2);
     out += e.name + extra + packed;
     Put(central, 0x02014b50, 4);
-    Put(central, e.unixMode ? (3 << 8) | 20 : 20, 2); Put(central, e.zip64 ? 45 : 20, 2); Put(central, e.flags, 2);
+    Put(central, (e.host >= 0 ? e.host << 8 : e.unixMode ? 3 << 8 : 0) | 20, 2); Put(central, e.zip64 ? 45 : 20, 2); Put(central, e.flags, 2);
     Put(central, e.method, 2); Put(central, 0, 2); Put(central, 0, 2);
     Put(central, crc, 4); Put(central, packed32, 4); Put(central, size32, 4);
-    Put(central, e.name.size(), 2); Put(central, extra.size(), 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
-    Put(central, e.unixMode << 16, 4); Put(central, offset, 4);
-    central += e.name + extra;
+    Put(central, e.name.size(), 2); Put(central, extra.size() + e.extra.size(), 2); Put(central, 0, 2); Put(central, 0, 2);
+    Put(central, 0, 2); Put(central, e.unixMode << 16, 4); Put(central, offset, 4);
+    central += e.name + extra + e.extra;
   }
   const auto dirOffset = static_cast<uint32_t>(out.size());
   out += central;
@@ -249,14 +259,56 @@ TEST(UnzipArchive, ReportsProgressBeforeEveryFifthEntry) {
   EXPECT_EQ(testsupport::ReadFile(dir.path() / "target/n/m/file10.txt"), "data");
 }
 
-TEST(UnzipArchive, NamesAreResolvedInsideTheTarget) {
+// Every file and folder below root, with the size and CRC of each file, short enough to print.
+std::map<std::string, std::string> Summary(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& [name, content] : Snapshot(root))
+    tree[name] = content == "<folder>" && fs::is_directory(root / name)
+                     ? content
+                     : std::to_string(content.size()) + " bytes, CRC " + std::to_string(Crc32(content));
+  return tree;
+}
+
+// Runs a shell command; false when it fails.
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool HasTool(const char* tool) { return Shell(std::string("command -v ") + tool + " >/dev/null 2>&1"); }
+
+// Info-ZIP's Unicode path extra field: the UTF-8 name for the stored name whose CRC it gives.
+std::string UnicodePath(const std::string& stored, const std::string& utf8, uint32_t crcChange = 0) {
+  std::string field;
+  Put(field, 0x7075, 2);
+  Put(field, static_cast<uint32_t>(5 + utf8.size()), 2);
+  field += '\1';
+  Put(field, Crc32(stored) ^ crcChange, 4);
+  return field + utf8;
+}
+
+// Each name lands where unzip puts it: "." and empty parts drop out, "\" separates only in a name
+// made on MS-DOS without "/", and the Unicode path field names the file when it matches.
+TEST(UnzipArchive, NamesLandWhereUnzipPutsThem) {
   testsupport::TempDir dir;
-  dir.Write("update.zip", RawZip({{"a/../b.txt", "b"}, {"./c.txt", "c"}, {"d\\e.txt", "e"}, {"f/./g/", ""}}));
+  RawEntry unixBackslash{"m\\n.txt", "n"};
+  unixBackslash.host = 3;
+  RawEntry cp437{"caf\x82.txt", "cp437"};
+  cp437.extra = UnicodePath(cp437.name, "caf\xC3\xA9.txt");
+  dir.Write("update.zip", RawZip({{"./c.txt", "c"}, {"d\\e.txt", "e"}, {"f/./g/", ""}, {"h//i.txt", "i"}, {"j/k\\l.txt", "l"},
+                                  unixBackslash, cp437}));
   const fs::path target = dir.path() / "target";
-  ASSERT_TRUE(UnzipArchive((dir.path() / "update.zip").wstring(), target.wstring()));
+  std::wstring error;
+  ASSERT_TRUE(InstallArchive((dir.path() / "update.zip").wstring(), target.wstring(), ArchiveInstall(), &error))
+      << platform::ToUtf8(error);
   const std::map<std::string, std::string> expected = {
-      {"b.txt", "b"}, {"c.txt", "c"}, {"d", "<folder>"}, {"d/e.txt", "e"}, {"f", "<folder>"}, {"f/g", "<folder>"}};
+      {"c.txt", "c"},         {"d", "<folder>"}, {"d/e.txt", "e"},         {"f", "<folder>"},
+      {"f/g", "<folder>"},    {"h", "<folder>"}, {"h/i.txt", "i"},         {"j", "<folder>"},
+      {"j/k\\l.txt", "l"},    {"m\\n.txt", "n"}, {"caf\xC3\xA9.txt", "cp437"}};
   EXPECT_EQ(Snapshot(target), expected);
+  ASSERT_TRUE(HasTool("unzip")) << "unzip is missing: scripts/install-deps.sh installs it";
+  const fs::path reference = dir.path() / "unzip";
+  // Exit code 1: a warning, that the names use "\" as their separator.
+  ASSERT_TRUE(Shell("unzip -q -o '" + (dir.path() / "update.zip").string() + "' -d '" + reference.string() +
+                    "' >/dev/null 2>&1; test $? -le 1"));
+  EXPECT_EQ(Snapshot(target), Snapshot(reference));
 }
 
 TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
@@ -302,20 +354,6 @@ TEST(UnzipArchive, RefusedOrDamagedArchivesLeaveTheTargetAlone) {
   EXPECT_FALSE(fs::exists(dir.path() / "never"));
 }
 
-// Every file and folder below root, with the size and CRC of each file, short enough to print.
-std::map<std::string, std::string> Summary(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& [name, content] : Snapshot(root))
-    tree[name] = content == "<folder>" && fs::is_directory(root / name)
-                     ? content
-                     : std::to_string(content.size()) + " bytes, CRC " + std::to_string(Crc32(content));
-  return tree;
-}
-
-// Runs a shell command; false when it fails.
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-bool HasTool(const char* tool) { return Shell(std::string("command -v ") + tool + " >/dev/null 2>&1"); }
 
 // Writes every file below the current folder into a ZIP on standard output, which is a pipe, so
 // zipfile cannot seek back: each entry gets a data descriptor and zero sizes in its local header.
@@ -438,23 +476,55 @@ TEST(UnzipArchive, RefusalsSayTheirReasonAndChangeNothing) {
     std::string archive;
     std::string reason;  // the line after the archive's name
   };
+  RawEntry zeroWithCrc{"zero.txt", ""};
+  zeroWithCrc.badCrc = true;  // 00000001 where empty data gives 0
+  RawEntry storedTooShort{"short.txt", "stored"};
+  storedTooShort.declared = 100;
+  RawEntry cp437{"caf\x82.txt", "x"};
+  cp437.extra = UnicodePath(cp437.name, "caf\xC3\xA9.txt", 1);  // the field belongs to another name
   std::vector<Case> cases = {
       {"end record of 0 entries", zeroEntries, " is damaged: it holds data its central directory does not list"},
+      {"end record alone", std::string("PK\x05\x06", 4) + std::string(18, '\0'), " is empty: it holds nothing to install"},
       {"central directory lost", LocalEntries(two), " is damaged: its central directory is missing"},
+      {"not an archive", std::string(100, 'x'), " is not a ZIP archive"},
       {"encrypted flag on plain data", RawZip({first, plainButFlagged}),
-       " is encrypted (flagged.txt), and encrypted archives cannot be installed"},
+       " is encrypted (entry 2 \"flagged.txt\"), and encrypted archives cannot be installed"},
       {"unsupported method", RawZip({first, bzip2}),
-       " uses compression method 12 (BZip2) for packed.txt, which cannot be unpacked: only stored and deflated entries can"},
-      {"inflates past its size", RawZip({first, inflates}), " is damaged: big.txt unpacks to more than the 1000 bytes it declares"},
-      {"control characters in a name", RawZip({first, escape}), " names a file outside its folder: \\x1B]2;owned\\x07/../../x"},
-      {"the same name twice", RawZip({first, {"a.txt", "a"}, {"a.txt", "again"}}), " holds a.txt twice"},
-      {"not UTF-8", RawZip({first, {"caf\xE9.txt", "x"}}), " has an entry name that is not UTF-8: caf\\xE9.txt"},
+       " uses compression method 12 (BZip2) for entry 2 \"packed.txt\", which cannot be unpacked: only stored and deflated "
+       "entries can"},
+      {"inflates past its size", RawZip({first, inflates}),
+       " is damaged: entry 2 \"big.txt\" unpacks to more than the 1000 bytes it declares"},
+      {"stored short of its size", RawZip({first, storedTooShort}), " is damaged: entry 2 \"short.txt\" is shorter than it declares"},
+      {"bad CRC", RawZip({first, {"bad.txt", "damaged data", true}}),
+       " is damaged: entry 2 \"bad.txt\" fails its CRC check (its data gives " + Hex(Crc32("damaged data")) +
+           ", it declares " + Hex(Crc32("damaged data") ^ 1) + ")"},
+      {"CRC of an empty entry", RawZip({first, zeroWithCrc}),
+       " is damaged: entry 2 \"zero.txt\" fails its CRC check (its data gives 00000000, it declares 00000001)"},
+      {"control characters in a name", RawZip({first, escape}),
+       " cannot be installed: entry 2 \"\\x1B]2;owned\\x07/../../x\" names a file outside its folder"},
+      {"a line feed in a name", RawZip({first, {"a\nb/../../x", "x"}}),
+       " cannot be installed: entry 2 \"a\\x0Ab/../../x\" names a file outside its folder"},
+      {"an empty name", RawZip({first, {"", "x"}}), " cannot be installed: entry 2 \"\" has an empty name"},
+      {"an inner \"..\"", RawZip({first, {"docs/../inner.txt", "x"}}),
+       " cannot be installed: entry 2 \"docs/../inner.txt\" has a \"..\" part, which the common tools skip rather than follow"},
+      {"absolute", RawZip({first, {"/abs", "x"}}), " cannot be installed: entry 2 \"/abs\" has an absolute name"},
+      {"a drive", RawZip({first, {"C:\\x", "x"}}), " cannot be installed: entry 2 \"C:\\\\x\" names a drive"},
+      {"\".\" alone as a file", RawZip({first, {".", "x"}}), " cannot be installed: entry 2 \".\" names no file"},
+      {"the same name twice", RawZip({first, {"a.txt", "a"}, {"./a.txt", "again"}}),
+       " cannot be installed: entry 3 \"./a.txt\" names the same file as entry 2 \"a.txt\""},
+      {"a file, then a folder of its name", RawZip({first, {"b", "b"}, {"b/c.txt", "c"}}),
+       " cannot be installed: entry 3 \"b/c.txt\" puts a folder where entry 2 \"b\" puts a file"},
+      {"a folder, then a file of its name", RawZip({first, {"b/c.txt", "c"}, {"b", "b"}}),
+       " cannot be installed: entry 3 \"b\" puts a file where entry 2 \"b/c.txt\" puts a folder"},
+      {"not UTF-8", RawZip({first, {"caf\xE9.txt", "x"}}), " cannot be installed: entry 2 \"caf\\xE9.txt\" has a name that is not UTF-8"},
+      {"a Unicode path of another name", RawZip({first, cp437}),
+       " cannot be installed: entry 2 \"caf\\x82.txt\" has a name that is not UTF-8"},
   };
   if (HasTool("zip")) {
     dir.Write("secret/locked.txt", "locked");
     ASSERT_TRUE(Shell("cd '" + (dir.path() / "secret").string() + "' && zip -q -P secret ../locked.zip locked.txt"));
     cases.push_back({"really encrypted", testsupport::ReadFile(dir.path() / "locked.zip"),
-                     " is encrypted (locked.txt), and encrypted archives cannot be installed"});
+                     " is encrypted (entry 1 \"locked.txt\"), and encrypted archives cannot be installed"});
   } else {
     ADD_FAILURE() << "zip is missing: scripts/install-deps.sh installs it";
   }
@@ -480,6 +550,140 @@ TEST(UnzipArchive, RefusalsSayTheirReasonAndChangeNothing) {
   const std::string prefix = archive.string() + " does not fit on the file system of " + (work.path() / "app").string() + ": it needs ";
   EXPECT_EQ(platform::ToUtf8(error).substr(0, prefix.size()), prefix) << platform::ToUtf8(error);
   EXPECT_EQ(testsupport::FileTree(work.path() / "app"), before);
+}
+
+// The pieces of an archive, for layouts that no tool writes: stored entries made on MS-DOS.
+std::string LocalHeader(const std::string& name, const std::string& data) {
+  std::string out;
+  Put(out, 0x04034b50, 4); Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 4);
+  Put(out, Crc32(data), 4); Put(out, data.size(), 4); Put(out, data.size(), 4); Put(out, name.size(), 2); Put(out, 0, 2);
+  return out + name + data;
+}
+
+std::string CentralHeader(const std::string& name, const std::string& data, size_t offset, const std::string& comment = "") {
+  std::string out;
+  Put(out, 0x02014b50, 4); Put(out, 20, 2); Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 4);
+  Put(out, Crc32(data), 4); Put(out, data.size(), 4); Put(out, data.size(), 4); Put(out, name.size(), 2); Put(out, 0, 2);
+  Put(out, comment.size(), 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 4); Put(out, static_cast<uint32_t>(offset), 4);
+  return out + name + comment;
+}
+
+std::string EndRecord(size_t count, size_t dirSize, size_t dirOffset, const std::string& comment = "") {
+  std::string out;
+  Put(out, 0x06054b50, 4); Put(out, 0, 4); Put(out, count, 2); Put(out, count, 2);
+  Put(out, static_cast<uint32_t>(dirSize), 4); Put(out, static_cast<uint32_t>(dirOffset), 4); Put(out, comment.size(), 2);
+  return out + comment;
+}
+
+// An archive holds one reading, the one unzip, zipfile and 7-Zip make: an end record or central
+// directory that another reader could take instead is refused, and so are bytes no record
+// accounts for. Each layout is also tried with `unzip -t`.
+TEST(UnzipArchive, AnArchiveThatCanBeReadTwoWaysIsRefused) {
+  const std::string honest = "honest program", evil = "hidden program";  // of one size
+  const std::string a = LocalHeader("ledger", honest), b = LocalHeader("readme.txt", evil);
+  const std::string locals = a + b;
+  // The other directory: the same names and sizes, each naming the other's data.
+  const auto swapped = [&](size_t at) {
+    const std::string dir = CentralHeader("ledger", evil, a.size()) + CentralHeader("readme.txt", honest, 0);
+    return dir + EndRecord(2, dir.size(), at);
+  };
+  const std::string dir = CentralHeader("ledger", honest, 0) + CentralHeader("readme.txt", evil, a.size());
+  const std::string plain = locals + dir + EndRecord(2, dir.size(), locals.size());
+  // Another directory in the first central entry's comment, after its 46 bytes and name.
+  const std::string inComment = swapped(locals.size() + 46 + 6);
+  const std::string commentDir = CentralHeader("ledger", honest, 0, inComment) + CentralHeader("readme.txt", evil, a.size());
+  // Another directory as the data of a stored last entry (it counts three entries, as the real one).
+  const std::string third = "data.bin";
+  const size_t thirdAt = locals.size(), innerAt = thirdAt + 30 + third.size();
+  std::string inner = CentralHeader("ledger", evil, a.size()) + CentralHeader("readme.txt", honest, 0) +
+                      CentralHeader(third, "", thirdAt);
+  inner += EndRecord(3, inner.size(), innerAt);
+  const std::string withInner = locals + LocalHeader(third, inner);
+  const std::string innerDir = dir + CentralHeader(third, inner, thirdAt);
+  // A second end record after the real one, naming a directory between the two.
+  const std::string evilDir = CentralHeader("ledger", evil, a.size()) + CentralHeader("readme.txt", honest, 0);
+  const std::string twoEnds = plain + evilDir + EndRecord(2, evilDir.size(), plain.size());
+  // A ZIP as the stored last entry, found within the last 64 KiB: its end record names its own
+  // directory only where it begins, so nobody reads it as the outer one's.
+  const std::string nested = RawZip({{"inside.txt", "nested"}});
+  const std::string withNested = locals + LocalHeader("nested.zip", nested);
+  const std::string nestedDir = dir + CentralHeader("nested.zip", nested, locals.size());
+  // The local header of the program names another file than the directory does.
+  std::string renamed = plain;
+  renamed.replace(30, 6, "LEDGER");
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string reason;  // after the archive's name; empty: installed as unzip extracts it
+    int unzipTest;  // the exit code of `unzip -t`: 0 no errors, 1 warnings, 2 and above errors
+  };
+  const std::vector<Case> cases = {
+      {"plain", plain, "", 0},
+      {"another directory in a central entry's comment",
+       locals + commentDir + EndRecord(2, commentDir.size(), locals.size()),
+       " can be read in two ways: besides its last end record, it holds another at byte " +
+           std::to_string(locals.size() + 52 + inComment.size() - 22) + " that names a central directory of its own",
+       0},
+      {"another directory in the end record's comment",
+       locals + dir + EndRecord(2, dir.size(), locals.size(), swapped(locals.size() + dir.size() + 22)),
+       " can be read in two ways: besides its last end record, it holds another at byte " +
+           std::to_string(locals.size() + dir.size()) + " that names a central directory of its own",
+       1},
+      {"another directory in a stored entry's data",
+       withInner + innerDir + EndRecord(3, innerDir.size(), withInner.size()),
+       " can be read in two ways: besides its last end record, it holds another at byte " +
+           std::to_string(innerAt + inner.size() - 22) + " that names a central directory of its own",
+       0},
+      {"two end records in a row", plain + EndRecord(2, dir.size(), locals.size()),
+       " is damaged: 22 bytes lie between its central directory and its end record", 2},
+      {"a second end record with a directory of its own", twoEnds,
+       " can be read in two ways: besides its last end record, it holds another at byte " +
+           std::to_string(locals.size() + dir.size()) + " that names a central directory of its own",
+       1},
+      {"bytes after the end record", plain + "trailing", " is damaged: 8 bytes follow its end record that it does not account for",
+       0},
+      {"a comment cut short", plain.substr(0, plain.size() - 2) + "\x10\0"s,
+       " is damaged: its end record's comment is cut short", 0},
+      {"bytes before the first entry, offsets as written", "#!stub\n" + plain,
+       " is damaged: 7 bytes lie between its central directory and its end record", 1},
+      {"bytes before the first entry, offsets moved",
+       "#!stub\n" + locals + CentralHeader("ledger", honest, 7) + CentralHeader("readme.txt", evil, 7 + a.size()) +
+           EndRecord(2, dir.size(), 7 + locals.size()),
+       " is damaged: it holds data its central directory does not list", 0},
+      {"a local header of another name", renamed,
+       " can be read in two ways: the local header of entry 1 \"ledger\" gives another name than its central directory", 1},
+      {"a stored ZIP last", withNested + nestedDir + EndRecord(3, nestedDir.size(), withNested.size()), "", 0},
+  };
+  const bool unzip = HasTool("unzip");
+  EXPECT_TRUE(unzip) << "unzip is missing: scripts/install-deps.sh installs it";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir work;
+    const fs::path target = work.path() / "app";
+    work.Write("app/keep.txt", "kept");
+    const auto before = testsupport::FileTree(target);
+    const fs::path archive = work.Write("archive.zip", c.archive);
+    if (unzip) {
+      const int status = std::system(("unzip -tq '" + archive.string() + "' >'" + (work.path() / "unzip.txt").string() + "' 2>&1").c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.unzipTest) << testsupport::ReadFile(work.path() / "unzip.txt");
+    }
+    std::wstring error;
+    const bool installed = InstallArchive(archive.wstring(), target.wstring(), ArchiveInstall(), &error);
+    if (!c.reason.empty()) {
+      EXPECT_FALSE(installed);
+      EXPECT_EQ(platform::ToUtf8(error), archive.string() + c.reason);
+      EXPECT_EQ(testsupport::FileTree(target), before);
+      continue;
+    }
+    ASSERT_TRUE(installed) << platform::ToUtf8(error);
+    EXPECT_EQ(testsupport::ReadFile(target / "ledger"), honest);
+    if (!unzip) continue;
+    const fs::path reference = work.path() / "unzip";
+    ASSERT_TRUE(Shell("unzip -q -o '" + archive.string() + "' -d '" + reference.string() + "'"));
+    auto expected = Snapshot(reference);
+    expected["keep.txt"] = "kept";
+    EXPECT_EQ(Snapshot(target), expected);
+  }
 }
 
 // Fills the file system as the unpack begins, so that writing its first file finds no room.
@@ -644,6 +848,38 @@ TEST_F(InstallSteps, AWriteThatFailsMidwayLeavesTheApplicationAsItWas) {
     EXPECT_FALSE(*installed);
     EXPECT_EQ(testsupport::FileTree(target_), old);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A file nested deep: the journal grows with the name's length (it lists the first new folder,
+// not every one with its full path), the install makes the whole branch, and a roll-back removes it.
+TEST_F(InstallSteps, ADeepBranchIsJournaledOnceAndRolledBackWhole) {
+  std::string name;
+  for (int i = 0; i < 1500; ++i) name += "d/";
+  name += "deep.txt";
+  LayOld();
+  dir_.Write("update.zip", RawZip({{"App", "new program"}, {name, "deep"}}));
+  const auto old = testsupport::FileTree(target_);
+  for (const bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "rolled back" : "installed");
+    uintmax_t journal = 0;
+    SetInstallStepHook([&](const std::string& step) {
+      if (step == "journal")
+        for (const auto& entry : fs::directory_iterator(target_))
+          if (entry.path().filename().string().rfind(".unpack-", 0) == 0) journal = fs::file_size(entry.path() / "journal");
+      return !(fail && step == "commit");
+    });
+    EXPECT_EQ(Install(), !fail);
+    SetInstallStepHook(nullptr);
+    EXPECT_GT(journal, 0u);
+    EXPECT_LT(journal, 2 * name.size()) << "a journal of " << journal << " bytes for a name of " << name.size();
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    if (fail) {
+      EXPECT_EQ(testsupport::FileTree(target_), old);
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(target_ / name), "deep");
+      EXPECT_EQ(testsupport::ReadFile(target_ / "App"), "new program");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // downloads that fail, and what each leaves in the settings folder.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -169,7 +170,19 @@ TEST_F(CrashSafety, AutoSilentSaysWhichDownloadOrInstallFailedAndWhy) {
        },
        "Vostrel Update: the update of ledger's module reports to 2.0.0.0 was not installed: " +
            (ProgramSettings() / "ledger+reports-2.0.0.0.zip").string() +
-           " names a file outside its folder: ../outside.txt"},
+           " cannot be installed: entry 1 \"../outside.txt\" names a file outside its folder"},
+      // An end record alone: unzip calls it empty, and nothing of it is recorded as installed.
+      {"empty module archive",
+       [&] {
+         fs::create_directories(hostile.parent_path());
+         std::ofstream(hostile, std::ios::binary | std::ios::trunc) << std::string("PK\x05\x06", 4) + std::string(18, '\0');
+         server_.SetArchive("ledger", "reports", "2.0.0.0", Reply::File(hostile));
+         server_.SetCheckReply(Reply::Ok(
+             "<update><client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"" + Md5(hostile) +
+             "\">Reports</client></update>"));
+       },
+       "Vostrel Update: the update of ledger's module reports to 2.0.0.0 was not installed: " +
+           (ProgramSettings() / "ledger+reports-2.0.0.0.zip").string() + " is empty: it holds nothing to install"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,13 +52,17 @@ const std::vector<Cause>& Causes() {
       {"damaged", [](const std::string& zip) { return zip.substr(0, zip.find("PK\x01\x02")); }, false,
        " is damaged: its central directory is missing", true},
       {"encrypted entry", [](const std::string& zip) { return Patched(zip, true, -1); }, false,
-       " is encrypted (ledger), and encrypted archives cannot be installed", true},
+       " is encrypted (entry 1 \"ledger\"), and encrypted archives cannot be installed", true},
       {"wrong digest", [](const std::string& zip) { return zip; }, true,
        "the download's MD5 digest is not the one the server announced", false},
       {"empty", [](const std::string&) { return std::string(); }, false, "the downloaded file is empty", false},
       {"unsupported method", [](const std::string& zip) { return Patched(zip, false, 12); }, false,
-       " uses compression method 12 (BZip2) for ledger, which cannot be unpacked: only stored and deflated entries can",
+       " uses compression method 12 (BZip2) for entry 1 \"ledger\", which cannot be unpacked: only stored and deflated "
+       "entries can",
        true},
+      // An end record alone: nothing to install, on every route.
+      {"no entries", [](const std::string&) { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }, false,
+       " is empty: it holds nothing to install", true},
   };
   return causes;
 }
@@ -208,8 +212,7 @@ TEST_F(FailureLines, ARefusedSelfUpdateSaysWhyInOneLine) {
     std::string reason = cause.reason;
     if (cause.namesArchive) reason = (ProgramSettings() / "tindrove-1.1.0.0.zip").string() + reason;
     // The entry named is the archive's first, the updater's program here.
-    for (size_t at; (at = reason.find("(ledger)")) != std::string::npos;) reason.replace(at, 8, "(tindrove)");
-    for (size_t at; (at = reason.find("for ledger,")) != std::string::npos;) reason.replace(at, 11, "for tindrove,");
+    for (size_t at; (at = reason.find("\"ledger\"")) != std::string::npos;) reason.replace(at, 8, "\"tindrove\"");
     EXPECT_EQ(lines[0], "Vostrel Update: the update of tindrove to 1.1.0.0 was not installed: " + reason);
     EXPECT_EQ(testsupport::ReadFile(program), before);
   }

@@ -94,6 +94,8 @@ TEST_F(InstallPass, OutcomeOfOneRequest) {
       {"not installed, named", L"payroll", L"", L"2.0.0.0", "payroll-2.0.0.0.zip", true, 8, false, false},
       {"other case, named", L"ledger", L"", L"2.0.0.0", "Ledger-2.0.0.0.zip", true, 9, true, true},
       {"damaged archive", L"Ledger", L"", L"2.0.0.0", "damaged", false, 8, false, false},
+      // An end record alone, as a module: nothing is installed, nor recorded.
+      {"empty module archive", L"Ledger", L"reports", L"2.0.0.0", "empty", false, 8, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,12 +104,17 @@ TEST_F(InstallPass, OutcomeOfOneRequest) {
     for (const auto& entry : fs::directory_iterator(settings())) fs::remove(entry.path());
     if (c.archive && std::string(c.archive) == "damaged")
       Write("settings/Ledger-2.0.0.0.zip", "PK not really");
+    else if (c.archive && std::string(c.archive) == "empty")
+      Write("settings/Ledger+reports-2.0.0.0.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     else if (c.archive)
       Archive(c.archive, {{"marker.txt", "unpacked"}});
     auto* request = Ready(new UpdateRequestApp(c.app, c.client, c.ver));
     EXPECT_EQ(engine_.InstallReadyRequests(c.fromParameters), c.result);
     EXPECT_EQ(request->status, c.status);
     EXPECT_EQ(Exists("apps/Ledger/marker.txt"), c.unpacked);
+    if (!c.client.empty() && c.status != 9) {
+      EXPECT_EQ(ClientList().find("client=\"" + platform::ToUtf8(c.client) + "\""), std::string::npos) << ClientList();
+    }
   }
 }
 

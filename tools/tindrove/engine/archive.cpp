@@ -15,9 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include <zip.h>
+#include <zlib.h>
 
 #include "engine/install_journal.h"
+#include "engine/path_tree.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/unicode.h"
@@ -29,34 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entry name as a path below the target: "\" counts as a separator, "." parts drop out and
-// ".." steps back. None when the name is absolute, has a drive or climbs out of the target.
-std::optional<std::string> RelativeEntryPath(std::string name) {
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (!name.empty() && name[0] == '/') return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string part = name.substr(start, end - start);
-    if (part == "..") {
-      if (parts.empty()) return std::nullopt;
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const auto& part : parts) {
-    if (!path.empty()) path += '/';
-    path += part;
-  }
-  return path;
-}
+constexpr uint32_t kLocalSignature = 0x04034b50, kCentralSignature = 0x02014b50, kEndSignature = 0x06054b50,
+                   kZip64EndSignature = 0x06064b50, kZip64LocatorSignature = 0x07064b50,
+                   kDescriptorSignature = 0x08074b50;
+constexpr uint64_t kEndSize = 22, kLocatorSize = 20, kLocalSize = 30, kCentralSize = 46, kMaxComment = 65535;
 
 uint32_t Le(const unsigned char* p, int bytes) {
   uint32_t v = 0;
@@ -76,6 +53,16 @@ bool ReadAt(int fd, uint64_t offset, std::vector<unsigned char>& out, size_t siz
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc = 0) {
+  while (size > 0) {
+    const auto piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    crc = static_cast<uint32_t>(::crc32(crc, data, piece));
+    data += piece;
+    size -= piece;
+  }
+  return crc;
 }
 
 bool IsUtf8(const std::string& text) {
@@ -126,14 +113,68 @@ std::string MethodName(unsigned method) {
   }
 }
 
+std::string Hex32(uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+// Where an entry lands below the target, as unzip puts it: a name made on MS-DOS without "/"
+// uses "\" as its separator, and empty and "." parts drop out. A name the common tools would put
+// somewhere its listing does not show (absolute, with a drive or a ".." part) is refused: the
+// reason goes to *why. "" stands for the target itself.
+std::optional<std::string> EntryPath(std::string name, unsigned host, std::string* why) {
+  if (name.empty()) {
+    *why = "has an empty name";
+    return std::nullopt;
+  }
+  if (host == 0 && name.find('/') == std::string::npos) std::replace(name.begin(), name.end(), '\\', '/');
+  if (name[0] == '/') {
+    *why = "has an absolute name";
+    return std::nullopt;
+  }
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    *why = "names a drive";
+    return std::nullopt;
+  }
+  std::string path;
+  bool parent = false, outside = false;  // a ".." part; one that climbs out
+  size_t depth = 0;
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string_view part(name.data() + start, end - start);
+    if (part == "..") {
+      parent = true;
+      outside = outside || depth == 0;
+      depth -= depth > 0;
+    } else if (!part.empty() && part != ".") {
+      if (!path.empty()) path += '/';
+      path += part;
+      ++depth;
+    }
+    start = end + 1;
+  }
+  if (parent) {
+    *why = outside ? "names a file outside its folder" : "has a \"..\" part, which the common tools skip rather than follow";
+    return std::nullopt;
+  }
+  return path;
+}
+
 // One entry as the central directory gives it.
 struct Entry {
-  std::string name;  // as stored
+  size_t index = 0;  // its place in the central directory, from 0
+  std::string raw;  // the name as stored
+  std::string name;  // in UTF-8: the Unicode path field's when it matches the stored name
   std::string path;  // below the target; "" for the target itself
   bool folder = false;
-  unsigned flags = 0, method = 0;
+  unsigned host = 0, flags = 0, method = 0;
   int mode = -1;  // 0755 or 0644 from the entry's Unix mode, or -1
+  uint32_t crc = 0;
   uint64_t size = 0, packed = 0, offset = 0;
+  uint64_t data = 0;  // where its packed bytes begin, after the local header
 };
 
 // The Unix mode an entry carries, or 0: in the high half of its external attributes when made on
@@ -143,12 +184,18 @@ uint32_t UnixMode(unsigned madeBy, uint32_t external) {
   return 0;
 }
 
-// The archive read whole before anything is written: its central directory, checked against the
-// local entries it names, and libzip's reading of the same.
+// What the names of an archive make of a path.
+struct PathUse {
+  const Entry* file = nullptr;  // the entry that makes it a file
+  const Entry* folder = nullptr;  // the first entry that makes it a folder (or puts something in it)
+};
+
+// The archive read whole before anything is written, once: the central directory that unzip,
+// zipfile and 7-Zip read (the last end record's), each entry checked against its local header,
+// and the data unpacked from there, so that what is checked is what is unpacked.
 class Archive {
  public:
   ~Archive() {
-    if (zip_) zip_discard(zip_);
     if (fd_ >= 0) ::close(fd_);
   }
   // False with the reason in *why.
@@ -160,10 +207,15 @@ class Archive {
     *why = platform::PrintableText(path_) + " " + reason;
     return false;
   }
+  // "entry 3 "name"": which entry, by its place and its name with control characters escaped.
+  static std::string Label(const Entry& e) {
+    return "entry " + std::to_string(e.index + 1) + " \"" + platform::PrintableText(e.name) + "\"";
+  }
+  bool FindEnd(std::string* why);
   bool ReadDirectory(std::string* why);
   bool CheckLayout(std::string* why);
   bool CheckEntries(std::string* why);
-  bool WriteEntry(size_t index, int fd, std::vector<char>& buffer, std::string* why);
+  bool WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in, std::vector<unsigned char>& out, std::string* why);
   // A file or folder of it could not be made or written.
   bool WriteFailed(std::string* why, const std::string& what, int error) const {
     if (error == ENOSPC || error == EDQUOT)
@@ -174,70 +226,121 @@ class Archive {
 
   std::string path_;
   int fd_ = -1;
-  zip_t* zip_ = nullptr;
-  uint64_t size_ = 0, dirOffset_ = 0;
+  uint64_t size_ = 0;
+  uint64_t count_ = 0, dirOffset_ = 0, dirSize_ = 0;
+  uint64_t dirEnd_ = 0;  // where the directory must end: the ZIP64 end record, else the end record
   std::vector<Entry> entries_;
   std::string folder_;  // where it is unpacked, printable
   uint64_t needed_ = 0, free_ = 0;
 };
 
-bool Archive::ReadDirectory(std::string* why) {
-  if (size_ < 22) return Fail(why, "is not a ZIP archive");
-  const uint64_t tail = std::min<uint64_t>(size_, 22 + 65535);
+// The end record is the last one in the file, as unzip, zipfile and 7-Zip find it, and it ends
+// the file. Another end record that names a central directory of its own (inside a comment or an
+// entry's data) is what a reader that takes the first one (libzip does) would read instead, so
+// such an archive is refused.
+bool Archive::FindEnd(std::string* why) {
+  if (size_ < kEndSize) return Fail(why, "is not a ZIP archive");
+  const uint64_t tail = std::min<uint64_t>(size_, kEndSize + kMaxComment + kLocatorSize);
+  const uint64_t base = size_ - tail;
   std::vector<unsigned char> end;
-  if (!ReadAt(fd_, size_ - tail, end, tail)) return Fail(why, "cannot be read: " + std::string(std::strerror(errno)));
-  size_t at = tail - 22 + 1;
-  do {
-    --at;
-    if (Le(&end[at], 4) == 0x06054b50) break;
-  } while (at > 0);
-  if (Le(&end[at], 4) != 0x06054b50) {
+  if (!ReadAt(fd_, base, end, tail)) return Fail(why, "cannot be read: " + std::string(std::strerror(errno)));
+  std::vector<size_t> found;
+  for (size_t at = 0; at + kEndSize <= tail; ++at)
+    if (end[at] == 'P' && Le(&end[at], 4) == kEndSignature) found.push_back(at);
+  if (found.empty()) {
     std::vector<unsigned char> head;
-    if (ReadAt(fd_, 0, head, 4) && Le(head.data(), 4) == 0x04034b50)
+    if (ReadAt(fd_, 0, head, 4) && Le(head.data(), 4) == kLocalSignature)
       return Fail(why, "is damaged: its central directory is missing");
     return Fail(why, "is not a ZIP archive");
   }
+  const size_t at = found.back();
+  const uint64_t record = base + at;
+  const uint64_t comment = Le(&end[at + 20], 2);
+  if (record + kEndSize + comment > size_) return Fail(why, "is damaged: its end record's comment is cut short");
+  if (record + kEndSize + comment < size_)
+    return Fail(why, "is damaged: " + std::to_string(size_ - record - kEndSize - comment) +
+                         " bytes follow its end record that it does not account for");
   if (Le(&end[at + 4], 2) != 0 || Le(&end[at + 6], 2) != 0) return Fail(why, "spans several disks");
-  uint64_t count = Le(&end[at + 10], 2);
-  uint64_t dirSize = Le(&end[at + 12], 4);
+  if (Le(&end[at + 8], 2) != Le(&end[at + 10], 2))
+    return Fail(why, "is damaged: its end record gives two different numbers of entries");
+  count_ = Le(&end[at + 10], 2);
+  dirSize_ = Le(&end[at + 12], 4);
   dirOffset_ = Le(&end[at + 16], 4);
-  // ZIP64: the locator just before the end record points at the larger record. Without one,
-  // 0xFFFF is a real count (Info-ZIP writes exactly 65,535 entries without ZIP64 records).
-  const uint64_t endRecord = size_ - tail + at;
-  std::vector<unsigned char> loc, rec;
-  if (endRecord >= 20 && ReadAt(fd_, endRecord - 20, loc, 20) && Le(&loc[0], 4) == 0x07064b50) {
-    if (!ReadAt(fd_, Le64(&loc[8]), rec, 56) || Le(&rec[0], 4) != 0x06064b50)
+  dirEnd_ = record;
+  // ZIP64: the locator just before the end record points at the larger record, which lies just
+  // before it. Without one, 0xFFFF is a real count (Info-ZIP writes exactly 65,535 entries
+  // without ZIP64 records). A value the small record gives in full must be the larger one's too.
+  std::vector<unsigned char> loc, big;
+  if (record >= kLocatorSize && ReadAt(fd_, record - kLocatorSize, loc, kLocatorSize) &&
+      Le(&loc[0], 4) == kZip64LocatorSignature) {
+    const uint64_t bigAt = Le64(&loc[8]);
+    if (bigAt > record - kLocatorSize || !ReadAt(fd_, bigAt, big, 56) || Le(&big[0], 4) != kZip64EndSignature)
       return Fail(why, "is damaged: its ZIP64 end record is missing");
-    count = Le64(&rec[32]);
-    dirSize = Le64(&rec[40]);
-    dirOffset_ = Le64(&rec[48]);
+    if (Le64(&big[4]) + 12 != record - kLocatorSize - bigAt)
+      return Fail(why, "is damaged: its ZIP64 end record does not end where its locator begins");
+    if (Le(&big[16], 4) != 0 || Le(&big[20], 4) != 0 || Le(&loc[4], 4) != 0 || Le(&loc[16], 4) > 1)
+      return Fail(why, "spans several disks");
+    if (Le64(&big[24]) != Le64(&big[32]))
+      return Fail(why, "is damaged: its end record gives two different numbers of entries");
+    const uint64_t count = Le64(&big[32]), dirSize = Le64(&big[40]), dirOffset = Le64(&big[48]);
+    if ((count_ != 0xFFFF && count_ != count) || (dirSize_ != 0xFFFFFFFF && dirSize_ != dirSize) ||
+        (dirOffset_ != 0xFFFFFFFF && dirOffset_ != dirOffset))
+      return Fail(why, "can be read in two ways: its end record and its ZIP64 end record disagree");
+    count_ = count;
+    dirSize_ = dirSize;
+    dirOffset_ = dirOffset;
+    dirEnd_ = bigAt;
   }
-  if (dirOffset_ > endRecord || dirSize > endRecord - dirOffset_ || count > dirSize / 46)
+  if (dirOffset_ > dirEnd_ || dirSize_ > dirEnd_ - dirOffset_)
     return Fail(why, "is damaged: its central directory lies outside the file");
+  if (dirOffset_ + dirSize_ != dirEnd_)
+    return Fail(why, "is damaged: " + std::to_string(dirEnd_ - dirOffset_ - dirSize_) +
+                         " bytes lie between its central directory and its end record");
+  std::vector<unsigned char> head;
+  for (const size_t other : found) {
+    if (other == at) continue;
+    const uint64_t count = Le(&end[other + 10], 2), dirSize = Le(&end[other + 12], 4), dirOffset = Le(&end[other + 16], 4);
+    const uint64_t place = base + other;
+    if (dirOffset > place || dirSize > place - dirOffset) continue;
+    if ((count == 0 && dirSize == 0) ||
+        (dirSize >= kCentralSize && ReadAt(fd_, dirOffset, head, 4) && Le(head.data(), 4) == kCentralSignature))
+      return Fail(why, "can be read in two ways: besides its last end record, it holds another at byte " +
+                           std::to_string(place) + " that names a central directory of its own");
+  }
+  return true;
+}
+
+bool Archive::ReadDirectory(std::string* why) {
+  if (count_ > dirSize_ / kCentralSize) return Fail(why, "is damaged: its central directory is cut short");
   std::vector<unsigned char> dir;
-  if (!ReadAt(fd_, dirOffset_, dir, dirSize)) return Fail(why, "cannot be read: " + std::string(std::strerror(errno)));
+  if (!ReadAt(fd_, dirOffset_, dir, dirSize_)) return Fail(why, "cannot be read: " + std::string(std::strerror(errno)));
   size_t p = 0;
-  entries_.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    if (p + 46 > dir.size() || Le(&dir[p], 4) != 0x02014b50) return Fail(why, "is damaged: its central directory is cut short");
+  entries_.reserve(count_);
+  for (uint64_t i = 0; i < count_; ++i) {
+    if (p + kCentralSize > dir.size() || Le(&dir[p], 4) != kCentralSignature)
+      return Fail(why, "is damaged: its central directory is cut short");
     Entry e;
-    const unsigned madeBy = dir[p + 5];
+    e.index = static_cast<size_t>(i);
+    e.host = dir[p + 5];
     e.flags = Le(&dir[p + 8], 2);
     e.method = Le(&dir[p + 10], 2);
+    e.crc = Le(&dir[p + 16], 4);
     e.packed = Le(&dir[p + 20], 4);
     e.size = Le(&dir[p + 24], 4);
     const size_t nameLength = Le(&dir[p + 28], 2);
     const size_t extraLength = Le(&dir[p + 30], 2);
     const uint32_t external = Le(&dir[p + 38], 4);
     e.offset = Le(&dir[p + 42], 4);
-    const size_t next = p + 46 + nameLength + extraLength + Le(&dir[p + 32], 2);
+    const size_t extra = p + kCentralSize + nameLength, extraEnd = extra + extraLength;
+    const size_t next = extraEnd + Le(&dir[p + 32], 2);
     if (next > dir.size()) return Fail(why, "is damaged: its central directory is cut short");
-    e.name.assign(reinterpret_cast<const char*>(&dir[p + 46]), nameLength);
-    // The ZIP64 extra field holds, in this order, each of the three values marked 0xFFFFFFFF.
-    for (size_t x = p + 46 + nameLength; x + 4 <= p + 46 + nameLength + extraLength;) {
+    e.raw.assign(reinterpret_cast<const char*>(&dir[p + kCentralSize]), nameLength);
+    e.name = e.raw;
+    for (size_t x = extra; x + 4 <= extraEnd;) {
       const size_t id = Le(&dir[x], 2), length = Le(&dir[x + 2], 2);
-      if (x + 4 + length > p + 46 + nameLength + extraLength) break;
+      if (x + 4 + length > extraEnd) break;
       if (id == 1) {
+        // ZIP64: each of the three values marked 0xFFFFFFFF, in this order.
         size_t f = x + 4;
         for (uint64_t* value : {&e.size, &e.packed, &e.offset}) {
           if (*value != 0xFFFFFFFF) continue;
@@ -245,13 +348,20 @@ bool Archive::ReadDirectory(std::string* why) {
           *value = Le64(&dir[f]);
           f += 8;
         }
+      } else if (id == 0x7075 && length >= 5 && dir[x + 4] == 1 &&
+                 Le(&dir[x + 5], 4) == Crc32(&dir[p + kCentralSize], nameLength)) {
+        // Info-ZIP's Unicode path: the name in UTF-8, used as unzip uses it, while it belongs to
+        // the stored name.
+        std::string unicode(reinterpret_cast<const char*>(&dir[x + 9]), length - 5);
+        if (IsUtf8(unicode) && unicode.find('\0') == std::string::npos) e.name = std::move(unicode);
       }
       x += 4 + length;
     }
-    const uint32_t unixMode = UnixMode(madeBy, external);
+    const uint32_t unixMode = UnixMode(e.host, external);
     const char last = e.name.empty() ? '\0' : e.name.back();
-    e.folder = last == '/' || last == '\\' || (unixMode & S_IFMT) == S_IFDIR ||
-               (unixMode == 0 && madeBy == 0 && (external & 0x10) != 0);
+    e.folder = last == '/' || (e.host == 0 && last == '\\' && e.name.find('/') == std::string::npos) ||
+               (unixMode & S_IFMT) == S_IFDIR ||
+               (unixMode == 0 && e.host == 0 && (external & 0x10) != 0);
     // A link entry becomes a plain file holding its target's name, as it always did: never a link,
     // and nothing to run.
     if (unixMode != 0) e.mode = (unixMode & S_IFMT) != S_IFLNK && (unixMode & 0111) != 0 ? 0755 : 0644;
@@ -264,26 +374,70 @@ bool Archive::ReadDirectory(std::string* why) {
 
 // Every byte before the central directory belongs to an entry it lists, so an archive whose
 // directory lost entries (or all of them) is never taken for a smaller one; entries never overlap.
+// Each local header says what the directory says (a reader that goes front to back reads the
+// same), and so does each data descriptor.
 bool Archive::CheckLayout(std::string* why) {
-  std::vector<const Entry*> order;
-  for (const auto& e : entries_) order.push_back(&e);
+  std::vector<Entry*> order;
+  for (auto& e : entries_) order.push_back(&e);
   std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
   uint64_t at = 0;
-  bool descriptor = false;  // the entry before has a data descriptor of 12 to 24 bytes after its data
+  const Entry* before = nullptr;  // the entry whose data ends at `at`
+  std::vector<unsigned char> local;
+  // The entry before ends exactly at `next`, with its data descriptor when it has one.
   const auto follows = [&](uint64_t next) {
     if (next < at) return false;
     const uint64_t gap = next - at;
-    return descriptor ? gap == 12 || gap == 16 || gap == 20 || gap == 24 : gap == 0;
+    if (!before || (before->flags & 8) == 0) return gap == 0;
+    if (gap != 12 && gap != 16 && gap != 20 && gap != 24) return false;
+    std::vector<unsigned char> d;
+    if (!ReadAt(fd_, at, d, gap)) return false;
+    const bool signature = gap == 16 || gap == 24, wide = gap >= 20;
+    const unsigned char* q = d.data() + (signature ? 4 : 0);
+    if (signature && Le(d.data(), 4) != kDescriptorSignature) return false;
+    return Le(q, 4) == before->crc && (wide ? Le64(q + 4) : Le(q + 4, 4)) == before->packed &&
+           (wide ? Le64(q + 12) : Le(q + 8, 4)) == before->size;
   };
-  std::vector<unsigned char> local;
-  for (const Entry* e : order) {
+  for (Entry* e : order) {
     if (!follows(e->offset)) return Fail(why, "is damaged: it holds data its central directory does not list");
-    if (!ReadAt(fd_, e->offset, local, 30) || Le(&local[0], 4) != 0x04034b50)
-      return Fail(why, "is damaged: an entry its central directory lists is missing");
-    at = e->offset + 30 + Le(&local[26], 2) + Le(&local[28], 2);
-    if (e->packed > dirOffset_ || at > dirOffset_ - e->packed) return Fail(why, "is damaged: an entry runs into its central directory");
-    at += e->packed;
-    descriptor = (e->flags & 8) != 0;
+    if (e->offset > dirOffset_ || dirOffset_ - e->offset < kLocalSize || !ReadAt(fd_, e->offset, local, kLocalSize) ||
+        Le(&local[0], 4) != kLocalSignature)
+      return Fail(why, "is damaged: " + Label(*e) + " is missing where its central directory puts it");
+    const size_t nameLength = Le(&local[26], 2), extraLength = Le(&local[28], 2);
+    const unsigned flags = Le(&local[6], 2), method = Le(&local[8], 2);
+    const uint32_t crc = Le(&local[14], 4);
+    uint64_t packed = Le(&local[18], 4), size = Le(&local[22], 4);
+    std::vector<unsigned char> names;
+    if (e->offset + kLocalSize + nameLength + extraLength > dirOffset_ ||
+        !ReadAt(fd_, e->offset + kLocalSize, names, nameLength + extraLength))
+      return Fail(why, "is damaged: " + Label(*e) + " runs into its central directory");
+    std::string mismatch;
+    if (std::string(names.begin(), names.begin() + static_cast<long>(nameLength)) != e->raw)
+      mismatch = "name";
+    else if (method != e->method)
+      mismatch = "method";
+    else if ((flags & 9) != (e->flags & 9))
+      mismatch = "flags";
+    if (mismatch.empty() && (flags & 8) == 0) {
+      // ZIP64 sizes of a local header: both, uncompressed first.
+      for (size_t x = nameLength; x + 4 <= names.size();) {
+        const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
+        if (x + 4 + length > names.size()) break;
+        if (id == 1 && length >= 16 && (size == 0xFFFFFFFF || packed == 0xFFFFFFFF)) {
+          size = Le64(&names[x + 4]);
+          packed = Le64(&names[x + 12]);
+        }
+        x += 4 + length;
+      }
+      if (crc != e->crc) mismatch = "CRC";
+      else if (packed != e->packed || size != e->size) mismatch = "sizes";
+    }
+    if (!mismatch.empty())
+      return Fail(why, "can be read in two ways: the local header of " + Label(*e) + " gives another " + mismatch +
+                           " than its central directory");
+    e->data = e->offset + kLocalSize + nameLength + extraLength;
+    if (e->packed > dirOffset_ - e->data) return Fail(why, "is damaged: " + Label(*e) + " runs into its central directory");
+    at = e->data + e->packed;
+    before = e;
   }
   if (!follows(dirOffset_)) return Fail(why, "is damaged: it holds data its central directory does not list");
   return true;
@@ -291,28 +445,40 @@ bool Archive::CheckLayout(std::string* why) {
 
 // Refuses what cannot be unpacked, on what the directory says, before anything is written.
 bool Archive::CheckEntries(std::string* why) {
-  std::set<std::string> files, folders;
+  if (entries_.empty()) return Fail(why, "is empty: it holds nothing to install");
+  PathTree<PathUse> tree;
   for (auto& e : entries_) {
-    const std::string name = platform::PrintableText(e.name);
-    if (e.flags & 1) return Fail(why, "is encrypted (" + name + "), and encrypted archives cannot be installed");
+    if (e.flags & 1) return Fail(why, "is encrypted (" + Label(e) + "), and encrypted archives cannot be installed");
     if (e.method != 0 && e.method != 8)
-      return Fail(why, "uses compression method " + std::to_string(e.method) + " (" + MethodName(e.method) + ") for " + name +
-                           ", which cannot be unpacked: only stored and deflated entries can");
-    if (!IsUtf8(e.name) || e.name.find('\0') != std::string::npos) return Fail(why, "has an entry name that is not UTF-8: " + name);
-    const auto relative = RelativeEntryPath(e.name);
-    if (!relative) return Fail(why, "names a file outside its folder: " + name);
+      return Fail(why, "uses compression method " + std::to_string(e.method) + " (" + MethodName(e.method) + ") for " +
+                           Label(e) + ", which cannot be unpacked: only stored and deflated entries can");
+    if (!IsUtf8(e.name) || e.name.find('\0') != std::string::npos)
+      return Fail(why, "cannot be installed: " + Label(e) + " has a name that is not UTF-8");
+    std::string reason;
+    const auto relative = EntryPath(e.name, e.host, &reason);
+    if (!relative) return Fail(why, "cannot be installed: " + Label(e) + " " + reason);
     e.path = *relative;
     if (e.path.empty()) {
-      if (!e.folder) return Fail(why, "names a file outside its folder: " + name);
+      if (!e.folder) return Fail(why, "cannot be installed: " + Label(e) + " names no file");
       continue;
     }
-    if (!e.folder && !files.insert(e.path).second) return Fail(why, "holds " + platform::PrintableText(e.path) + " twice");
-    for (size_t slash = e.path.find('/'); slash != std::string::npos; slash = e.path.find('/', slash + 1))
-      folders.insert(e.path.substr(0, slash));
-    if (e.folder) folders.insert(e.path);
+    // Every folder on the way, and the entry itself: a name is a file once, or a folder.
+    const Entry* clash = nullptr;
+    const size_t leaf = tree.Walk(e.path, [&](size_t node, size_t end) {
+      if (end == e.path.size() && !e.folder) return true;
+      if (!clash && tree[node].file) clash = tree[node].file;
+      if (!tree[node].folder) tree[node].folder = &e;
+      return true;
+    });
+    if (clash)
+      return Fail(why, "cannot be installed: " + Label(e) + " puts a folder where " + Label(*clash) + " puts a file");
+    if (e.folder) continue;
+    if (const Entry* other = tree[leaf].file)
+      return Fail(why, "cannot be installed: " + Label(e) + " names the same file as " + Label(*other));
+    if (const Entry* other = tree[leaf].folder)
+      return Fail(why, "cannot be installed: " + Label(e) + " puts a file where " + Label(*other) + " puts a folder");
+    tree[leaf].file = &e;
   }
-  for (const auto& folder : folders)
-    if (files.count(folder)) return Fail(why, "holds " + platform::PrintableText(folder) + " both as a file and as a folder");
   return true;
 }
 
@@ -323,29 +489,7 @@ bool Archive::Open(const std::string& path, std::string* why) {
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return Fail(why, "cannot be opened: " + std::string(std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return Fail(why, "is not a file");
   size_ = static_cast<uint64_t>(st.st_size);
-  if (!ReadDirectory(why) || !CheckLayout(why) || !CheckEntries(why)) return false;
-  const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  int code = 0;
-  zip_ = copy < 0 ? nullptr : zip_fdopen(copy, ZIP_RDONLY, &code);
-  if (!zip_) {
-    if (copy >= 0) ::close(copy);
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return Fail(why, "is damaged: " + text);
-  }
-  // libzip reads the same directory again; where the two readings differ, the archive is ambiguous.
-  if (zip_get_num_entries(zip_, 0) != static_cast<zip_int64_t>(entries_.size()))
-    return Fail(why, "is damaged: its central directory cannot be read whole");
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    zip_stat_t st2;
-    zip_stat_init(&st2);
-    if (zip_stat_index(zip_, i, ZIP_FL_ENC_RAW, &st2) != 0 || !st2.name || entries_[i].name != st2.name ||
-        st2.size != entries_[i].size || st2.comp_size != entries_[i].packed)
-      return Fail(why, "is damaged: its central directory cannot be read whole");
-  }
-  return true;
+  return FindEnd(why) && ReadDirectory(why) && CheckLayout(why) && CheckEntries(why);
 }
 
 // The folder `path` below the staging folder, made (0755, whatever the umask) where missing, each
@@ -393,39 +537,74 @@ class Folders {
   std::string path_;
 };
 
-// Copies entry `index` into the new file `fd`, refusing data past the declared size.
-bool Archive::WriteEntry(size_t index, int fd, std::vector<char>& buffer, std::string* why) {
-  const Entry& e = entries_[index];
-  const std::string name = platform::PrintableText(e.name);
-  zip_file_t* file = zip_fopen_index(zip_, index, 0);
-  if (!file) return Fail(why, "is damaged: " + name + ": " + zip_strerror(zip_));
+// Copies the entry into the new file `fd` from where the checks found its data: stored bytes as
+// they are, deflated ones inflated, refusing data past the declared size, short of it or with
+// another CRC than the directory gives (empty entries too).
+bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in, std::vector<unsigned char>& out,
+                         std::string* why) {
+  const std::string label = Label(e);
   uint64_t written = 0;
-  bool ok = true;
-  while (ok) {
-    const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
-    if (n < 0) {
-      ok = Fail(why, "is damaged: " + name + ": " + zip_file_strerror(file));
-      break;
-    }
-    if (n == 0) break;
-    if (static_cast<uint64_t>(n) > e.size - written) {
-      ok = Fail(why, "is damaged: " + name + " unpacks to more than the " + std::to_string(e.size) + " bytes it declares");
-      break;
-    }
-    for (zip_int64_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+  uint32_t crc = Crc32(nullptr, 0);
+  const auto emit = [&](const unsigned char* data, size_t n) {
+    if (n > e.size - written)
+      return Fail(why, "is damaged: " + label + " unpacks to more than the " + std::to_string(e.size) + " bytes it declares");
+    for (size_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, data + done, n - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w > 0) {
-        done += w;
-        continue;
-      }
-      ok = WriteFailed(why, "writing " + platform::PrintableText(e.path) + ":", w == 0 ? ENOSPC : errno);
+      if (w <= 0) return WriteFailed(why, "writing " + platform::PrintableText(e.path) + ":", w == 0 ? ENOSPC : errno);
+      done += static_cast<size_t>(w);
     }
-    written += static_cast<uint64_t>(n);
+    crc = Crc32(data, n, crc);
+    written += n;
+    return true;
+  };
+  const auto read = [&](uint64_t from, size_t n) {
+    errno = 0;
+    if (ReadAt(fd_, e.data + from, in, n)) return true;
+    return Fail(why, "cannot be read: " + std::string(errno ? std::strerror(errno) : "it became shorter"));
+  };
+  if (e.method == 0) {
+    for (uint64_t from = 0; from < e.packed;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(e.packed - from, in.capacity()));
+      if (!read(from, n) || !emit(in.data(), n)) return false;
+      from += n;
+    }
+  } else {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return Fail(why, "cannot be unpacked: out of memory");
+    int result = Z_OK;
+    bool ok = true;
+    for (uint64_t from = 0; ok && result != Z_STREAM_END;) {
+      if (z.avail_in == 0) {
+        if (from == e.packed) {
+          ok = Fail(why, "is damaged: " + label + " ends before its deflated data does");
+          break;
+        }
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(e.packed - from, in.capacity()));
+        if (!(ok = read(from, n))) break;
+        from += n;
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(n);
+      }
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      result = inflate(&z, Z_NO_FLUSH);
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+        ok = Fail(why, "is damaged: " + label + " does not hold valid deflated data");
+        break;
+      }
+      ok = emit(out.data(), out.size() - z.avail_out);
+      if (ok && result == Z_STREAM_END && (z.avail_in != 0 || from != e.packed))
+        ok = Fail(why, "is damaged: " + label + " holds more than its deflated data");
+    }
+    inflateEnd(&z);
+    if (!ok) return false;
   }
-  if (zip_fclose(file) != 0 && ok) ok = Fail(why, "is damaged: " + name + ": " + zip_strerror(zip_));
-  if (ok && written != e.size) ok = Fail(why, "is damaged: " + name + " is shorter than it declares");
-  return ok;
+  if (written != e.size) return Fail(why, "is damaged: " + label + " is shorter than it declares");
+  if (crc != e.crc)
+    return Fail(why, "is damaged: " + label + " fails its CRC check (its data gives " + Hex32(crc) + ", it declares " +
+                         Hex32(e.crc) + ")");
+  return true;
 }
 
 bool Archive::UnpackAt(int folderFd, const std::string& folderName, std::vector<UnpackedEntry>* unpacked, std::string* why) {
@@ -451,7 +630,8 @@ bool Archive::UnpackAt(int folderFd, const std::string& folderName, std::vector<
                          " entries, and only " + std::to_string(freeFiles) + " more files can be made there");
 
   Folders folders(folderFd);
-  std::vector<char> buffer(256 * 1024);
+  std::vector<unsigned char> in, out(256 * 1024);
+  in.reserve(256 * 1024);
   const size_t total = entries_.size();
   for (size_t k = 0; k < total; ++k) {
     if (k % 5 == 0) ReportStatus(L"", static_cast<unsigned char>(k * 100.0 / total), false);
@@ -472,7 +652,7 @@ bool Archive::UnpackAt(int folderFd, const std::string& folderName, std::vector<
       if (fd >= 0) ::close(fd);
       return WriteFailed(why, "making " + platform::PrintableText(e.path) + ":", error);
     }
-    bool ok = WriteEntry(k, fd, buffer, why);
+    bool ok = WriteEntry(e, fd, in, out, why);
     if (::close(fd) != 0 && ok) ok = WriteFailed(why, "writing " + platform::PrintableText(e.path) + ":", errno);
     if (!ok) return false;
     unpacked->push_back({e.path, false, e.mode});

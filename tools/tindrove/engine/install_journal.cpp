@@ -1,5 +1,6 @@
 #include "engine/install_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,11 +14,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include <wx/log.h>
 
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
+#include "engine/path_tree.h"
 #include "platform/elevation.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
@@ -177,6 +180,82 @@ bool MakeBelow(int base, const std::string& relative, mode_t mode) {
     at = end + 1;
   }
   return fd.Valid();
+}
+
+// Makes the missing folders of `relative` below the install folder `base`, 0755 whatever the
+// umask; a folder that is there is opened as OpenBelow opens it. False with errno.
+bool MakeInstallFolders(int base, const std::string& relative) {
+  Fd fd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+  for (size_t at = 0; fd.Valid() && at < relative.size();) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(at, end - at);
+    const bool made = ::mkdirat(fd.Get(), name.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return false;
+    Fd next = OpenFolderAt(fd.Get(), name, !made);
+    if (made && next.Valid() && ::fchmod(next.Get(), 0755) != 0) return false;
+    fd = std::move(next);
+    at = end + 1;
+  }
+  return fd.Valid();
+}
+
+// The subfolders of an open folder, by name; links are not folders here.
+std::vector<std::string> Subfolders(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!dir) {
+    if (copy >= 0) ::close(copy);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name != "." && name != ".." && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Removes the folder `path` below `base` with the empty folders below it, deepest first, never
+// following a link; a folder that holds anything else stays. One descriptor at a time, going up
+// through "..", which must still be the folder it was reached from: however deep the folders
+// lie, the work grows with their number.
+void RemoveEmptyFolders(int base, const std::string& path) {
+  struct Level {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+    std::vector<std::string> below;
+    size_t next = 0;
+  };
+  Fd current = OpenBelow(base, Parent(path), true);
+  struct stat st {};
+  if (!current.Valid() || ::fstat(current.Get(), &st) != 0) return;
+  std::vector<Level> levels;
+  levels.push_back({std::string(), st.st_dev, st.st_ino, {Leaf(path)}});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.below.size()) {
+      const std::string name = level.below[level.next++];
+      Fd below = OpenFolderAt(current.Get(), name, false);
+      if (!below.Valid() || ::fstat(below.Get(), &st) != 0) continue;
+      levels.push_back({name, st.st_dev, st.st_ino, Subfolders(below.Get())});
+      current = std::move(below);
+      continue;
+    }
+    if (levels.size() == 1) break;  // back where it began
+    const std::string name = level.name;
+    levels.pop_back();
+    Fd up(::openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!up.Valid() || ::fstat(up.Get(), &st) != 0 || st.st_dev != levels.back().device || st.st_ino != levels.back().inode)
+      return;
+    ::unlinkat(up.Get(), name.c_str(), AT_REMOVEDIR);
+    current = std::move(up);
+  }
 }
 
 // Whether nothing stands at `path` below `base` (links are looked at, not followed).
@@ -470,10 +549,7 @@ bool Undo(const Stage& stage, const Journal& journal, std::string* error) {
       return false;
     }
   }
-  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
-    const Fd parent = OpenBelow(stage.folder, Parent(*it), true);
-    if (parent.Valid()) ::unlinkat(parent.Get(), Leaf(*it).c_str(), AT_REMOVEDIR);
-  }
+  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) RemoveEmptyFolders(stage.folder, *it);
   return true;
 }
 
@@ -1085,7 +1161,8 @@ void InstallTransaction::RecordModule(const std::wstring& app, const std::wstrin
   module_ = {app, module, version};
 }
 
-bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::string>& folders) {
+bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::string>& folders,
+                              std::vector<std::string>& made) {
   struct stat st {};
   if (::fstat(stage_fd_, &st) != 0) {
     Fail(Why("read", root_));
@@ -1093,82 +1170,112 @@ bool InstallTransaction::Plan(std::vector<Change>& changes, std::vector<std::str
   }
   const dev_t device = st.st_dev;
 
-  std::set<std::string> files, parents;
-  for (const auto& folder : folders_)
-    for (std::string path = folder; !path.empty(); path = Parent(path)) parents.insert(path);
+  // Every name as a tree of parts: a name that is both a file and a folder, or comes twice, is
+  // found in time that grows with the names' length, however deep they go.
+  struct Node {
+    bool file = false, folder = false;
+  };
+  PathTree<Node> nodes;
+  auto add = [&](const std::string& path, bool file) {
+    bool ok = true;
+    const size_t first = std::min(path.find('/'), path.size());  // where the top-level name ends
+    nodes.Walk(path, [&](size_t node, size_t end) {
+      const bool leaf = file && end == path.size();
+      if (!leaf && end == first && path.rfind(kStagePrefix, 0) == 0) {
+        Fail("the archive holds " + Shown(path.substr(0, end)) + " both as a file and as a folder");
+        return ok = false;
+      }
+      if (leaf && nodes[node].file) {
+        Fail("the archive holds " + Shown(path) + " more than once");
+        return ok = false;
+      }
+      (leaf ? nodes[node].file : nodes[node].folder) = true;
+      if (nodes[node].file && nodes[node].folder) {
+        Fail("the archive holds " + Shown(path.substr(0, end)) + " both as a file and as a folder");
+        return ok = false;
+      }
+      return true;
+    });
+    return ok;
+  };
+  // The folder each name needs, once each; every folder of the install lies on the way to one.
+  std::vector<std::string> needed;
+  std::unordered_set<std::string> seen;
   auto addFile = [&](const std::string& path) {
     if (!IsBelow(path)) {
       Fail("the archive holds " + Shown(path) + ", a name outside its folder");
-      return false;
-    }
-    if (!files.insert(path).second) {
-      Fail("the archive holds " + Shown(path) + " more than once");
       return false;
     }
     if (path.rfind(kStagePrefix, 0) == 0) {
       Fail("the archive holds " + Shown(path) + ", a name the installer keeps for itself");
       return false;
     }
-    for (std::string parent = Parent(path); !parent.empty(); parent = Parent(parent)) parents.insert(parent);
+    if (!add(path, true)) return false;
+    if (std::string parent = Parent(path); !parent.empty() && seen.insert(parent).second) needed.push_back(std::move(parent));
     return true;
   };
   for (const auto& [path, mode] : puts_)
     if (!addFile(path)) return false;
   for (const auto& path : removes_)
     if (!addFile(path)) return false;
-
-  // Parents sort before their children. A folder the install reaches on another file system than
-  // the staging folder that covers it gets its own staging folder there, so that each move is one
-  // rename that cannot be cut in half.
-  std::map<std::string, dev_t> devices;  // of the folders with a staging folder of their own
-  auto coveringDevice = [&](const std::string& folder) {
-    for (std::string up = Parent(folder); !up.empty(); up = Parent(up))
-      if (const auto found = devices.find(up); found != devices.end()) return found->second;
-    return device;
-  };
-  std::vector<std::string> elsewhere;
-  for (const auto& folder : parents) {
+  for (const auto& folder : folders_) {
     if (!IsBelow(folder)) {
       Fail("the archive holds " + Shown(folder) + ", a name outside its folder");
       return false;
     }
-    if (files.count(folder) || folder.rfind(kStagePrefix, 0) == 0) {
-      Fail("the archive holds " + Shown(folder) + " both as a file and as a folder");
-      return false;
-    }
-    const std::string path = folder_ + "/" + folder;
-    const Fd parent = OpenBelow(folder_fd_, Parent(folder), true);
-    if (!parent.Valid() && errno == ENOENT) {
-      folders.push_back(folder);
-      continue;
-    }
-    if (!parent.Valid() || ::fstatat(parent.Get(), Leaf(folder).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (parent.Valid() && errno == ENOENT) {
-        folders.push_back(folder);
-        continue;
-      }
-      Fail(Why("read", path));
-      return false;
-    }
-    const bool link = S_ISLNK(st.st_mode);
-    if (link || S_ISDIR(st.st_mode)) {
-      const Fd opened = OpenFolderAt(parent.Get(), Leaf(folder), true);
-      if (!opened.Valid() || ::fstat(opened.Get(), &st) != 0) {
-        Fail(link ? Shown(path) + (IsRoot() ? " is a link that leads nowhere, or to a folder other users can change"
-                                           : " is a link that leads nowhere")
-                  : Why("open", path));
+    if (!add(folder, false)) return false;
+    if (seen.insert(folder).second) needed.push_back(folder);
+  }
+
+  // Each needed folder walked down from the install folder: a missing one is made by the install
+  // (the first missing folder of the way goes into the journal; the roll-back removes it with
+  // the empty folders below it). A folder the install reaches on another file system than the
+  // staging folder that covers it gets its own staging folder there, so that each move is one
+  // rename that cannot be cut in half.
+  std::set<std::string> tops, others;
+  std::vector<std::string> elsewhere;
+  for (const auto& path : needed) {
+    Fd at(::fcntl(folder_fd_, F_DUPFD_CLOEXEC, 0));
+    dev_t covering = device;
+    for (size_t start = 0; start < path.size();) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      const std::string name = path.substr(start, end - start);
+      if (!at.Valid() || ::fstatat(at.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (at.Valid() && errno == ENOENT) {
+          if (std::string top = path.substr(0, end); tops.insert(top).second) folders.push_back(std::move(top));
+          made.push_back(path);
+          break;
+        }
+        Fail(Why("read", folder_ + "/" + path.substr(0, end)));
         return false;
       }
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      Fail(Shown(path) + " is not a folder, and the archive puts files into it");
-      return false;
-    }
-    if (st.st_dev != coveringDevice(folder)) {
-      devices[folder] = st.st_dev;
-      elsewhere.push_back(folder);
+      const bool link = S_ISLNK(st.st_mode);
+      if (link || S_ISDIR(st.st_mode)) {
+        Fd opened = OpenFolderAt(at.Get(), name, true);
+        if (!opened.Valid() || ::fstat(opened.Get(), &st) != 0) {
+          const std::string shown = folder_ + "/" + path.substr(0, end);
+          Fail(link ? Shown(shown) + (IsRoot() ? " is a link that leads nowhere, or to a folder other users can change"
+                                               : " is a link that leads nowhere")
+                    : Why("open", shown));
+          return false;
+        }
+        at = std::move(opened);
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        Fail(Shown(folder_ + "/" + path.substr(0, end)) + " is not a folder, and the archive puts files into it");
+        return false;
+      }
+      if (st.st_dev != covering) {
+        covering = st.st_dev;
+        if (std::string other = path.substr(0, end); others.insert(other).second) elsewhere.push_back(std::move(other));
+      }
+      start = end + 1;
     }
   }
+  // Parents sort before their children.
+  std::sort(elsewhere.begin(), elsewhere.end());
+  std::sort(folders.begin(), folders.end());
   for (const auto& folder : elsewhere)
     if (!MakeElsewhere(folder)) return false;
   if (!elsewhere.empty())
@@ -1255,7 +1362,8 @@ bool InstallTransaction::Commit() {
   }
   std::vector<Change> changes;
   Journal journal;
-  if (!Plan(changes, journal.folders)) return false;
+  std::vector<std::string> made;  // the folders to make, each with its missing parents
+  if (!Plan(changes, journal.folders, made)) return false;
   for (const auto& change : changes) journal.changes.emplace_back(change.kind, change.path);
   journal.module = module_;
   if (journal.module.size() == 3 && (!IsPlainName(journal.module[0]) || !IsPlainName(journal.module[1]))) {
@@ -1274,19 +1382,10 @@ bool InstallTransaction::Commit() {
   // From here on a failure rolls back.
   bool ok = Step("journal");
   if (!ok) why = "stopped after writing the journal";
-  for (size_t i = 0; ok && i < journal.folders.size(); ++i) {
-    const std::string& folder = journal.folders[i];
-    const Fd parent = OpenBelow(folder_fd_, Parent(folder), true);
-    const bool made = parent.Valid() && ::mkdirat(parent.Get(), Leaf(folder).c_str(), 0755) == 0;
-    if (!made && (!parent.Valid() || errno != EEXIST)) {
-      why = Why("create", folder_ + "/" + folder);
+  for (size_t i = 0; ok && i < made.size(); ++i) {
+    if (!MakeInstallFolders(folder_fd_, made[i])) {
+      why = Why("create", folder_ + "/" + made[i]);
       ok = false;
-    } else if (made) {
-      const Fd opened = OpenFolderAt(parent.Get(), Leaf(folder), false);
-      if (!opened.Valid() || ::fchmod(opened.Get(), 0755) != 0) {
-        why = Why("create", folder_ + "/" + folder);
-        ok = false;
-      }
     }
   }
   const Stage stage{folder_fd_, folder_, stage_fd_, stage_name_, new_fd_, old_fd_, elsewhere_};

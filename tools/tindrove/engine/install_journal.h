@@ -68,7 +68,9 @@ class InstallTransaction {
 
  private:
   struct Change;
-  bool Plan(std::vector<Change>& changes, std::vector<std::string>& folders);
+  // The changes in order; the first folder of each new branch (for the journal); the folders to
+  // make, each with the missing folders above it.
+  bool Plan(std::vector<Change>& changes, std::vector<std::string>& folders, std::vector<std::string>& made);
 
   bool MakeStage();
   // Closes the descriptors of every staging folder (the elsewhere ones stay listed).
