@@ -35,6 +35,12 @@ class UpdaterListKeys : public UpdaterWindows {
     server_.SetCheckReply(
         testsupport::Reply::Ok("<update><names>" + std::string(kNames) + "</names>" + offers + "</update>"));
   }
+  // The main window listing Books, Ledger and Reports, every row ticked.
+  bool ShowThreeRows() {
+    OfferOnly(std::string(kBooks) + kLedger + kReports);
+    ShowMain();
+    return form_ && form_->GetSource()->GetRowCount() == 3;
+  }
   gui::SuperList* List() const { return form_->GetControl<gui::SuperList>("LST_UPDATES"); }
   gui::SuperListBox* Body() const { return List()->GetListBox(); }
   gui::ThinContainerListBox* Cells() const { return Body()->GetCellContainer(); }
@@ -148,9 +154,7 @@ TEST_F(UpdaterListKeys, ReturnInTheListMovesTheRowAndInstallsNothing) {
 // Every way of making a row current shows that row's details: Tab, Return, Shift+Tab, the arrow
 // keys, a click and a sort by a column's title.
 TEST_F(UpdaterListKeys, TheDetailsFollowTheHighlightedRowWhateverMovesIt) {
-  OfferOnly(std::string(kBooks) + kLedger + kReports);
-  ShowMain();
-  ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+  ASSERT_TRUE(ShowThreeRows());
   ASSERT_TRUE(StartAt(0));
   // The shown order, by the "Update" column.
   auto firstShown = [&] { return form_->GetSource()->GetStringByName(L"name", 0); };
@@ -246,6 +250,7 @@ TEST_F(UpdaterListKeys, ReturnNeverInstallsHoweverTheListGotTheFocus) {
            });
          }, true);
          wxMessageBox("Updates were successfully installed", "Vostrel Update", wxOK | wxICON_INFORMATION);
+         testsupport::TakeShownDialogs();
          return boxHadFocus && EnterBy([] {});
        }},
       {"after a check refills the list", [this] {
@@ -258,9 +263,7 @@ TEST_F(UpdaterListKeys, ReturnNeverInstallsHoweverTheListGotTheFocus) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
-    OfferOnly(std::string(kBooks) + kLedger + kReports);
-    ShowMain();
-    ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+    ASSERT_TRUE(ShowThreeRows());
     bool pastEnd = false;
     List()->Bind(gui::EVT_SUPERLIST_PAST_END(), [&](gui::SuperListEvent& event) {
       pastEnd = true;
@@ -302,9 +305,7 @@ TEST_F(UpdaterListKeys, ReturnNeverInstallsHoweverTheListGotTheFocus) {
 // Shift+Tab moves up a row from the highlighted row the list was entered at, and leaves the list
 // only from its first row.
 TEST_F(UpdaterListKeys, ShiftTabFromTheLastRowMovesUpARow) {
-  OfferOnly(std::string(kBooks) + kLedger + kReports);
-  ShowMain();
-  ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+  ASSERT_TRUE(ShowThreeRows());
   ASSERT_TRUE(StartAt(0));
   sim_.Char(WXK_TAB);
   sim_.Char(WXK_TAB);

@@ -461,10 +461,13 @@ void SuperListBox::FocusHighlightedCell() {
   if (container_->GetFocusRow() != -1 || HasMultipleSelection()) return;
   const int rows = GetSourceRowCount();
   if (rows <= 0) return;
-  int row = GetSelection();
+  const int highlighted = GetSelection();
+  int row = highlighted;
   if (row < 0 || row >= rows) row = static_cast<int>(GetVisibleRowsBegin());
   if (row < 0 || row >= rows) row = 0;
   if (!FocusEditableCellOf(row, EditableFields())) FocusFirstEditableCell();
+  // A row that became highlighted here is reported, as the keys report the rows they reach.
+  if (GetSelection() != highlighted && GetSelection() >= 0) ReportSelection(GetSelection(), true);
 }
 
 void SuperListBox::FocusCell(int row, int fieldId) {
