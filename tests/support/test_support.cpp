@@ -39,6 +39,7 @@ int& Answer() {
 struct RunningDialog {
   std::wstring title;
   std::function<void(wxDialog&)> entered;
+  bool message_boxes = false;
 };
 std::vector<RunningDialog>& RunningDialogs() {
   static std::vector<RunningDialog> running;
@@ -62,7 +63,7 @@ class RecordingHook : public wxModalDialogHook {
       std::lock_guard<std::mutex> lock(DialogMutex());
       Shown().push_back(d);
       const auto found = FindRunning(d.caption);
-      if (box || found == RunningDialogs().end()) return Answer();
+      if (found == RunningDialogs().end() || (box && !found->message_boxes)) return Answer();
       entered = found->entered;
     }
     if (entered) entered(*dialog);
@@ -87,9 +88,10 @@ std::vector<ShownDialog> TakeShownDialogs() {
 
 void SetDialogAnswer(int id) { Answer() = id; }
 
-LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered) : title_(title) {
+LetDialogRun::LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered, bool messageBoxes)
+    : title_(title) {
   std::lock_guard<std::mutex> lock(DialogMutex());
-  RunningDialogs().push_back({title, std::move(entered)});
+  RunningDialogs().push_back({title, std::move(entered), messageBoxes});
 }
 
 LetDialogRun::~LetDialogRun() {

@@ -26,10 +26,12 @@ void SetDialogAnswer(int id);
 // While it lives, a modal dialog with this title that is not a message box runs its own loop
 // instead of being answered; it is recorded all the same, and message boxes shown from inside it
 // are still answered. entered runs as the loop is about to start: the test drives the dialog
-// from there (through the dialog's CallAfter, which runs inside the loop).
+// from there (through the dialog's CallAfter, which runs inside the loop). With messageBoxes,
+// message boxes of this caption run too.
 class LetDialogRun {
  public:
-  explicit LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered = {});
+  explicit LetDialogRun(const std::wstring& title, std::function<void(wxDialog&)> entered = {},
+                        bool messageBoxes = false);
   ~LetDialogRun();
   LetDialogRun(const LetDialogRun&) = delete;
   LetDialogRun& operator=(const LetDialogRun&) = delete;

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <functional>
 #include <set>
 
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
+#include "gui/base/form_events.h"
 #include "gui/base/list_events.h"
 #include "gui/list/list_cells.h"
 #include "updater_windows_fixture.h"
@@ -30,6 +34,12 @@ class UpdaterListKeys : public UpdaterWindows {
   void OfferOnly(const std::string& offers) {
     server_.SetCheckReply(
         testsupport::Reply::Ok("<update><names>" + std::string(kNames) + "</names>" + offers + "</update>"));
+  }
+  // The main window listing Books, Ledger and Reports, every row ticked.
+  bool ShowThreeRows() {
+    OfferOnly(std::string(kBooks) + kLedger + kReports);
+    ShowMain();
+    return form_ && form_->GetSource()->GetRowCount() == 3;
   }
   gui::SuperList* List() const { return form_->GetControl<gui::SuperList>("LST_UPDATES"); }
   gui::SuperListBox* Body() const { return List()->GetListBox(); }
@@ -59,6 +69,25 @@ class UpdaterListKeys : public UpdaterWindows {
     const std::vector<int> widths = Body()->GetColumnWidths();
     const int x = Body()->GetGutterWidth() + widths[0] + widths[1] + widths[2] / 2;
     return Body()->ClientToScreen(wxPoint(x, Body()->GetRowTop(row) + Body()->GetRowHeight() / 2));
+  }
+  // The middle of a row's tick box on the screen.
+  wxPoint TickOnScreen(int row) const {
+    const int x = Body()->GetGutterWidth() + Body()->GetColumnWidths()[0] / 2;
+    return Body()->ClientToScreen(wxPoint(x, Body()->GetRowTop(row) + Body()->GetRowHeight() / 2));
+  }
+  void Click(const wxPoint& at) {
+    sim_.MouseMove(at);
+    sim_.MouseClick();
+  }
+  // Presses the key and waits until the focus has left the list.
+  bool LeaveBy(int key, int modifiers) {
+    sim_.Char(key, modifiers);
+    return YieldUntil([&] { return wxWindow::FindFocus() != Body() && wxWindow::FindFocus(); }, 10);
+  }
+  // Presses the key, or clicks, and waits until the list holds the focus.
+  bool EnterBy(const std::function<void()>& act) {
+    act();
+    return YieldUntil([&] { return wxWindow::FindFocus() == Body(); }, 10);
   }
   // The middle of a column's title in the header, on the screen.
   wxPoint TitleOnScreen(size_t column) const {
@@ -125,9 +154,7 @@ TEST_F(UpdaterListKeys, ReturnInTheListMovesTheRowAndInstallsNothing) {
 // Every way of making a row current shows that row's details: Tab, Return, Shift+Tab, the arrow
 // keys, a click and a sort by a column's title.
 TEST_F(UpdaterListKeys, TheDetailsFollowTheHighlightedRowWhateverMovesIt) {
-  OfferOnly(std::string(kBooks) + kLedger + kReports);
-  ShowMain();
-  ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+  ASSERT_TRUE(ShowThreeRows());
   ASSERT_TRUE(StartAt(0));
   // The shown order, by the "Update" column.
   auto firstShown = [&] { return form_->GetSource()->GetStringByName(L"name", 0); };
@@ -168,6 +195,132 @@ TEST_F(UpdaterListKeys, TheDetailsFollowTheHighlightedRowWhateverMovesIt) {
   }
   EXPECT_EQ(HighlightedDetails(), "Monthly summary.");
   Screenshot("updater-details-follow");
+  EXPECT_TRUE(Fetched().empty());
+}
+
+// However the list got the keyboard focus, Return is the list's own: it moves the highlighted
+// row on (or reports the end of the list) and never presses Install, the window's default button.
+TEST_F(UpdaterListKeys, ReturnNeverInstallsHoweverTheListGotTheFocus) {
+  const struct {
+    const char* what;
+    std::function<bool()> enter;  // gives the list the focus the way named
+  } ways[] = {
+      {"Shift+Tab out, Tab back in", [this] {
+         return StartAt(0) && LeaveBy(WXK_TAB, wxMOD_SHIFT) && EnterBy([&] { sim_.Char(WXK_TAB); });
+       }},
+      {"Tab past the end, Shift+Tab back in", [this] {
+         if (!StartAt(0)) return false;
+         sim_.Char(WXK_TAB);
+         sim_.Char(WXK_TAB);
+         return LeaveBy(WXK_TAB, 0) && EnterBy([&] { sim_.Char(WXK_TAB, wxMOD_SHIFT); });
+       }},
+      {"a click on a row's text", [this] {
+         return Focus(Control("BTN_CHECK")) && EnterBy([&] { Click(RowOnScreen(1)); });
+       }},
+      {"a click on a row's tick", [this] {
+         return Focus(Control("BTN_CHECK")) && EnterBy([&] { Click(TickOnScreen(1)); });
+       }},
+      {"a click on the header", [this] {
+         return Focus(Control("BTN_CHECK")) && EnterBy([&] { Click(TitleOnScreen(2)); });
+       }},
+      {"at start", [this] {
+         // The keys go to the window under the pointer (no window manager).
+         sim_.MouseMove(RowOnScreen(2) + wxPoint(0, 3 * Body()->GetRowHeight()));
+         return EnterBy([] {});
+       }},
+      {"after a message box closes", [this] {
+         if (!StartAt(1)) return false;
+         // The box takes the focus away from the main window; closing it gives the focus back.
+         bool boxHadFocus = false;
+         auto kills = std::make_shared<int>(0);
+         Body()->Bind(wxEVT_KILL_FOCUS, [kills](wxFocusEvent& event) {
+           ++*kills;
+           event.Skip();
+         });
+         // The box opens over the middle of the main window, where the pointer (and so the keys,
+         // without a window manager) is; Return answers OK.
+         wxWindow* main = form_->GetWindow();
+         sim_.MouseMove(main->GetScreenPosition() + main->GetSize() / 2);
+         testsupport::LetDialogRun run(L"Vostrel Update", [&](wxDialog& box) {
+           wxTheApp->CallAfter([&] {
+             // A window manager gives the new box the focus.
+             box.Raise();
+             boxHadFocus = YieldUntil([&] { return *kills > 0; }, 10);
+             sim_.Char(WXK_RETURN);
+           });
+         }, true);
+         wxMessageBox("Updates were successfully installed", "Vostrel Update", wxOK | wxICON_INFORMATION);
+         testsupport::TakeShownDialogs();
+         return boxHadFocus && EnterBy([] {});
+       }},
+      {"after a check refills the list", [this] {
+         if (!StartAt(1)) return false;
+         // As the end of an install run checks again.
+         gui::ClickEvent check("BTN_CHECK", wxString());
+         form_->OnClick(check);
+         return EnterBy([] {});
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(ShowThreeRows());
+    bool pastEnd = false;
+    List()->Bind(gui::EVT_SUPERLIST_PAST_END(), [&](gui::SuperListEvent& event) {
+      pastEnd = true;
+      event.Skip();
+    });
+    ASSERT_TRUE(way.enter()) << "the list did not get the focus";
+    const int highlighted = Body()->GetSelection();
+    const size_t requestsBefore = server_.Requests().size();
+    // The key's release reaches the list once its press has been handled, Install or not.
+    auto released = std::make_shared<bool>(false);
+    Body()->Bind(wxEVT_KEY_UP, [released](wxKeyEvent& event) {
+      *released = *released || event.GetKeyCode() == WXK_RETURN;
+      event.Skip();
+    });
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(YieldUntil([&] { return *released; }, 10)) << "the list never saw Return";
+    wxTheApp->Yield(true);
+    const bool installed = !form_->IsEnabled("BTN_EXIT");
+    EXPECT_FALSE(installed) << "Return pressed Install";
+    if (installed) {
+      EXPECT_TRUE(YieldUntil([&] { return form_->IsEnabled("BTN_EXIT"); }));
+      testsupport::TakeShownDialogs();
+    }
+    EXPECT_EQ(Fetched(requestsBefore), std::vector<std::string>()) << "Return downloaded updates";
+    EXPECT_EQ(Label("LBL_STATUS"), "Updates available");
+    EXPECT_EQ(wxWindow::FindFocus(), Body());
+    // The row after the highlighted one, or the last row, which reports the end.
+    if (highlighted < 2) {
+      EXPECT_EQ(Cells()->GetFocusRow(), highlighted + 1);
+    } else {
+      EXPECT_TRUE(pastEnd);
+    }
+    if (std::string(way.what) == "Shift+Tab out, Tab back in") Screenshot("updater-return-after-tab-back");
+    form_->GetWindow()->Destroy();
+    Flush();
+  }
+}
+
+// Shift+Tab moves up a row from the highlighted row the list was entered at, and leaves the list
+// only from its first row.
+TEST_F(UpdaterListKeys, ShiftTabFromTheLastRowMovesUpARow) {
+  ASSERT_TRUE(ShowThreeRows());
+  ASSERT_TRUE(StartAt(0));
+  sim_.Char(WXK_TAB);
+  sim_.Char(WXK_TAB);
+  ASSERT_TRUE(LeaveBy(WXK_TAB, 0));
+  ASSERT_TRUE(EnterBy([&] { sim_.Char(WXK_TAB, wxMOD_SHIFT); }));
+  EXPECT_EQ(Body()->GetSelection(), 2);
+  for (int row : {1, 0}) {
+    sim_.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(YieldUntil([&] { return Body()->GetSelection() == row || wxWindow::FindFocus() != Body(); }, 10));
+    EXPECT_EQ(wxWindow::FindFocus(), Body()) << "Shift+Tab left the list for row " << row;
+    EXPECT_EQ(Body()->GetSelection(), row);
+    EXPECT_EQ(Cells()->GetFocusRow(), row);
+  }
+  Screenshot("updater-shift-tab-up");
+  EXPECT_TRUE(LeaveBy(WXK_TAB, wxMOD_SHIFT)) << "Shift+Tab from the first row stays in the list";
   EXPECT_TRUE(Fetched().empty());
 }
 

@@ -19,6 +19,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
+#include <wx/uiaction.h>
 #include <wx/mstream.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -432,6 +433,40 @@ TEST_F(UpdaterScreenshots, LargeTextWindow) {
     const wxRect area(window->ScreenToClient(button->GetScreenPosition()), button->GetSize());
     EXPECT_GT(DarkPixels(shot, area), 15) << control;
   }
+
+  // A check the server fails (a click on Check): the status line shows the whole reason, wrapped
+  // inside the window.
+  server_.SetFailure(testsupport::Reply::Status(500));
+  wxWindow* check = form->FindWindowByName("BTN_CHECK");
+  wxUIActionSimulator sim;
+  sim.MouseMove(check->ClientToScreen(wxPoint(check->GetClientSize().x / 2, check->GetClientSize().y / 2)));
+  sim.MouseClick();
+  ASSERT_TRUE(YieldUntil([&] { return form->GetValue("LBL_STATUS").StartsWith("Error retrieving updates: "); }, 10));
+  const wxImage failed = Capture(window, std::string("main-window-") + name + "-failed-check");
+  auto* status = form->GetControl<wxStaticText>("LBL_STATUS");
+  wxString shown = status->GetLabel();
+  const wxString lines = shown;
+  shown.Replace("\n", " ");
+  wxString whole = "Error retrieving updates: " + wxString(engine_->last_error).Trim();
+  whole.Replace("\n", " ");
+  EXPECT_EQ(shown, whole) << "the status lost words";
+  const wxRect area(window->ScreenToClient(status->GetScreenPosition()), status->GetSize());
+  EXPECT_LE(area.GetRight(), window->GetClientSize().x - 1) << "the status line runs past the window's edge";
+  EXPECT_LE(area.GetBottom(), window->GetClientSize().y - 1) << "the status line runs past the window's bottom";
+  wxClientDC dc(status);
+  dc.SetFont(status->GetFont());
+  int height = 0;
+  for (const wxString& line : wxSplit(lines, '\n', '\0')) {
+    const wxSize extent = dc.GetTextExtent(line);
+    EXPECT_LE(extent.x, area.width) << "cut: \"" << line << "\"";
+    height += extent.y;
+  }
+  EXPECT_GE(area.height, height) << "the status line is lower than its lines";
+  // The last line is drawn: its text shows in the status line's bottom line.
+  const int lastLine = dc.GetTextExtent("Algy").y;
+  const wxRect bottomLine =
+      wxRect(area.x, area.GetBottom() - lastLine + 1, area.width, lastLine).Intersect(wxRect(failed.GetSize()));
+  EXPECT_GT(DarkPixels(failed, bottomLine), 15);
 }
 
 // Larger desktop text (GTK's "gtk-font-name" at 1.25 times the default and larger, and GDK_SCALE=2)
@@ -446,6 +481,7 @@ TEST_F(UpdaterScreenshots, TheMainWindowCutsNothingUnderLargeText) {
       {"default", nullptr, nullptr},
       {"sans-12.5", "Sans 12.5", nullptr},
       {"sans-16", "Sans 16", nullptr},
+      {"sans-20", "Sans 20", nullptr},
       {"scale-2", nullptr, "2"},
   };
   for (const auto& setting : settings) {

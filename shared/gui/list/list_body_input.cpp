@@ -343,6 +343,9 @@ void SuperListBox::OnKeyEvent(wxKeyEvent& event) {
       ReportSelection(current, true);
     }
   } else if (type == wxEVT_CHAR) {
+    // With editable cells Return is the list's own whatever the cells' state: passed on, it
+    // would press the window's default button.
+    if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && HasEditableField()) event.Skip(false);
     if (wxWindow* panel = GetParent()) {
       wxKeyEvent copy(event);
       copy.SetId(panel->GetId());
@@ -394,6 +397,10 @@ void SuperListBox::OnFocusEvent(wxFocusEvent& event) {
       }
     }
   }
+  // Entered without a cell (a real leave dropped it, or the rows were made again): the keys
+  // start from the highlighted row, so that Return and Tab stay the list's own. A click places
+  // its own cell.
+  if (!container_->IsFocusingWindow() && container_->GetFocusRow() == -1) FocusHighlightedCell();
   if (panel && !panel->GetHelpText().empty()) util::ShowHelpText(panel->GetHelpText().ToStdWstring());
 }
 
@@ -414,9 +421,7 @@ void SuperListBox::OnCommandEnter(wxCommandEvent& event) {
 
 // ---- Focusing cells --------------------------------------------------------------------------
 
-void SuperListBox::FocusFirstEditableCell() {
-  if (container_->GetFocusRow() != -1) return;
-  if (HasMultipleSelection() && GetSelectedCount() > 0) return;
+std::vector<const SuperListField*> SuperListBox::EditableFields() const {
   std::vector<const SuperListField*> candidates;
   for (const SuperListColumn& column : columns_) {
     if (column.flags & kColumnHidden) continue;
@@ -426,18 +431,43 @@ void SuperListBox::FocusFirstEditableCell() {
   }
   std::sort(candidates.begin(), candidates.end(),
             [](const SuperListField* a, const SuperListField* b) { return a->id < b->id; });
-  const int rows = GetSourceRowCount();
-  for (int row = 0; row < rows; ++row) {
-    for (const SuperListField* field : candidates) {
-      ThinControl* control = container_->GetControl(field->GetKey(), row, 0);
-      if (!control) continue;
-      container_->ApplyCellStyle(control, row, 0, nullptr);
-      if (!control->read_only) {
-        FocusCell(row, field->id);
-        return;
-      }
+  return candidates;
+}
+
+bool SuperListBox::FocusEditableCellOf(int row, const std::vector<const SuperListField*>& candidates) {
+  for (const SuperListField* field : candidates) {
+    ThinControl* control = container_->GetControl(field->GetKey(), row, 0);
+    if (!control) continue;
+    container_->ApplyCellStyle(control, row, 0, nullptr);
+    if (!control->read_only) {
+      FocusCell(row, field->id);
+      return true;
     }
   }
+  return false;
+}
+
+void SuperListBox::FocusFirstEditableCell() {
+  if (container_->GetFocusRow() != -1) return;
+  if (HasMultipleSelection() && GetSelectedCount() > 0) return;
+  const std::vector<const SuperListField*> candidates = EditableFields();
+  const int rows = GetSourceRowCount();
+  for (int row = 0; row < rows; ++row) {
+    if (FocusEditableCellOf(row, candidates)) return;
+  }
+}
+
+void SuperListBox::FocusHighlightedCell() {
+  if (container_->GetFocusRow() != -1 || HasMultipleSelection()) return;
+  const int rows = GetSourceRowCount();
+  if (rows <= 0) return;
+  const int highlighted = GetSelection();
+  int row = highlighted;
+  if (row < 0 || row >= rows) row = static_cast<int>(GetVisibleRowsBegin());
+  if (row < 0 || row >= rows) row = 0;
+  if (!FocusEditableCellOf(row, EditableFields())) FocusFirstEditableCell();
+  // A row that became highlighted here is reported, as the keys report the rows they reach.
+  if (GetSelection() != highlighted && GetSelection() >= 0) ReportSelection(GetSelection(), true);
 }
 
 void SuperListBox::FocusCell(int row, int fieldId) {

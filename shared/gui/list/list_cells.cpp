@@ -386,6 +386,11 @@ void ThinContainerListBox::AfterPastEnd(int rows, int row, const wxString& key) 
   ThinContainer::LeaveByTab(true);
 }
 
+bool ThinContainerListBox::RestoreFocusCell() {
+  body_->FocusHighlightedCell();
+  return GetFocusRow() >= 0;
+}
+
 bool ThinContainerListBox::TabLeaves(bool forward) {
   const wxString key = GetFocusKey();
   if (key.empty()) return false;

@@ -52,6 +52,8 @@ class ThinContainerListBox : public ThinContainer {
   // Forward past the end the focus leaves once the end has been reported, unless a handler of
   // the report moved the focus or added a row.
   void LeaveByTab(bool forward) override;
+  // The highlighted row's first editable cell, as the body chooses it.
+  bool RestoreFocusCell() override;
   // After the report of the end of the row: the row count, the focus row and key it was made with.
   void AfterPastEnd(int rows, int row, const wxString& key);
 

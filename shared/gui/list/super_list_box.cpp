@@ -400,7 +400,9 @@ int SuperListBox::GetRowTop(int row) const {
 }
 
 bool SuperListBox::HasRoomOnScreen() const {
-  return realized_ && GetClientSize().y >= GetRowHeight();
+  // A body made inside a window already shown is realized while wx makes it, before its own
+  // GTKHandleRealized can be called: the drawing window tells either way.
+  return (realized_ || GTKGetDrawingWindow()) && GetClientSize().y >= GetRowHeight();
 }
 
 void SuperListBox::ScrollToPendingRow() {

@@ -102,6 +102,9 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   // Focuses the first editable cell, row by row, when no cell and no multiple selection is set.
   void FocusFirstEditableCell();
   void FocusCell(int row, int fieldId);
+  // Without a focused cell: the first editable cell of the highlighted row (else of the first
+  // visible row), or the first editable cell of the list when that row has none.
+  void FocusHighlightedCell();
   // wxEVT_LISTBOX with extra long 16 through the panel's handler, processed or posted.
   void ReportSelection(int row, bool post);
   // Rows are dragged only with a format; the drop handler receives rows dropped on the body.
@@ -155,6 +158,10 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   void OnCommandEnter(wxCommandEvent& event);
   void OnCellAreaMouse(wxMouseEvent& event);
   void OnGutterMouse(wxMouseEvent& event);
+  // The editable fields of the shown columns, in field-id order.
+  std::vector<const SuperListField*> EditableFields() const;
+  // Focuses the first of the fields editable in the row; whether one was.
+  bool FocusEditableCellOf(int row, const std::vector<const SuperListField*>& candidates);
   // The row under a client y, -1 outside the source's rows.
   int RowAt(int y) const;
   // The row a drag reaches at a client y, scrolling one line at the top and bottom edges.

@@ -75,6 +75,8 @@ void ThinContainer::FocusWindow() {
 
 bool ThinContainer::TabLeaves(bool) { return false; }
 
+bool ThinContainer::RestoreFocusCell() { return focus_.row >= 0; }
+
 void ThinContainer::LeaveByTab(bool forward) {
   if (wxWindow* window = GetWindow())
     window->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
@@ -369,6 +371,9 @@ void ThinContainer::Dispatch(wxKeyEvent& event, bool passOnWithoutFocus) {
 
 void ThinContainer::OnKey(wxKeyEvent& event) {
   const int code = event.GetKeyCode();
+  // The keys that move among the cells start from a cell: without one (the host was entered or
+  // its rows made again) the host chooses one first.
+  if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_TAB) && focus_.row < 0) RestoreFocusCell();
   if (event.GetEventType() == wxEVT_CHAR) {
     if (key_down_acted_) {
       key_down_acted_ = false;

@@ -80,6 +80,9 @@ class ThinContainer : public wxEvtHandler {
   // keyboard focus to the window before or after it then. By default Tab stays among the cells.
   virtual bool TabLeaves(bool forward);
   virtual void LeaveByTab(bool forward);
+  // Gives the keys a focused cell again when the host has none (the focus came back to it, or its
+  // rows were made again); whether a cell has the focus now. By default none is chosen.
+  virtual bool RestoreFocusCell();
 
   // ---- Records and cells ----
   // Makes the records again from GetControlKeys.

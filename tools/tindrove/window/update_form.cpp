@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -178,7 +179,55 @@ void UpdateForm::Relaunch() {
   std::string why = OwnProgramStartError();
   if (why.empty()) why = "it could not be started";
   std::fprintf(stderr, "Vostrel Update: the updater was updated, but its new copy cannot be started: %s\n", why.c_str());
-  SetLabel("LBL_STATUS", L"The updater was updated, but its new copy cannot be started: " + platform::FromUtf8(why));
+  SetStatus(L"The updater was updated, but its new copy cannot be started: " + platform::FromUtf8(why));
+}
+
+// ---- Status line ------------------------------------------------------------------------------
+
+void UpdateForm::SetStatus(const wxString& text) {
+  statusText_ = text;
+  SetLabel("LBL_STATUS", text);
+  FitStatus();
+}
+
+void UpdateForm::WrapStatusToColumn() {
+  auto* status = GetControl<wxStaticText>("LBL_STATUS");
+  if (!status || statusWrapped_) return;
+  statusWrapped_ = true;
+  // The text never widens the window: the line takes its column's width and wraps in it.
+  status->SetWindowStyleFlag(status->GetWindowStyleFlag() | wxST_NO_AUTORESIZE);
+  status->SetMinSize(wxSize(1, -1));
+  status->Bind(wxEVT_SIZE, [this, status](wxSizeEvent& event) {
+    event.Skip();
+    wxSizer* column = status->GetContainingSizer();
+    if (column && column->GetSize().x != statusWidth_ && !statusFitPending_) {
+      statusFitPending_ = true;
+      GetWindow()->CallAfter([alive = wxWeakRef<UpdateForm>(this)] {
+        if (!alive) return;
+        alive->statusFitPending_ = false;
+        alive->FitStatus();
+      });
+    }
+  });
+}
+
+void UpdateForm::FitStatus() {
+  auto* status = GetControl<wxStaticText>("LBL_STATUS");
+  wxWindow* window = GetWindow();
+  if (!status || !window || !status->GetContainingSizer()) return;
+  WrapStatusToColumn();
+  const int width = status->GetContainingSizer()->GetSize().x;
+  if (width <= 0) return;
+  statusWidth_ = width;
+  SetLabel("LBL_STATUS", statusText_);
+  status->Wrap(width);
+  status->InvalidateBestSize();
+  // A taller line takes its room from the list, or the window grows when the list has none left.
+  if (wxSizer* sizer = window->GetSizer()) {
+    const int needed = sizer->GetMinSize().y;
+    if (window->GetClientSize().y < needed) window->SetClientSize(window->GetClientSize().x, needed);
+  }
+  window->Layout();
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
@@ -209,7 +258,7 @@ void UpdateForm::RunCheck() {
   if (!engine) return;
   // A failure after which the server named other applications is tried once more at once.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    SetValue("LBL_STATUS", "Checking...");
+    SetStatus("Checking...");
     if (GetApplicationNames().empty()) engine->CheckForUpdates({});
     UpdateRequestList requests;
     for (const InstalledApp& app : GetInstalledApps(GetSubkey())) {
@@ -227,7 +276,7 @@ void UpdateForm::RunCheck() {
       break;
     }
     if (attempt == 0 && GetApplicationNames().size() != namesBefore) continue;
-    SetValue("LBL_STATUS", "Error retrieving updates: " + WithoutLineEnds(engine->last_error));
+    SetStatus("Error retrieving updates: " + WithoutLineEnds(engine->last_error));
     break;
   }
   UpdateTimes();
@@ -262,7 +311,7 @@ void UpdateForm::FillList() {
   const bool any = source_->HasRows();
   if (any) source_->SetSortFields({{L"app_name"}, {L"client"}});
   if (list_) list_->Refresh(true);
-  SetValue("LBL_STATUS", any ? "Updates available" : "No updates available");
+  SetStatus(any ? "Updates available" : "No updates available");
   SetEnabled("BTN_INSTALL", any);
   UpdateShield();
   source_->MoveFirst();
@@ -291,7 +340,7 @@ void UpdateForm::RunInstall() {
       engine->SelectRequest(key, source_->GetBoolByName(L"checked", row));
     }
   }
-  SetValue("LBL_STATUS", "Downloading updates");
+  SetStatus("Downloading updates");
   installing_ = true;
   int ticked = 0;
   for (int row = 0; source_ && row < source_->GetRowCount(); ++row) ticked += source_->GetBoolByName(L"checked", row);
@@ -304,7 +353,7 @@ void UpdateForm::RunInstall() {
     SetEnabled("BTN_CHECK", true);
     SetEnabled("BTN_INSTALL", source_ && source_->HasRows());
     EnableExit(true);
-    SetValue("LBL_STATUS", "The install could not be started");
+    SetStatus("The install could not be started");
   }
 }
 
@@ -369,7 +418,7 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
       break;
     case DownloadThreadEvent::kStatus: {
       const std::wstring text = WithoutLineEnds(event.GetText());
-      if (!text.empty()) SetLabel("LBL_STATUS", text);
+      if (!text.empty()) SetStatus(text);
       int percent = static_cast<signed char>(event.GetPercent());
       if (installing_) {
         // Each stage of a run (each download, each archive's unpacking) counts from 0 again; the
@@ -394,7 +443,7 @@ void UpdateForm::OnDownloadThreadEvent(DownloadThreadEvent& event) {
       }
       if (taskbar_) taskbar_->SetPaused(true);
       const size_t lineEnd = text.find(L'\n');
-      SetLabel("LBL_STATUS", lineEnd == std::wstring::npos || lineEnd == 0 ? text : text.substr(0, lineEnd));
+      SetStatus(lineEnd == std::wstring::npos || lineEnd == 0 ? text : text.substr(0, lineEnd));
       wxWeakRef<UpdateForm> alive(this);
       finalMessageOpen_ = true;
       wxMessageBox(text, "Vostrel Update", wxOK | wxICON_INFORMATION);

@@ -54,6 +54,10 @@ class UpdateForm : public gui::Form {
   // The details of the source's current row in TXT_DETAILS.
   void ShowCurrentDetails();
   void RecountProtected();
+  // LBL_STATUS shows the whole text: wrapped to the width of its column, the window making room.
+  void SetStatus(const wxString& text);
+  void WrapStatusToColumn();
+  void FitStatus();
 
   util::DataSourceManual* source_ = nullptr;
   gui::SuperList* list_ = nullptr;
@@ -66,4 +70,9 @@ class UpdateForm : public gui::Form {
   // An install run is going on; the gauge then shows the whole run.
   bool installing_ = false;
   RunProgress run_;
+  // The status text as set, before wrapping, and the width it was wrapped to.
+  wxString statusText_;
+  int statusWidth_ = -1;
+  bool statusWrapped_ = false;
+  bool statusFitPending_ = false;
 };
