@@ -144,9 +144,7 @@ FileReplacement::FileReplacement(std::string path, mode_t mode) {
   const bool exists = ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   // In a folder of root's that nobody else may write, nobody can put the link back after the check:
   // the rename replaces the link itself.
-  struct stat dir {};
-  const bool closedToOthers = ::fstat(folder_, &dir) == 0 && dir.st_uid == 0 && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-  if (root && exists && S_ISLNK(old.st_mode) && !closedToOthers) {
+  if (root && exists && S_ISLNK(old.st_mode) && !IsClosedFolderOfRoot(folder_)) {
     Refuse("cannot replace " + PrintableText(target_) +
            ": it is a symbolic link, which another user could have placed; not writing through it as root");
     return;
@@ -358,11 +356,10 @@ FileLock::FileLock(const std::string& path) {
   const std::string name = NameOf(path);
   int fd = OpenLockFile(folder, name);
   struct stat st {};
-  struct stat dir {};
   const bool root = ::geteuid() == 0;
   // In a folder of root's own, root replaces what is not its lock file (a link, another user's
   // file an earlier version's open folder let in): nobody else can then hold root's runs up.
-  if (root && ::fstat(folder, &dir) == 0 && dir.st_uid == 0) {
+  if (root && IsClosedFolderOfRoot(folder)) {
     const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0;
     if (!own && (fd >= 0 || errno == ELOOP)) {
       struct stat there {};
@@ -371,7 +368,6 @@ FileLock::FileLock(const std::string& path) {
       if (fd >= 0) ::close(fd);
       fd = -1;
       if (same && ::unlinkat(folder, name.c_str(), 0) == 0) fd = OpenLockFile(folder, name);
-      if (fd < 0 && errno == 0) errno = EPERM;
     }
   }
   const int openError = errno;
@@ -409,6 +405,11 @@ FileLock::FileLock(const std::string& path) {
 
 FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool IsClosedFolderOfRoot(int folder) {
+  struct stat st {};
+  return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error) {

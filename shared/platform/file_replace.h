@@ -97,6 +97,10 @@ class FileLock {
 // none inside a folder that is not root's. False with the reason in *error.
 bool MakeFolders(const std::string& path, mode_t lastMode, std::string* error = nullptr);
 
+// Whether the open folder is root's and nobody else may write in it (the machine's settings folder):
+// nothing another user left there can be put back after root checked or replaced it.
+bool IsClosedFolderOfRoot(int folder);
+
 // Whether a process of a user that `trusted` does not accept holds a flock on the file (from
 // /proc/locks; waiters do not count). That user goes to *holder, -1 when it cannot be read, which
 // never counts as trusted: a lock another user holds must not stall a run for ever.

@@ -101,9 +101,8 @@ std::string OpenChecked(const std::string& path, int* out, bool* missing) {
 // once root has taken it back from an earlier version's open one): what another user left there
 // is then no more than a leftover, read as missing and replaced whole, with nothing to say.
 bool InClosedFolderOfRoot(const std::string& path) {
-  struct stat st {};
-  return ::lstat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  const Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return folder.Valid() && platform::IsClosedFolderOfRoot(folder.Get());
 }
 
 // Once per path and reason: the scan reads the client lists several times in a run.
