@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmuparser-dev zlib1g-dev p7zip-full
   xvfb xauth xdg-utils zip unzip curl dbus-daemon fonts-dejavu-core
   locales python3
+  at-spi2-core dbus-bin python3-gi gir1.2-atspi-2.0
 )
 if [ "${1:-}" = fuzz ]; then
   # Debian 12's clang is 14 until one is installed.

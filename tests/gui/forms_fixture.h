@@ -22,6 +22,7 @@
 #include <wx/tglbtn.h>
 #include <wx/treectrl.h>
 
+#include "gui/controls/notebook.h"
 #include "gui/forms/form.h"
 #include "loader_fixture.h"
 
@@ -197,7 +198,7 @@ class TestControlItem : public gui::GuiControl {
       case gui::kKindTreeCtrl:
         return new wxTreeCtrl(parent, id);
       case gui::kKindNotebook:
-        return new wxNotebook(parent, id);
+        return new gui::Notebook(parent, id);
       default:
         return new wxPanel(parent, id);
     }

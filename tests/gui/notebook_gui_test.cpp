@@ -3,7 +3,11 @@
 // the navigation that skips an empty page.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include <glib-object.h>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -84,6 +88,45 @@ TEST_F(NotebookTest, DeletedPagesLeaveThePageOrder) {
   EXPECT_EQ(std::vector<wxWindow*>({a, c, d}), book_->GetPageOrder());
   ASSERT_TRUE(book_->DeleteAllPages());
   EXPECT_TRUE(book_->GetPageOrder().empty());
+}
+
+// However a page leaves (removed, deleted, all at once), the notebook keeps its tabs, each still
+// under the mouse where it is drawn, and takes the focus as before.
+TEST_F(NotebookTest, PagesLeaveAndTheTabsStay) {
+  auto tabs = [this] {
+    gboolean shown = FALSE;
+    gboolean focusable = FALSE;
+    g_object_get(G_OBJECT(book_->GetHandle()), "show-tabs", &shown, "can-focus", &focusable, nullptr);
+    return std::make_pair(shown == TRUE, focusable == TRUE);
+  };
+  // Once GTK has laid the tabs out again.
+  auto firstTabAt = [this] {
+    return YieldUntil([this] {
+      for (int y = 0; y < 60; y += 2) {
+        for (int x = 0; x < 400; x += 2) {
+          if (book_->HitTest(wxPoint(x, y)) == 0) return true;
+        }
+      }
+      return false;
+    });
+  };
+  const auto before = tabs();
+  ASSERT_TRUE(before.first);
+  const std::vector<std::function<bool()>> leaves = {
+      [this] { return book_->RemovePage(1); },
+      [this] { return book_->DeletePage(0); },
+      [this] { return book_->DeleteAllPages(); },
+  };
+  for (size_t way = 0; way < leaves.size(); ++way) {
+    for (const char* name : {"A", "B", "C"}) book_->AddPage(Page(name), name);
+    book_->SetSelection(1);
+    ASSERT_TRUE(leaves[way]()) << way;
+    EXPECT_EQ(before, tabs()) << way;
+    if (book_->GetPageCount() > 0) {
+      EXPECT_TRUE(firstTabAt()) << way;
+    }
+    book_->DeleteAllPages();
+  }
 }
 
 TEST_F(NotebookTest, FirstFocusableIsALeaf) {

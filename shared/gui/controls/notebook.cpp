@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <glib-object.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
@@ -49,6 +50,46 @@ bool& InSetFocus() {
   return busy;
 }
 
+// A screen reader's bridge reads a page's tab while the page leaves GTK's notebook, after GTK has
+// let go of the page: a critical for every page removed or destroyed, by wx or by GTK. The tabs
+// are off for the moment of the removal, so the page answers from its own content, and come back
+// before anything is drawn. The hook runs before every handler of the signal; the class handler,
+// run last, after the bridge's. Both hold for every GTK notebook of the process.
+constexpr char kTabsOffForRemoval[] = "vostrel-tabs-off";
+
+gboolean TabsOffForRemoval(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  auto* book = count ? static_cast<GObject*>(g_value_peek_pointer(&values[0])) : nullptr;
+  if (!book || g_object_get_data(book, kTabsOffForRemoval)) return TRUE;
+  gboolean shown = FALSE;
+  gboolean focusable = FALSE;
+  g_object_get(book, "show-tabs", &shown, "can-focus", &focusable, nullptr);
+  if (shown) {
+    // Turning the tabs off also clears the notebook's focus flag, which comes back as it was.
+    g_object_set_data(book, kTabsOffForRemoval, GINT_TO_POINTER(focusable ? 2 : 1));
+    g_object_set(book, "show-tabs", FALSE, nullptr);
+  }
+  return TRUE;
+}
+
+void TabsBackAfterRemoval(GObject* book, gpointer, guint) {
+  const int off = GPOINTER_TO_INT(g_object_get_data(book, kTabsOffForRemoval));
+  if (!off) return;
+  g_object_set_data(book, kTabsOffForRemoval, nullptr);
+  g_object_set(book, "show-tabs", TRUE, "can-focus", off == 2 ? TRUE : FALSE, nullptr);
+}
+
+void GuardPageRemovals(WXWidget widget) {
+  static const bool guarded = [widget] {
+    const GType type = G_OBJECT_TYPE(widget);
+    const guint signal = g_signal_lookup("page-removed", type);
+    if (!signal) return false;
+    g_signal_add_emission_hook(signal, 0, TabsOffForRemoval, nullptr, nullptr);
+    g_signal_override_class_handler("page-removed", type, G_CALLBACK(TabsBackAfterRemoval));
+    return true;
+  }();
+  static_cast<void>(guarded);
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(Notebook, wxNotebook)
@@ -63,6 +104,7 @@ Notebook::Notebook(wxWindow* parent, wxWindowID id, const wxPoint& position, con
                    const wxString& name) {
   // GTK always shows focus cues and accelerator underlines: there is nothing to switch on.
   Create(parent, id, position, size, style, name);
+  GuardPageRemovals(GetHandle());
 }
 
 Notebook::~Notebook() = default;
