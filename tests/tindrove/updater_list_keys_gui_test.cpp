@@ -324,4 +324,50 @@ TEST_F(UpdaterListKeys, ShiftTabFromTheLastRowMovesUpARow) {
   EXPECT_TRUE(Fetched().empty());
 }
 
+
+// A run whose downloads fail says so in a real message box; Return closes it, and the run's
+// closing check fills the list again with the same offers, round after round.
+TEST_F(UpdaterListKeys, AFailedRunIsToldInABoxAndTheListIsCheckedAgain) {
+  // Books, protected, goes to an elevation that is declined; Ledger and its module fail to download.
+  const fs::path declined = Write("declined.sh", "#!/bin/sh\nexit 126\n");
+  fs::permissions(declined, fs::perms(0755));
+  testsupport::ScopedEnv elevate("VOSTREL_ELEVATE", declined.c_str());
+  server_.SetArchive("ledger", "", "1.0.0.1", testsupport::Reply::Status(500));
+  server_.SetArchive("ledger", "reports", "2.0.0.0", testsupport::Reply::Status(404));
+  ShowMain();
+  const int rows = form_->GetSource()->GetRowCount();
+  ASSERT_GT(rows, 0);
+  auto kills = std::make_shared<int>(0);
+  Body()->Bind(wxEVT_KILL_FOCUS, [kills](wxFocusEvent& event) {
+    ++*kills;
+    event.Skip();
+  });
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Focus(Body()));
+    *kills = 0;
+    const size_t checks = Checks();
+    bool boxHadFocus = false;
+    testsupport::LetDialogRun run(L"Vostrel Update", [&](wxDialog& box) {
+      wxTheApp->CallAfter([&] {
+        // Without a window manager the keys go to the window under the pointer.
+        sim_.MouseMove(box.GetScreenPosition() + box.GetSize() / 2);
+        box.Raise();
+        boxHadFocus = YieldUntil([&] { return *kills > 0; }, 10);
+        sim_.Char(WXK_RETURN);
+      });
+    }, true);
+    wxWindow* install = Control("BTN_INSTALL");
+    Click(install->GetScreenPosition() + install->GetSize() / 2);
+    ASSERT_TRUE(YieldUntil([&] { return Checks() == checks + 1 && form_->IsEnabled("BTN_CHECK"); }, 60));
+    EXPECT_TRUE(boxHadFocus);
+    const auto shown = testsupport::TakeShownDialogs();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Not all updates were able to be installed", shown[0].message);
+    EXPECT_EQ(rows, form_->GetSource()->GetRowCount());
+    EXPECT_EQ("Updates available", Label("LBL_STATUS"));
+    EXPECT_TRUE(form_->IsEnabled("BTN_INSTALL"));
+  }
+}
+
 }  // namespace
