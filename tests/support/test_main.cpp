@@ -136,6 +136,11 @@ int main(int argc, char** argv) {
   // Before the toolkit starts: the writer can be set once, before the first message.
   g_log_set_writer_func(&FailOnComplaint, nullptr, nullptr);
   UseSharedDisplay();
+  // The accessibility bridge only in the screen reader's runs (support/with_screen_reader.sh),
+  // which bring a bus of their own. Elsewhere a program a test starts on a private session bus
+  // would start an accessibility bus there and name it on the shared display, and once that bus
+  // ended every later test program would complain that it cannot reach it.
+  if (!std::getenv("VOSTREL_READER_SESSION")) ::setenv("NO_AT_BRIDGE", "1", 1);
   OwnDisplay ownDisplay;
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -432,6 +432,9 @@ TEST_F(UpdaterScreenshots, LargeTextWindow) {
     wxWindow* button = form->FindWindowByName(control);
     const wxRect area(window->ScreenToClient(button->GetScreenPosition()), button->GetSize());
     EXPECT_GT(DarkPixels(shot, area), 15) << control;
+    // Wide enough for what it holds (Install also the shield of a protected update): nothing is
+    // drawn over its label.
+    EXPECT_GE(button->GetSize().x, button->GetBestSize().x) << control << " is narrower than its image and label";
   }
 
   // A check the server fails (a click on Check): the status line shows the whole reason, wrapped

@@ -1,8 +1,17 @@
 #include "gui/items/button_item.h"
 
+#include <wx/anybutton.h>
 #include <wx/button.h>
 
 namespace gui {
+
+void FitButtonWidth(wxAnyButton* button) {
+  if (!button) return;
+  button->InvalidateBestSize();
+  const wxSize least = button->GetMinSize();
+  const int wanted = button->GetBestSize().x;
+  if (wanted > least.x) button->SetMinSize(wxSize(wanted, least.y));
+}
 
 void GuiControlButtonHandler::GetClassNames(wxArrayString& names) const { names.push_back("wxButton"); }
 
@@ -19,6 +28,7 @@ wxObject* GuiControlButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, 
                               "button");
   ApplyCommonSettings(button);
   if (default_) button->SetDefault();
+  FitButtonWidth(button);
   return button;
 }
 

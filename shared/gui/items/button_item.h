@@ -3,7 +3,14 @@
 
 #include "gui/loader/item_handler.h"
 
+class wxAnyButton;
+
 namespace gui {
+
+// The width a resource file gives a button is the least it takes: under a large desktop font, or
+// with an image beside its label, it grows to hold both instead of drawing one over the other.
+// Sets the least size only; a shown window lays itself out again.
+void FitButtonWidth(wxAnyButton* button);
 
 class GuiControlButton : public GuiControl {
  public:

@@ -20,6 +20,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "gui/items/button_item.h"
 #include "platform/elevation.h"
 #include "platform/platform.h"
 
@@ -134,6 +135,8 @@ void SetButtonShield(wxAnyButton* button, bool shown) {
     }();
     button->SetBitmap(*blank, wxLEFT);
   }
+  gui::FitButtonWidth(button);
+  if (wxWindow* parent = button->GetParent()) parent->Layout();
 }
 
 bool HasButtonShield(const wxAnyButton* button) {
