@@ -66,23 +66,27 @@ inline bool PrepareElevatedRouteForNobody(const std::filesystem::path& folder, c
 }
 
 // A process of another user that holds an exclusive flock on each of the paths it can open (a
-// folder or a file, never through a link) until the object goes. Held() tells whether it locked the
-// first one.
+// folder or a file, never through a link) until the object goes or Release(). Held() tells whether
+// it locked the first one. With openedFirst the paths are opened before the user changes (a test's
+// folder is closed to others, a real settings folder is not).
 class LocksHeldByUser {
  public:
-  LocksHeldByUser(uid_t uid, gid_t gid, const std::vector<std::string>& paths) {
+  LocksHeldByUser(uid_t uid, gid_t gid, const std::vector<std::string>& paths, bool openedFirst = false) {
     int ready[2], release[2];
     if (paths.empty() || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    std::vector<int> fds(paths.size(), -1);
+    auto open = [&](size_t i) { fds[i] = ::open(paths[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); };
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only system calls here: the test's other threads may hold locks of the allocator.
       ::close(ready[0]);
       ::close(release[1]);
+      for (size_t i = 0; openedFirst && i < paths.size(); ++i) open(i);
       if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
         ::_exit(100);
       for (size_t i = 0; i < paths.size(); ++i) {
-        const int fd = ::open(paths[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!openedFirst) open(i);
+        const bool locked = fds[i] >= 0 && ::flock(fds[i], LOCK_EX | LOCK_NB) == 0;
         if (i == 0 && !locked) ::_exit(101);
       }
       const char byte = 1;
@@ -99,13 +103,16 @@ class LocksHeldByUser {
     held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
   }
-  ~LocksHeldByUser() {
-    if (release_ >= 0) ::close(release_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
+  ~LocksHeldByUser() { Release(); }
   LocksHeldByUser(const LocksHeldByUser&) = delete;
   LocksHeldByUser& operator=(const LocksHeldByUser&) = delete;
   bool Held() const { return held_; }
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;

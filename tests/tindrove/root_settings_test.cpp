@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "ordinary_user.h"
 #include "program_fixture.h"
 
 namespace {
@@ -66,50 +67,6 @@ uid_t OwnerOf(const fs::path& path) {
   ::lstat(path.c_str(), &st);
   return st.st_uid;
 }
-
-// A process of the stranger's that holds an exclusive flock on the file until it is stopped.
-class StrangersLock {
- public:
-  explicit StrangersLock(const fs::path& file) {
-    int ready[2], stop[2];
-    // Close-on-exec: a program the test starts meanwhile must not keep the pipes open.
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(stop[1]);
-      // Opened for reading (enough for flock) before the user changes: the test's folder is
-      // closed to others, a real settings folder is not.
-      const int fd = ::open(file.c_str(), O_RDONLY);
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kStranger) != 0 || ::setuid(kStranger) != 0) ::_exit(100);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(101);
-      char c = 'x';
-      if (::write(ready[1], &c, 1) != 1) ::_exit(102);
-      while (::read(stop[0], &c, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(stop[0]);
-    stop_ = stop[1];
-    char c = 0;
-    held_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~StrangersLock() { Release(); }
-  bool Held() const { return held_; }
-  void Release() {
-    if (stop_ >= 0) ::close(stop_);
-    stop_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stop_ = -1;
-  bool held_ = false;
-};
 
 class RootSettings : public Catalogue {
  protected:
@@ -393,7 +350,7 @@ TEST_F(RootSettings, ALockAnotherUserHoldsIsNotWaitedFor) {
     SharedSettingsFolder();
     Plant(ProgramSettings() / "recent.xml", Names(), 0644);
     Plant(ProgramSettings() / lockName, "", 0644);
-    StrangersLock held(ProgramSettings() / lockName);
+    LocksHeldByUser held(kStranger, kStranger, {(ProgramSettings() / lockName).string()}, true);
     ASSERT_TRUE(held.Held());
     // Only so that a run that waits still ends and the test fails instead of hanging.
     std::atomic<bool> done{false};
