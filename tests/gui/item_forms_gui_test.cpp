@@ -180,6 +180,20 @@ TEST_F(ItemForms, ValuesByName) {
   EXPECT_EQ(form->GetControl<wxButton>("GO")->GetLabel(), "Go && See");
 }
 
+// A button is never narrower than its label where its window has the room: not when the resource
+// file gives it less width, nor when the form gives it a longer label later.
+TEST_F(ItemForms, AButtonHoldsItsLabelWhateverWidthItWasGiven) {
+  RecordingForm* form = ShowPanel(
+      Cell("<object class=\"wxStaticText\" name=\"LBL_WIDE\"><label>" + std::string(60, 'W') + "</label></object>") +
+      Cell("<object class=\"wxButton\" name=\"GO\"><label>Go on</label><size>20,-1</size></object>"));
+  auto* button = form->GetControl<wxButton>("GO");
+  EXPECT_GE(button->GetSize().x, button->GetBestSize().x);
+  const int before = button->GetSize().x;
+  EXPECT_TRUE(form->SetLabel("GO", "Go on and install every update"));
+  EXPECT_GT(button->GetSize().x, before);
+  EXPECT_GE(button->GetSize().x, button->GetBestSize().x);
+}
+
 // A multi-value library window hosting a form of its own.
 class HostingWindow : public wxPanel, public gui::IMultiLib {
  public:

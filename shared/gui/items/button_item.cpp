@@ -32,4 +32,13 @@ wxObject* GuiControlButton::CreateWindow(wxWindow* parent, wxSizer*, wxObject*, 
   return button;
 }
 
+bool GuiControlButton::SetProperty(wxWindow* window, int id, const wxString& text) {
+  if (!GuiControl::SetProperty(window, id, text)) return false;
+  if (id == kPropLabel) {
+    FitButtonWidth(dynamic_cast<wxAnyButton*>(window));
+    if (wxWindow* parent = window->GetParent()) parent->Layout();
+  }
+  return true;
+}
+
 }  // namespace gui

@@ -18,6 +18,8 @@ class GuiControlButton : public GuiControl {
   // The button, made its window's default button when the item says so.
   wxObject* CreateWindow(wxWindow* parent, wxSizer* sizer, wxObject* unused, OwningForm* form,
                          CustomControlFactory factory) override;
+  // A new label may need more room than the button has: it grows and its window lays out again.
+  bool SetProperty(wxWindow* window, int id, const wxString& text) override;
 
   bool IsDefault() const { return default_; }
   void SetDefault(bool isDefault) { default_ = isDefault; }
