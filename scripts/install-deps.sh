@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl libgmp-dev libboost-dev
   libaspell-dev aspell-en libglib2.0-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmuparser-dev zlib1g-dev p7zip-full
-  xvfb xauth xdg-utils zip unzip curl dbus-daemon fonts-dejavu-core
+  xvfb xauth xdg-utils zip unzip libarchive-tools curl dbus-daemon fonts-dejavu-core
   locales python3
   at-spi2-core dbus-bin python3-gi gir1.2-atspi-2.0
 )

@@ -97,6 +97,44 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
+// The name as zipfile reads a name without the UTF-8 flag: in code page 437, ASCII as it is.
+std::string Cp437ToUtf8(const std::string& name) {
+  static const uint16_t kHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+  };
+  std::string text;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    const uint32_t code = c < 0x80 ? c : kHigh[c - 0x80];
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
 std::string MethodName(unsigned method) {
   switch (method) {
     case 1: return "Shrink";
@@ -160,6 +198,11 @@ std::optional<std::string> EntryPath(std::string name, unsigned host, std::strin
     *why = outside ? "names a file outside its folder" : "has a \"..\" part, which the common tools skip rather than follow";
     return std::nullopt;
   }
+  // "d/." as a file: unzip writes "d/_", zipfile "d", 7-Zip fails.
+  if (!path.empty() && name.back() != '/' && (name == "." || name.ends_with("/."))) {
+    *why = "ends in a \".\" part, which the common tools read in different ways";
+    return std::nullopt;
+  }
   return path;
 }
 
@@ -171,6 +214,10 @@ struct Entry {
   std::string path;  // below the target; "" for the target itself
   bool folder = false;
   unsigned host = 0, flags = 0, method = 0;
+  unsigned needs = 0;  // the version needed to extract it, as stored
+  bool unicodeField = false;  // the name is a Unicode path field's
+  // A Unicode path field's name that is neither the stored name nor zipfile's reading of it.
+  std::optional<std::string> otherName;
   int mode = -1;  // 0755 or 0644 from the entry's Unix mode, or -1
   uint32_t crc = 0;
   uint64_t size = 0, packed = 0, offset = 0;
@@ -215,6 +262,7 @@ class Archive {
   bool ReadDirectory(std::string* why);
   bool CheckLayout(std::string* why);
   bool CheckEntries(std::string* why);
+  bool CheckOtherEnds(bool dataKnown, std::string* why);
   bool WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in, std::vector<unsigned char>& out, std::string* why);
   // A file or folder of it could not be made or written.
   bool WriteFailed(std::string* why, const std::string& what, int error) const {
@@ -230,14 +278,16 @@ class Archive {
   uint64_t count_ = 0, dirOffset_ = 0, dirSize_ = 0;
   uint64_t dirEnd_ = 0;  // where the directory must end: the ZIP64 end record, else the end record
   std::vector<Entry> entries_;
+  struct OtherEnd {
+    uint64_t place, count, dirSize, dirOffset;
+  };
+  std::vector<OtherEnd> others_;  // end records before the last one, in its last 64 KiB
   std::string folder_;  // where it is unpacked, printable
   uint64_t needed_ = 0, free_ = 0;
 };
 
 // The end record is the last one in the file, as unzip, zipfile and 7-Zip find it, and it ends
-// the file. Another end record that names a central directory of its own (inside a comment or an
-// entry's data) is what a reader that takes the first one (libzip does) would read instead, so
-// such an archive is refused.
+// the file (but for zeros). The others found near it are checked by CheckOtherEnds.
 bool Archive::FindEnd(std::string* why) {
   if (size_ < kEndSize) return Fail(why, "is not a ZIP archive");
   const uint64_t tail = std::min<uint64_t>(size_, kEndSize + kMaxComment + kLocatorSize);
@@ -257,7 +307,10 @@ bool Archive::FindEnd(std::string* why) {
   const uint64_t record = base + at;
   const uint64_t comment = Le(&end[at + 20], 2);
   if (record + kEndSize + comment > size_) return Fail(why, "is damaged: its end record's comment is cut short");
-  if (record + kEndSize + comment < size_)
+  // Zeros after it are padding (bsdtar pads what it writes to a pipe to whole blocks): every reader
+  // ignores them, and they hold no record.
+  if (record + kEndSize + comment < size_ &&
+      std::any_of(end.begin() + static_cast<long>(at + kEndSize + comment), end.end(), [](unsigned char c) { return c != 0; }))
     return Fail(why, "is damaged: " + std::to_string(size_ - record - kEndSize - comment) +
                          " bytes follow its end record that it does not account for");
   if (Le(&end[at + 4], 2) != 0 || Le(&end[at + 6], 2) != 0) return Fail(why, "spans several disks");
@@ -296,16 +349,29 @@ bool Archive::FindEnd(std::string* why) {
   if (dirOffset_ + dirSize_ != dirEnd_)
     return Fail(why, "is damaged: " + std::to_string(dirEnd_ - dirOffset_ - dirSize_) +
                          " bytes lie between its central directory and its end record");
+  for (const size_t other : found)
+    if (other != at)
+      others_.push_back({base + other, Le(&end[other + 10], 2), Le(&end[other + 12], 4), Le(&end[other + 16], 4)});
+  return true;
+}
+
+// Another end record that a reader taking the first one it finds (libzip does) would read instead:
+// one naming a central directory of its own, wherever it lies, and (once the entries' data is
+// known) one naming none outside their data. Inside an entry's data, one naming none is a small
+// archive stored whole, and nobody reads it as this one.
+bool Archive::CheckOtherEnds(bool dataKnown, std::string* why) {
   std::vector<unsigned char> head;
-  for (const size_t other : found) {
-    if (other == at) continue;
-    const uint64_t count = Le(&end[other + 10], 2), dirSize = Le(&end[other + 12], 4), dirOffset = Le(&end[other + 16], 4);
-    const uint64_t place = base + other;
-    if (dirOffset > place || dirSize > place - dirOffset) continue;
-    if ((count == 0 && dirSize == 0) ||
-        (dirSize >= kCentralSize && ReadAt(fd_, dirOffset, head, 4) && Le(head.data(), 4) == kCentralSignature))
+  for (const auto& other : others_) {
+    if (other.dirOffset > other.place || other.dirSize > other.place - other.dirOffset) continue;
+    if (!dataKnown && other.dirSize >= kCentralSize && ReadAt(fd_, other.dirOffset, head, 4) &&
+        Le(head.data(), 4) == kCentralSignature)
       return Fail(why, "can be read in two ways: besides its last end record, it holds another at byte " +
-                           std::to_string(place) + " that names a central directory of its own");
+                           std::to_string(other.place) + " that names a central directory of its own");
+    if (dataKnown && other.count == 0 && other.dirSize == 0 &&
+        std::none_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return other.place >= e.data && other.place - e.data < e.packed; }))
+      return Fail(why, "can be read in two ways: besides its last end record, it holds another at byte " +
+                           std::to_string(other.place) + " that names no entries");
   }
   return true;
 }
@@ -322,6 +388,7 @@ bool Archive::ReadDirectory(std::string* why) {
     Entry e;
     e.index = static_cast<size_t>(i);
     e.host = dir[p + 5];
+    e.needs = Le(&dir[p + 6], 2);
     e.flags = Le(&dir[p + 8], 2);
     e.method = Le(&dir[p + 10], 2);
     e.crc = Le(&dir[p + 16], 4);
@@ -336,9 +403,13 @@ bool Archive::ReadDirectory(std::string* why) {
     if (next > dir.size()) return Fail(why, "is damaged: its central directory is cut short");
     e.raw.assign(reinterpret_cast<const char*>(&dir[p + kCentralSize]), nameLength);
     e.name = e.raw;
+    // 7-Zip cannot read an entry that begins on another disk.
+    if (Le(&dir[p + 34], 2) != 0) return Fail(why, "spans several disks (" + Label(e) + " begins on another)");
     for (size_t x = extra; x + 4 <= extraEnd;) {
       const size_t id = Le(&dir[x], 2), length = Le(&dir[x + 2], 2);
-      if (x + 4 + length > extraEnd) break;
+      // zipfile and bsdtar refuse a field that runs past the block; unzip reads on.
+      if (x + 4 + length > extraEnd)
+        return Fail(why, "is damaged: an extra field of " + Label(e) + " runs past the end of its central header");
       if (id == 1) {
         // ZIP64: each of the three values marked 0xFFFFFFFF, in this order.
         size_t f = x + 4;
@@ -348,20 +419,26 @@ bool Archive::ReadDirectory(std::string* why) {
           *value = Le64(&dir[f]);
           f += 8;
         }
-      } else if (id == 0x7075 && length >= 5 && dir[x + 4] == 1 &&
+      } else if (id == 0x7075 && length >= 5 && dir[x + 4] == 1 && (e.flags & 0x800) == 0 &&
                  Le(&dir[x + 5], 4) == Crc32(&dir[p + kCentralSize], nameLength)) {
-        // Info-ZIP's Unicode path: the name in UTF-8, used as unzip uses it, while it belongs to
-        // the stored name.
+        // Info-ZIP's Unicode path, which unzip uses while it belongs to the stored name (and the
+        // UTF-8 flag is off). zipfile reads the stored name in code page 437 instead, so the
+        // field must name what that reading names, or what the stored bytes name as they are.
         std::string unicode(reinterpret_cast<const char*>(&dir[x + 9]), length - 5);
-        if (IsUtf8(unicode) && unicode.find('\0') == std::string::npos) e.name = std::move(unicode);
+        if (unicode == e.raw || unicode == Cp437ToUtf8(e.raw)) {
+          e.name = std::move(unicode);
+          e.unicodeField = true;
+        } else {
+          e.otherName = std::move(unicode);
+        }
       }
       x += 4 + length;
     }
     const uint32_t unixMode = UnixMode(e.host, external);
     const char last = e.name.empty() ? '\0' : e.name.back();
-    e.folder = last == '/' || (e.host == 0 && last == '\\' && e.name.find('/') == std::string::npos) ||
-               (unixMode & S_IFMT) == S_IFDIR ||
-               (unixMode == 0 && e.host == 0 && (external & 0x10) != 0);
+    // Only the name makes a folder, as with unzip and zipfile: an entry whose attributes say
+    // "folder" without a trailing "/" is written as a file.
+    e.folder = last == '/' || (e.host == 0 && last == '\\' && e.name.find('/') == std::string::npos);
     // A link entry becomes a plain file holding its target's name, as it always did: never a link,
     // and nothing to run.
     if (unixMode != 0) e.mode = (unixMode & S_IFMT) != S_IFLNK && (unixMode & 0111) != 0 ? 0755 : 0644;
@@ -415,22 +492,26 @@ bool Archive::CheckLayout(std::string* why) {
       mismatch = "name";
     else if (method != e->method)
       mismatch = "method";
-    else if ((flags & 9) != (e->flags & 9))
+    else if (flags != e->flags)  // 7-Zip refuses any bit that differs
       mismatch = "flags";
-    if (mismatch.empty() && (flags & 8) == 0) {
-      // ZIP64 sizes of a local header: both, uncompressed first.
-      for (size_t x = nameLength; x + 4 <= names.size();) {
-        const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
-        if (x + 4 + length > names.size()) break;
-        if (id == 1 && length >= 16 && (size == 0xFFFFFFFF || packed == 0xFFFFFFFF)) {
-          size = Le64(&names[x + 4]);
-          packed = Le64(&names[x + 12]);
-        }
-        x += 4 + length;
+    // ZIP64 sizes of a local header: both, uncompressed first.
+    for (size_t x = nameLength; x + 4 <= names.size();) {
+      const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
+      if (x + 4 + length > names.size())
+        return Fail(why, "is damaged: an extra field of " + Label(*e) + " runs past the end of its local header");
+      if (id == 1 && length >= 16 && (size == 0xFFFFFFFF || packed == 0xFFFFFFFF)) {
+        size = Le64(&names[x + 4]);
+        packed = Le64(&names[x + 12]);
       }
-      if (crc != e->crc) mismatch = "CRC";
-      else if (packed != e->packed || size != e->size) mismatch = "sizes";
+      x += 4 + length;
     }
+    // With a data descriptor the local header may leave a value 0; bsdtar refuses any other
+    // value than the directory's.
+    const bool later = (flags & 8) != 0;
+    if (mismatch.empty() && crc != e->crc && !(later && crc == 0))
+      mismatch = "CRC";
+    else if (mismatch.empty() && ((packed != e->packed && !(later && packed == 0)) || (size != e->size && !(later && size == 0))))
+      mismatch = "sizes";
     if (!mismatch.empty())
       return Fail(why, "can be read in two ways: the local header of " + Label(*e) + " gives another " + mismatch +
                            " than its central directory");
@@ -448,16 +529,36 @@ bool Archive::CheckEntries(std::string* why) {
   if (entries_.empty()) return Fail(why, "is empty: it holds nothing to install");
   PathTree<PathUse> tree;
   for (auto& e : entries_) {
-    if (e.flags & 1) return Fail(why, "is encrypted (" + Label(e) + "), and encrypted archives cannot be installed");
+    // Bit 6 is strong encryption, bit 13 an encrypted directory; bit 5 patch data, which zipfile
+    // refuses.
+    if (e.flags & 0x2041) return Fail(why, "is encrypted (" + Label(e) + "), and encrypted archives cannot be installed");
+    if (e.flags & 0x20)
+      return Fail(why, "cannot be installed: " + Label(e) + " holds patch data (flag bit 5), which zipfile cannot read");
+    // unzip skips an entry that needs more than ZIP 4.6, or the VMS version it has not.
+    if ((e.needs & 0xFF) > 46 || (e.needs >> 8) == 2)
+      return Fail(why, "cannot be installed: " + Label(e) + " needs version " + std::to_string((e.needs & 0xFF) / 10) + "." +
+                           std::to_string((e.needs & 0xFF) % 10) + (e.needs >> 8 == 2 ? " for VMS" : "") +
+                           " of ZIP to be extracted, which unzip does not have");
     if (e.method != 0 && e.method != 8)
       return Fail(why, "uses compression method " + std::to_string(e.method) + " (" + MethodName(e.method) + ") for " +
                            Label(e) + ", which cannot be unpacked: only stored and deflated entries can");
+    if (e.otherName)
+      return Fail(why, "cannot be installed: " + Label(e) + " has a Unicode path field that names another file (\"" +
+                           platform::PrintableText(*e.otherName) + "\"), which unzip uses and zipfile does not");
     if (!IsUtf8(e.name) || e.name.find('\0') != std::string::npos)
       return Fail(why, "cannot be installed: " + Label(e) + " has a name that is not UTF-8");
+    // A name made on MS-DOS or OS/2 is in their code page: unzip turns it into Latin-1.
+    if ((e.host == 0 || e.host == 6) && (e.flags & 0x800) == 0 && !e.unicodeField &&
+        std::any_of(e.name.begin(), e.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      return Fail(why, "cannot be installed: " + Label(e) +
+                           " has a name made on MS-DOS that is not ASCII, which unzip reads in another code page");
     std::string reason;
     const auto relative = EntryPath(e.name, e.host, &reason);
     if (!relative) return Fail(why, "cannot be installed: " + Label(e) + " " + reason);
     e.path = *relative;
+    if (e.folder && e.size != 0)
+      return Fail(why, "cannot be installed: " + Label(e) + " is a folder that holds " + std::to_string(e.size) +
+                           " bytes of data");
     if (e.path.empty()) {
       if (!e.folder) return Fail(why, "cannot be installed: " + Label(e) + " names no file");
       continue;
@@ -489,7 +590,8 @@ bool Archive::Open(const std::string& path, std::string* why) {
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return Fail(why, "cannot be opened: " + std::string(std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return Fail(why, "is not a file");
   size_ = static_cast<uint64_t>(st.st_size);
-  return FindEnd(why) && ReadDirectory(why) && CheckLayout(why) && CheckEntries(why);
+  return FindEnd(why) && CheckOtherEnds(false, why) && ReadDirectory(why) && CheckLayout(why) &&
+         CheckOtherEnds(true, why) && CheckEntries(why);
 }
 
 // The folder `path` below the staging folder, made (0755, whatever the umask) where missing, each
@@ -537,9 +639,9 @@ class Folders {
   std::string path_;
 };
 
-// Copies the entry into the new file `fd` from where the checks found its data: stored bytes as
-// they are, deflated ones inflated, refusing data past the declared size, short of it or with
-// another CRC than the directory gives (empty entries too).
+// Copies the entry into the new file `fd` (-1: only checks it) from where the checks found its
+// data: stored bytes as they are, deflated ones inflated, refusing data past the declared size,
+// short of it or with another CRC than the directory gives (empty entries too).
 bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in, std::vector<unsigned char>& out,
                          std::string* why) {
   const std::string label = Label(e);
@@ -548,7 +650,7 @@ bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in,
   const auto emit = [&](const unsigned char* data, size_t n) {
     if (n > e.size - written)
       return Fail(why, "is damaged: " + label + " unpacks to more than the " + std::to_string(e.size) + " bytes it declares");
-    for (size_t done = 0; done < n;) {
+    for (size_t done = 0; fd >= 0 && done < n;) {
       const ssize_t w = ::write(fd, data + done, n - done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return WriteFailed(why, "writing " + platform::PrintableText(e.path) + ":", w == 0 ? ENOSPC : errno);
@@ -575,11 +677,9 @@ bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in,
     int result = Z_OK;
     bool ok = true;
     for (uint64_t from = 0; ok && result != Z_STREAM_END;) {
-      if (z.avail_in == 0) {
-        if (from == e.packed) {
-          ok = Fail(why, "is damaged: " + label + " ends before its deflated data does");
-          break;
-        }
+      // With its input all read, inflate may still hold output for a buffer it filled before:
+      // only its saying it can go no further ends the data early.
+      if (z.avail_in == 0 && from < e.packed) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(e.packed - from, in.capacity()));
         if (!(ok = read(from, n))) break;
         from += n;
@@ -589,7 +689,11 @@ bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in,
       z.next_out = out.data();
       z.avail_out = static_cast<uInt>(out.size());
       result = inflate(&z, Z_NO_FLUSH);
-      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+      if (result == Z_BUF_ERROR && z.avail_in == 0 && from == e.packed) {
+        ok = Fail(why, "is damaged: " + label + " ends before its deflated data does");
+        break;
+      }
+      if (result != Z_OK && result != Z_STREAM_END) {
         ok = Fail(why, "is damaged: " + label + " does not hold valid deflated data");
         break;
       }
@@ -637,6 +741,8 @@ bool Archive::UnpackAt(int folderFd, const std::string& folderName, std::vector<
     if (k % 5 == 0) ReportStatus(L"", static_cast<unsigned char>(k * 100.0 / total), false);
     const Entry& e = entries_[k];
     if (e.folder) {
+      // Its data too is read as zipfile reads it: nothing, with the CRC of nothing.
+      if ((e.packed != 0 || e.crc != 0) && !WriteEntry(e, -1, in, out, why)) return false;
       if (e.path.empty()) continue;  // the target itself
       if (folders.Open(e.path) < 0) return WriteFailed(why, "making " + platform::PrintableText(e.path) + ":", errno);
       unpacked->push_back({e.path, true, -1});
