@@ -197,7 +197,8 @@ struct Verdict {
   struct Item {
     std::string raw, utf8;
     bool folder;
-    std::string data;
+    uint64_t size;
+    uint32_t crc;
   };
   std::vector<Item> items;
   std::map<std::string, std::string> unzipTree;  // path -> bytes, link text or "<folder>"
@@ -214,11 +215,14 @@ std::string FromHex(const std::string& hex) {
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> tree;
   if (!fs::is_directory(root)) return tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), root).string();
-    if (it->is_symlink())
-      tree[name] = fs::read_symlink(it->path()).string();
-    else if (it->is_directory())
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().lexically_relative(root).string();
+    // A link is never followed: its text may be no name at all.
+    const auto type = it->symlink_status(ec).type();
+    if (type == fs::file_type::symlink)
+      tree[name] = fs::read_symlink(it->path(), ec).string();
+    else if (type == fs::file_type::directory)
       tree[name] = "<folder>";
     else
       tree[name] = testsupport::ReadFile(it->path());
@@ -227,7 +231,7 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 }
 
 constexpr const char* kZipfileReader = R"(
-import sys, zipfile, warnings
+import sys, zipfile, warnings, zlib
 warnings.simplefilter('ignore')
 for path in sys.argv[1:]:
     out = []
@@ -235,8 +239,9 @@ for path in sys.argv[1:]:
         with zipfile.ZipFile(path) as z:
             for i in z.infolist():
                 raw = i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')
-                out.append('%s %s %d %s' % (raw.hex() or '-', i.filename.encode('utf-8', 'surrogateescape').hex() or '-',
-                                            i.is_dir(), z.read(i).hex() or '-'))
+                data = z.read(i)
+                out.append('%s %s %d %d %d' % (raw.hex() or '-', i.filename.encode('utf-8', 'surrogateescape').hex() or '-',
+                                               i.is_dir(), len(data), zlib.crc32(data)))
         status = 'ok'
     except Exception as e:
         status = 'error ' + type(e).__name__ + ': ' + str(e).replace('\n', ' ')
@@ -287,11 +292,12 @@ bsdtar -xOf "$a" >/dev/null 2>"$a.bt"; echo $? >"$a.btrc"
     v.zipfileError = status;
     for (std::string line; std::getline(py, line);) {
       std::istringstream fields(line);
-      std::string raw, utf8, data;
+      std::string raw, utf8;
       int folder = 0;
-      fields >> raw >> utf8 >> folder >> data;
-      v.items.push_back({raw == "-" ? "" : FromHex(raw), utf8 == "-" ? "" : FromHex(utf8), folder != 0,
-                         data == "-" ? "" : FromHex(data)});
+      uint64_t size = 0;
+      uint32_t crc = 0;
+      fields >> raw >> utf8 >> folder >> size >> crc;
+      v.items.push_back({raw == "-" ? "" : FromHex(raw), utf8 == "-" ? "" : FromHex(utf8), folder != 0, size, crc});
     }
     v.unzipTree = Tree(a.string() + ".unzip");
     v.log = "unzip -t " + std::to_string(v.unzipTest) + ", unzip " + std::to_string(v.unzipExtract) + ", 7z " +
@@ -338,10 +344,10 @@ std::string Forbidden(const Verdict& v) {
       for (int backslash = 0; backslash < 2 && !found; ++backslash) {
         if (backslash) std::replace(name.begin(), name.end(), '\\', '/');
         const auto path = Landing(name);
-        found = path && files.count(*path) && files[*path] == item.data;
+        found = path && files.count(*path) && files[*path].size() == item.size && Crc(files[*path]) == item.crc;
       }
     }
-    if (!found) return "zipfile reads \"" + item.utf8 + "\" (" + std::to_string(item.data.size()) + " bytes), unzip does not";
+    if (!found) return "zipfile reads \"" + item.utf8 + "\" (" + std::to_string(item.size) + " bytes), unzip does not";
   }
   if (listed != files.size())
     return "zipfile reads " + std::to_string(listed) + " files, unzip writes " + std::to_string(files.size());
@@ -452,6 +458,33 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
        "another code page"},
       {"a Unix name in UTF-8 without the flag", with(FileEntry("caf\xC3\xA9.txt", "x")), ""},
       // Another reader fails.
+      {"a local Unicode path beside a data descriptor",
+       changed([](Entry& e) {
+         e.flags = e.lflags = 8;
+         e.lcrc = e.lsize = e.lpackedSize = 0;
+         e.descriptor = Descriptor(e);
+         e.extra = e.lextra = UnicodePath(e.name, e.name);
+       }),
+       " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header beside a data descriptor, "
+       "which unzip fails on"},
+      {"a link deflated to 128 bytes", [&] {
+         std::string text(123, 'x');  // random bytes, stored in a deflate block of their own
+         std::mt19937 random(128);
+         for (char& c : text) c = static_cast<char>('a' + random() % 26);
+         Entry e = FileEntry("link", text, true);
+         e.external = (S_IFLNK | 0777u) << 16;
+         return e.packed.size() <= 128 ? with(e) : std::string();
+       }(),
+       ""},
+      {"a link deflated to more than 128 bytes", [&] {
+         std::string text;
+         for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+         Entry e = FileEntry("link", text, true);
+         e.external = (S_IFLNK | 0777u) << 16;
+         return with(e);
+       }(),
+       " cannot be installed: entry 2 \"link\" is a link whose text is deflated to more than 128 bytes, which bsdtar "
+       "cannot read"},
       {"flag bit 1 in the local header only", changed([](Entry& e) { e.lflags = 2; }),
        " can be read in two ways: the local header of entry 2 \"ledger\" gives another flags than its central directory"},
       {"flag bit 1 in both headers", changed([](Entry& e) { e.flags = e.lflags = 2; }), ""},
@@ -547,20 +580,26 @@ TEST(ArchivePeers, EntriesOfEverySizeAroundTheBuffersInstall) {
   for (size_t k = 1; k <= 4; ++k)
     for (const size_t size : {k * kBuffer - 1, k * kBuffer, k * kBuffer + 1}) sizes.push_back(size);
   // Where the output fills exactly as the input runs out, for runs of zeros and repeated lines.
-  for (const size_t size : {262165u, 786453u, 1048596u, 1048597u, 786433u}) sizes.push_back(size);
-  for (size_t j = 1; j <= 40; ++j) sizes.push_back(kBuffer + j);
+  const std::vector<size_t> filling = {262165, 786453, 1048596, 1048597, 786433};
   std::mt19937 random(20261218);
-  std::string noise(5 * kBuffer, '\0');
+  std::string noise(4 * kBuffer, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   std::string lines, text;
   while (lines.size() < 5 * kBuffer) lines += "2026-03-09,ledger,1042.50,EUR,settled\n";
-  for (int i = 0; text.size() < 5 * kBuffer; ++i)
+  for (int i = 0; text.size() < 4 * kBuffer; ++i)
     text += "Line " + std::to_string(i * 7919 % 100003) + " of the ledger, account " + std::to_string(i % 97) + "\n";
-  const std::map<std::string, const std::string*> kinds = {{"random", &noise}, {"lines", &lines}, {"text", &text}};
+  for (const size_t size : sizes) {
+    if (size > 3 * kBuffer + 1) continue;  // incompressible data is slow to write: three buffers
+    dir.Write("source/random/" + std::to_string(size), noise.substr(0, size));
+    dir.Write("source/text/" + std::to_string(size), text.substr(0, size));
+  }
+  // Compressible data, every size up to 40 past a buffer, so that some entry's output fills the
+  // buffer just as its input runs out, whatever the writer's blocks.
+  for (size_t size = kBuffer + 2; size <= kBuffer + 40; ++size) sizes.push_back(size);
+  for (const size_t size : filling) sizes.push_back(size);
   for (const size_t size : sizes) {
     dir.Write("source/zeros/" + std::to_string(size), std::string(size, '\0'));
-    if (size > 262144 + 2 && size < 262144 + 40) continue;  // the fine steps for zeros only
-    for (const auto& [kind, data] : kinds) dir.Write("source/" + kind + "/" + std::to_string(size), data->substr(0, size));
+    dir.Write("source/lines/" + std::to_string(size), lines.substr(0, size));
   }
   dir.Write("zipfile.py", R"(
 import os, sys, zipfile
@@ -577,6 +616,9 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     archives.push_back(dir.path() / (kind + "-zipfile.zip"));
     ASSERT_TRUE(Shell("cd " + Quote(folder) + " && python3 " + Quote(dir.path() / "zipfile.py") + " " + Quote(archives.back())));
   }
+  // Stored, the data itself meets the input buffer's edges.
+  archives.push_back(dir.path() / "random-stored.zip");
+  ASSERT_TRUE(Shell("cd " + Quote(dir.path() / "source/random") + " && zip -q -r -0 " + Quote(archives.back()) + " ."));
   const auto verdicts = AskPeers(dir.path(), archives);
   for (size_t i = 0; i < archives.size(); ++i) {
     SCOPED_TRACE(archives[i].filename().string());
@@ -835,7 +877,8 @@ with zipfile.ZipFile(sys.argv[1], 'w', method) as z:
 }
 
 // How many seeded cases a shard runs: VOSTREL_ARCHIVE_CASES (the long run of scripts/fuzz.sh)
-// or 100; VOSTREL_ARCHIVE_SEED replays one seed's shard.
+// or 100; VOSTREL_ARCHIVE_SEED replays one seed's shard, and VOSTREL_ARCHIVE_KEEP names a folder
+// that keeps the archives that failed.
 size_t CaseCount() {
   const char* count = std::getenv("VOSTREL_ARCHIVE_CASES");
   return count && *count ? static_cast<size_t>(std::strtoull(count, nullptr, 10)) : 100;
@@ -881,6 +924,9 @@ TEST_P(ArchiveMutations, InstallOnlyWhatThePeersReadAlike) {
     if (fault.empty()) continue;
     ++failures;
     ADD_FAILURE() << "seed " << seed << ", " << archives[i].filename().string() << " (" << whats[i] << "): " << fault;
+    if (const char* keep = std::getenv("VOSTREL_ARCHIVE_KEEP"); keep && *keep)
+      fs::copy_file(archives[i], fs::path(keep) / (std::to_string(seed) + "-" + archives[i].filename().string()),
+                    fs::copy_options::overwrite_existing);
     if (failures >= 10) break;
   }
   std::cout << archives.size() << " archives, " << installed << " installed" << std::endl;

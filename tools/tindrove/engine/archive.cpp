@@ -216,6 +216,7 @@ struct Entry {
   unsigned host = 0, flags = 0, method = 0;
   unsigned needs = 0;  // the version needed to extract it, as stored
   bool unicodeField = false;  // the name is a Unicode path field's
+  bool link = false;  // its Unix mode says "link"
   // A Unicode path field's name that is neither the stored name nor zipfile's reading of it.
   std::optional<std::string> otherName;
   int mode = -1;  // 0755 or 0644 from the entry's Unix mode, or -1
@@ -442,6 +443,7 @@ bool Archive::ReadDirectory(std::string* why) {
     // A link entry becomes a plain file holding its target's name, as it always did: never a link,
     // and nothing to run.
     if (unixMode != 0) e.mode = (unixMode & S_IFMT) != S_IFLNK && (unixMode & 0111) != 0 ? 0755 : 0644;
+    e.link = (unixMode & S_IFMT) == S_IFLNK;
     entries_.push_back(std::move(e));
     p = next;
   }
@@ -499,6 +501,9 @@ bool Archive::CheckLayout(std::string* why) {
       const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
       if (x + 4 + length > names.size())
         return Fail(why, "is damaged: an extra field of " + Label(*e) + " runs past the end of its local header");
+      if (id == 0x7075 && (flags & 8) != 0)
+        return Fail(why, "cannot be installed: " + Label(*e) +
+                             " has a Unicode path field in its local header beside a data descriptor, which unzip fails on");
       if (id == 1 && length >= 16 && (size == 0xFFFFFFFF || packed == 0xFFFFFFFF)) {
         size = Le64(&names[x + 4]);
         packed = Le64(&names[x + 12]);
@@ -539,6 +544,9 @@ bool Archive::CheckEntries(std::string* why) {
       return Fail(why, "cannot be installed: " + Label(e) + " needs version " + std::to_string((e.needs & 0xFF) / 10) + "." +
                            std::to_string((e.needs & 0xFF) % 10) + (e.needs >> 8 == 2 ? " for VMS" : "") +
                            " of ZIP to be extracted, which unzip does not have");
+    if (e.link && e.method == 8 && e.packed > 128)
+      return Fail(why, "cannot be installed: " + Label(e) + " is a link whose text is deflated to more than 128 bytes, "
+                           "which bsdtar cannot read");
     if (e.method != 0 && e.method != 8)
       return Fail(why, "uses compression method " + std::to_string(e.method) + " (" + MethodName(e.method) + ") for " +
                            Label(e) + ", which cannot be unpacked: only stored and deflated entries can");
