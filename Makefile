@@ -45,11 +45,14 @@ bench: configure-release
 # The fuzz targets of tests/fuzz with clang's libFuzzer, ASan and UBSan (build/fuzz), each run for
 # FUZZ_TIME seconds, FUZZ_JOBS at a time (FUZZ_TARGETS names some; all without): a line per target
 # with executions, coverage and corpus size, and where any input that failed was saved.
-# `make fuzz-merge` adds what the runs found, minimised, to the committed corpus.
+# `make fuzz-merge` adds what the runs found, minimised, to the committed corpus. With the archive
+# target (or all), the archive reader also meets unzip, zipfile, 7z and bsdtar on ARCHIVE_CASES
+# seeded mutations in each of four shards (the sanitizer build; 0 leaves it out).
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
+ARCHIVE_CASES ?= 1000
 
 .PHONY: fuzz fuzz-merge configure-fuzz
 
@@ -59,7 +62,10 @@ configure-fuzz:
 
 fuzz: configure-fuzz
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	@scripts/fuzz.sh run $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	@rc=0; scripts/fuzz.sh run $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_TARGETS) || rc=1; \
+	  case " $(FUZZ_TARGETS) " in "  " | *" archive "*) [ "$(ARCHIVE_CASES)" = 0 ] || { \
+	    $(MAKE) --no-print-directory configure-test && cmake --build $(TEST_DIR) -j $(JOBS) --target tindrove_tests && \
+	    scripts/fuzz.sh peers $(TEST_DIR) $(ARCHIVE_CASES); } || rc=1;; esac; exit $$rc
 
 fuzz-merge: configure-fuzz
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets

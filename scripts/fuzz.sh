@@ -4,14 +4,23 @@
 #                                                 JOBS at a time, and print what each one did
 #   fuzz.sh merge BUILD [target...]               add to tests/fuzz/corpus/<target> the fewest inputs
 #                                                 of the runs' corpus that cover what it adds
+#   fuzz.sh peers TEST_BUILD CASES                the archive reader against unzip, zipfile, 7z and
+#                                                 bsdtar: CASES seeded mutations in each of four shards
 # A run keeps its corpus in BUILD/fuzz-corpus/<target> (seeded from tests/fuzz/corpus/<target>)
 # and saves inputs that crash, leak, hang or run out of memory in BUILD/fuzz-crashes/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 usage() {
-  echo "usage: fuzz.sh run BUILD SECONDS JOBS [target...] | merge BUILD [target...]" >&2
+  echo "usage: fuzz.sh run BUILD SECONDS JOBS [target...] | merge BUILD [target...] | peers TEST_BUILD CASES" >&2
   exit 2
 }
+if [ $# -eq 3 ] && [ "$1" = peers ]; then
+  # The long seeded run of the archive test in the sanitizer build (seeds 59000-59003).
+  program=$(realpath -m "$2")/tests/tindrove_tests
+  [ -x "$program" ] || { echo "archive peers: no program $program" >&2; exit 1; }
+  VOSTREL_ARCHIVE_CASES=$3 "$program" --gtest_filter='Shards/ArchiveMutations.*' --gtest_brief=1
+  exit
+fi
 [ $# -ge 2 ] && { [ "$1" = run ] || [ "$1" = merge ]; } || usage
 mode=$1 build=$(realpath -m "$2")
 shift 2
