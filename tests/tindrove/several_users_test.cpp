@@ -810,10 +810,10 @@ TEST_F(SeveralUsers, RootDealsOnceWithANoteAnotherUserLeftInItsFolder) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// After the upgrade user A keeps a folder A made in the machine's folder while it was open, and
-// keeps swapping a folder in it for a link to user B's own folder while root's timer runs and
-// prunes old archives (seeded timing; the seed is printed): B's download survives every run, and
-// root never enters what A left.
+// After the upgrade user A keeps a folder A made in the machine's folder while it was open, with an
+// old archive named as B's download, and keeps swapping that folder for a link to user B's own
+// folder while root's timer runs and prunes old archives (seeded timing; the seed is printed): B's
+// download survives every run, and root never enters what A left.
 TEST_F(SeveralUsers, RootNeverFollowsAFolderAnotherUserLeftInItsFolder) {
   const RandomKillPlan plan = PlanRandomKills("swapped folder", 8);
   std::mt19937 random(plan.seed);
@@ -845,9 +845,13 @@ TEST_F(SeveralUsers, RootNeverFollowsAFolderAnotherUserLeftInItsFolder) {
   for (int i = 0; i < plan.count; ++i) {
     SCOPED_TRACE("run " + std::to_string(i) + " (seed " + std::to_string(plan.seed) + ")");
     LayOld();
+    // A's oldest archive, named as B's download, in whichever of the two is the folder now.
+    const fs::path real = fs::is_symlink(mine / "d") ? mine / "l" : mine / "d";
+    std::ofstream(real / "ledger-1.0.0.1.zip") << "A's";
+    ASSERT_EQ(::chown((real / "ledger-1.0.0.1.zip").c_str(), A().uid, A().gid), 0);
     // A swaps the folder and the link back and forth while root's run prunes.
     std::vector<unsigned> pauses(4096);
-    for (auto& pause : pauses) pause = std::uniform_int_distribution<unsigned>(0, 300)(random);
+    for (auto& pause : pauses) pause = std::uniform_int_distribution<unsigned>(0, 20)(random);
     int stop[2];
     ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
     const pid_t swapper = ::fork();
