@@ -195,8 +195,7 @@ util::XmlRead LoadSharedXml(wxXmlDocument& doc, const std::wstring& path) {
   const int fd = ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return util::XmlRead::kMissing;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  if (::fstat(fd, &st) != 0 || !platform::WhyEntryNotSafe(st, ::geteuid(), platform::PathUse::kFile).empty()) {
     ::close(fd);
     return util::XmlRead::kMissing;
   }
