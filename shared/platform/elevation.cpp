@@ -113,7 +113,8 @@ std::string WhyFoldersNotSafe(const std::string& folder, uid_t owner, int depth)
     if (!prefix.empty()) {
       struct stat st {};
       const std::string shown = PrintableText(prefix);
-      if (::lstat(prefix.c_str(), &st) != 0) return "is in the folder " + shown + ", which cannot be read (" + std::strerror(errno) + ")";
+      if (::lstat(prefix.c_str(), &st) != 0)
+        return "is in the folder " + shown + ", which cannot be read (" + std::strerror(errno) + ")";
       if (S_ISLNK(st.st_mode)) {
         if (st.st_uid != 0 && st.st_uid != owner)
           return "is in the folder " + shown + ", a link that belongs to user " + std::to_string(st.st_uid);

@@ -732,8 +732,11 @@ TEST_F(SeveralUsers, AUsersCheckReadsNoConfigurationAnotherUserCouldChange) {
       {"B's config.xml names B's proxy", {{"config.xml", proxied, true}, {"ca-bundle.crt", ca, false}}, -1,
        "Vostrel Update: " + (shared / "config.xml").string() +
            " could be changed by another user; its settings are not used\n"},
-      {"B's CA bundle", {{"config.xml", config, false}, {"ca-bundle.crt", bogus, true}, {"prev/ca-bundle.crt", ca, false}},
-       1, "Vostrel Update: " + (shared / "ca-bundle.crt").string() + " could be changed by another user; it is not trusted\n"},
+      {"B's CA bundle",
+       {{"config.xml", config, false}, {"ca-bundle.crt", bogus, true}, {"prev/ca-bundle.crt", ca, false}},
+       1,
+       "Vostrel Update: " + (shared / "ca-bundle.crt").string() +
+           " could be changed by another user; it is not trusted\n"},
       {"root's own files", {{"config.xml", config, false}, {"ca-bundle.crt", ca, false}}, 1, ""},
   };
   for (const auto& c : cases) {
@@ -828,7 +831,8 @@ TEST_F(SeveralUsers, RootNeverFollowsAFolderAnotherUserLeftInItsFolder) {
   // A's folders: newer archives for the pruning to keep, and a folder to swap with a link.
   const fs::path mine = ProgramSettings() / "a";
   std::vector<std::string> files;
-  for (int i = 0; i < 6; ++i) files.push_back((mine / "kept" / ("ledger-9.0.0." + std::to_string(i) + ".zip")).string());
+  for (int i = 0; i < 6; ++i)
+    files.push_back((mine / "kept" / ("ledger-9.0.0." + std::to_string(i) + ".zip")).string());
   const std::string swapped = (mine / "d").string(), link = (mine / "l").string(), to = OwnFolder(B()).string();
   ASSERT_TRUE(AsUser(A(), [&] {
     bool ok = ::mkdir(mine.c_str(), 0755) == 0 && ::mkdir((mine / "kept").c_str(), 0755) == 0 &&

@@ -180,7 +180,8 @@ std::string ParentOf(const std::string& path) {
 // to `mode` first, through a descriptor opened without following a link.
 std::string CloseAndCheck(const std::string& folder, mode_t mode) {
   const uid_t owner = platform::TrustedUser();
-  if (::geteuid() == 0 && platform::WhyOthersCanChange(ParentOf(folder), owner, platform::PathUse::kPassThrough).empty()) {
+  const bool above = platform::WhyOthersCanChange(ParentOf(folder), owner, platform::PathUse::kPassThrough).empty();
+  if (::geteuid() == 0 && above) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == 0 && (st.st_mode & 07777) != mode) ::fchmod(fd, mode);

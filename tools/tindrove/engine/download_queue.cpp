@@ -233,7 +233,8 @@ void ListArchives(const std::shared_ptr<OpenFolder>& folder, const std::string& 
       ListArchives(sub, path, prefix, depth + 1, count, found);
       continue;
     }
-    if (!S_ISREG(st.st_mode) || name.size() < prefix.size() + kSuffixSize || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (!S_ISREG(st.st_mode) || name.size() < prefix.size() + kSuffixSize ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - kSuffixSize, kSuffixSize, kSuffix) != 0)
       continue;
     ++*count;
