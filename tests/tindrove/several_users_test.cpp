@@ -4,6 +4,7 @@
 // user's check recorded, and nothing one user leaves or plants stalls, blocks or steers another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
