@@ -1,5 +1,7 @@
 #include "platform/elevation.h"
 
+#include "platform/unicode.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,43 +21,6 @@ namespace {
 // pkexec's answers when the user dismissed the dialog or was not authorised.
 constexpr int kDismissed = 126;
 constexpr int kRefused = 127;
-
-bool Trusted(const struct stat& st, uid_t owner) { return st.st_uid == 0 || st.st_uid == owner; }
-
-// A folder others cannot rename things in: not writable by group or others, or sticky.
-bool FolderIsSafe(const struct stat& st, uid_t owner) {
-  if (!S_ISDIR(st.st_mode) || !Trusted(st, owner)) return false;
-  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
-}
-
-// Every folder from "/" down to `folder`, as written (links are looked at, not followed).
-bool ChainIsSafe(const std::string& folder, uid_t owner) {
-  std::string prefix;
-  size_t at = 0;
-  while (true) {
-    const size_t next = folder.find('/', at);
-    prefix = next == std::string::npos ? folder : folder.substr(0, next == 0 ? 1 : next);
-    if (!prefix.empty()) {
-      struct stat st {};
-      if (::lstat(prefix.c_str(), &st) != 0) return false;
-      if (S_ISLNK(st.st_mode) ? !Trusted(st, owner) : !FolderIsSafe(st, owner)) return false;
-    }
-    if (next == std::string::npos) return true;
-    at = next + 1;
-  }
-}
-
-// The folders above a full path, as written and where their links lead.
-bool FoldersAboveAreSafe(const std::string& path, uid_t owner) {
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (!ChainIsSafe(folder.empty() ? "/" : folder, owner)) return false;
-  // Links above are trusted only when where they lead is safe too.
-  char* real = ::realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
-  if (!real) return false;
-  const bool safe = ChainIsSafe(real, owner);
-  std::free(real);
-  return safe;
-}
 
 // The launcher's environment: the caller's, without the machine root, which the elevated copy
 // must never take from the user who started it.
@@ -121,20 +86,75 @@ std::optional<uid_t> ElevationRequester() {
   return uid;
 }
 
-bool IsSafeFromOtherUsers(const std::string& path, uid_t owner) {
-  if (path.empty() || path[0] != '/') return false;
+uid_t TrustedUser() {
+  if (::geteuid() != 0) return ::geteuid();
+  return ElevationRequester().value_or(0);
+}
+
+std::string WhyEntryNotSafe(const struct stat& st, uid_t owner, PathUse use) {
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+  if (use == PathUse::kFile ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
+    return use == PathUse::kFile ? "is not a regular file" : "is not a folder";
+  if (st.st_uid != 0 && st.st_uid != owner) return "belongs to user " + std::to_string(st.st_uid);
+  // Sticky keeps others from renaming or removing what is ours in a folder, not from adding names.
+  const bool sticky = use == PathUse::kPassThrough && (st.st_mode & S_ISVTX) != 0;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) return "is writable by other users";
+  return std::string();
+}
+
+namespace {
+
+// Every folder from "/" down to `folder` as a folder passed through, as written and where its
+// links lead. Empty when all pass.
+std::string WhyFoldersNotSafe(const std::string& folder, uid_t owner, int depth) {
+  for (size_t at = 0;;) {
+    const size_t next = folder.find('/', at);
+    const std::string prefix = next == std::string::npos ? folder : folder.substr(0, next == 0 ? 1 : next);
+    if (!prefix.empty()) {
+      struct stat st {};
+      const std::string shown = PrintableText(prefix);
+      if (::lstat(prefix.c_str(), &st) != 0)
+        return "is in the folder " + shown + ", which cannot be read (" + std::strerror(errno) + ")";
+      if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != 0 && st.st_uid != owner)
+          return "is in the folder " + shown + ", a link that belongs to user " + std::to_string(st.st_uid);
+        char* real = ::realpath(prefix.c_str(), nullptr);
+        if (!real) return "is in the folder " + shown + ", a link that leads nowhere";
+        const std::string target = real;
+        std::free(real);
+        if (depth >= 8) return "is in the folder " + shown + ", a link to links too deep to follow";
+        if (std::string why = WhyFoldersNotSafe(target, owner, depth + 1); !why.empty()) return why;
+      } else if (const std::string why = WhyEntryNotSafe(st, owner, PathUse::kPassThrough); !why.empty()) {
+        return "is in the folder " + shown + ", which " +
+               (why == "is writable by other users" ? std::string("other users can change") : why);
+      }
+    }
+    if (next == std::string::npos) return std::string();
+    at = next + 1;
+  }
+}
+
+}  // namespace
+
+std::string WhyOthersCanChange(const std::string& path, uid_t owner, PathUse use) {
+  if (path.empty() || path[0] != '/') return "is not a full path";
+  // "/a/b/" names what "/a/b" names, but a trailing slash would follow a link there.
+  const size_t end = path.find_last_not_of('/');
+  const std::string last = end == std::string::npos ? "/" : path.substr(0, end + 1);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Trusted(st, owner)) return false;
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-  return FoldersAboveAreSafe(path, owner);
+  if (::lstat(last.c_str(), &st) != 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  if (std::string why = WhyEntryNotSafe(st, owner, use); !why.empty()) return why;
+  if (last == "/") return std::string();
+  const size_t slash = last.rfind('/');
+  return WhyFoldersNotSafe(slash == 0 ? "/" : last.substr(0, slash), owner, 0);
+}
+
+bool IsSafeFromOtherUsers(const std::string& path, uid_t owner) {
+  return WhyOthersCanChange(path, owner, PathUse::kFile).empty();
 }
 
 bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner) {
-  if (path.empty() || path[0] != '/') return false;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !Trusted(st, owner)) return false;
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-  return path == "/" || FoldersAboveAreSafe(path, owner);
+  return WhyOthersCanChange(path, owner, PathUse::kKeepIn).empty();
 }
 
 bool GiveFileToUser(const std::string& path, uid_t user) { return GiveFileToUserAt(AT_FDCWD, path, user); }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -22,14 +23,39 @@ std::optional<int> RunElevated(const std::vector<std::string>& arguments);
 // otherwise.
 std::optional<uid_t> ElevationRequester();
 
-// Whether no ordinary user other than `owner` can replace or change the file: it is a regular
-// file (not a link) owned by root or `owner`, writable by nobody else, and every folder above it
-// is owned by root or `owner` and writable by nobody else (unless sticky).
+// The one rule of what no other user can change, for runs as root and ordinary runs alike. Other
+// users are everyone but root and `owner` (TrustedUser()). A path is safe when every step of it
+// from "/" down, as written and where its links lead, is owned by root or `owner`; a folder passed
+// through is writable by neither group nor others, or sticky (others may add names there, but not
+// rename or remove the next step, which is ours); and the last step is no link, is the kind asked
+// for and is writable by neither group nor others, sticky or not: state is never kept directly in
+// a folder where others may add names, such as /tmp.
+enum class PathUse {
+  kPassThrough,  // a folder that a path goes through
+  kKeepIn,       // a folder that state is kept in
+  kFile,         // a regular file that is read
+};
+
+// The user whose files a run trusts besides root's: the requester of an elevated copy (root's own
+// for a plain run as root), else the running user.
+uid_t TrustedUser();
+
+// Why the open entry (its fstat) is not safe as the last step under the rule above: "is a symbolic
+// link", "is not a folder", "is not a regular file", "belongs to user N", "is writable by other
+// users". Empty when it is.
+std::string WhyEntryNotSafe(const struct stat& st, uid_t owner, PathUse use);
+
+// Why another user could change the full path or what it names, as a phrase after the path ("is a
+// symbolic link", "belongs to user N", "is writable by other users", "is in the folder /x, which
+// belongs to user N", "is in the folder /x, which other users can change", ...). Empty when none can.
+std::string WhyOthersCanChange(const std::string& path, uid_t owner, PathUse use);
+
+// WhyOthersCanChange(path, owner, kFile) is empty: no ordinary user other than `owner` can
+// replace or change the file.
 bool IsSafeFromOtherUsers(const std::string& path, uid_t owner);
 
-// The same for a folder that a run as root writes into: a real folder (not a link) owned by root
-// or `owner` and writable by nobody else (sticky is not enough: another user could still add
-// names there), below folders that pass the file's rule.
+// WhyOthersCanChange(path, owner, kKeepIn) is empty: a real folder no other user can add names
+// in, switch or change.
 bool IsFolderSafeFromOtherUsers(const std::string& path, uid_t owner);
 
 // Gives a regular file that this process owns to the user (and the user's group). Links and

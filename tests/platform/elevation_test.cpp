@@ -219,6 +219,52 @@ TEST_F(FileOwnership, AFolderIsSafeOnlyWhenNobodyElseCanAddNamesInIt) {
   EXPECT_FALSE(platform::IsFolderSafeFromOtherUsers("relative", user));
 }
 
+// The one rule, as each use reads it: a sticky folder open to all (as /tmp) is passed through to a
+// folder of the user's or root's, but state is never kept in it directly, and a folder of another
+// user's there is not passed through. Each refusal names the step and why.
+TEST_F(FileOwnership, OneRuleForEveryUseWithItsReason) {
+  const uid_t user = 4242, other = 5000;
+  const fs::path open = dir_.path() / "open";
+  fs::create_directories(open / "mine/sub");
+  fs::create_directories(open / "theirs/sub");
+  dir_.Write("open/file", "x");
+  dir_.Write("open/mine/file", "x");
+  dir_.Write("open/theirs/file", "x");
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  for (const char* mine : {"mine", "mine/sub", "mine/file"}) ASSERT_EQ(::chown((open / mine).c_str(), user, user), 0);
+  ASSERT_EQ(::chown((open / "theirs").c_str(), other, other), 0);
+  fs::create_directory_symlink(open / "theirs", open / "via");
+  const std::string shown = open.string();
+  using platform::PathUse;
+  const struct {
+    std::string path;
+    PathUse use;
+    std::string why;
+  } cases[] = {
+      {shown, PathUse::kPassThrough, ""},
+      {shown, PathUse::kKeepIn, "is writable by other users"},
+      {shown + "/file", PathUse::kFile, ""},
+      {shown + "/mine", PathUse::kKeepIn, ""},
+      {shown + "/mine/sub", PathUse::kKeepIn, ""},
+      {shown + "/mine/file", PathUse::kFile, ""},
+      {shown + "/theirs", PathUse::kPassThrough, "belongs to user 5000"},
+      {shown + "/theirs/sub", PathUse::kKeepIn, "is in the folder " + shown + "/theirs, which belongs to user 5000"},
+      {shown + "/theirs/file", PathUse::kFile, "is in the folder " + shown + "/theirs, which belongs to user 5000"},
+      {shown + "/via", PathUse::kKeepIn, "is a symbolic link"},
+      {shown + "/via/sub", PathUse::kKeepIn, "is in the folder " + shown + "/theirs, which belongs to user 5000"},
+      {shown + "/mine", PathUse::kFile, "is not a regular file"},
+      {shown + "/missing", PathUse::kKeepIn, "cannot be read (No such file or directory)"},
+      {"relative", PathUse::kKeepIn, "is not a full path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::WhyOthersCanChange(c.path, user, c.use), c.why);
+  }
+  // For the other user, the same folders read the other way round.
+  EXPECT_EQ(platform::WhyOthersCanChange(shown + "/theirs/sub", other, PathUse::kKeepIn), "");
+  EXPECT_EQ(platform::WhyOthersCanChange(shown + "/mine", other, PathUse::kKeepIn), "belongs to user 4242");
+}
+
 TEST_F(FileOwnership, GivesOnlyPlainFilesOfItsOwn) {
   const uid_t user = 4242;
   const fs::path plain = dir_.Write("plain.xml", "x");

@@ -109,7 +109,8 @@ const Planted kPlanted[] = {
                 return WriteText(settings / "unfinished-install-0123456789abcdef", (dir / "home/evil").string() + "\n");
               });
      },
-     "unfinished-install-0123456789abcdef is not a note this run wrote or trusts; it is left alone"},
+     // Root's folder, closed at the run's start: the note is set aside once, never followed.
+     "unfinished-install-0123456789abcdef was left by user 65534; it was not followed and went to "},
     {"NoteNamingAFolderOfAnotherUser",
      {"/cmd"},
      [](const fs::path& dir, const fs::path&, const fs::path& settings) {

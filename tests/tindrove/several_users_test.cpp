@@ -4,6 +4,7 @@
 // user's check recorded, and nothing one user leaves or plants stalls, blocks or steers another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,12 @@
 #include <pwd.h>
 #include <random>
 #include <regex>
+#include <set>
+#include <atomic>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -540,3 +547,338 @@ TEST_F(SeveralUsers, AKilledElevatedCopyIsClearedByTheNextRunThatCan) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every path below the folder (links as they are), for telling what a run made there.
+std::set<std::string> NamesBelow(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.insert(fs::relative(it->path(), folder).string());
+  return names;
+}
+
+// A listener on 127.0.0.1 that counts the connections it gets and closes each at once.
+class CountingListener {
+ public:
+  CountingListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+          ++count_;
+          ::close(client);
+        }
+      }
+    });
+  }
+  ~CountingListener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Port() const { return port_; }
+  int Connections() const { return count_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> count_{0};
+  std::thread thread_;
+};
+
+// Makes the folders, in order, as the user would: open to all (0777).
+std::function<bool()> MakeOpenFolders(const std::vector<fs::path>& folders) {
+  // Made into strings before the fork: the child does nothing but system calls.
+  auto paths = std::make_shared<std::vector<std::string>>();
+  for (const auto& folder : folders) paths->push_back(folder.string());
+  return [paths] {
+    for (const auto& path : *paths)
+      if (::mkdir(path.c_str(), 0777) != 0 || ::chmod(path.c_str(), 0777) != 0) return false;
+    return true;
+  };
+}
+
+}  // namespace
+
+// Where user B's settings would be kept, made beforehand by user A or below a folder others can
+// change (a home that is a folder open to all, as /tmp, a home the group may write, XDG_DATA_HOME
+// in a shared folder, no home while running from a shared folder): B's run uses none of them, makes
+// nothing there and stops with one line that names the folder and why. B's home, as the account
+// gives it, is the one the runs take.
+TEST_F(SeveralUsers, AUserKeepsNoSettingsWhereAnotherUserCanChangeThem) {
+  Offer("squatted");
+  const fs::path open = dir_.path() / "open";  // every user may add names here, as in /tmp
+  fs::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  const std::string a = std::to_string(A().uid);
+  const fs::path away = B().home.string() + ".away";
+  struct Case {
+    const char* what;
+    std::function<bool()> lay;
+    std::map<std::string, std::string> env;
+    fs::path cwd;           // B's working folder; empty for the test's own
+    std::string line;       // B's one line, or (with `ending`) its start
+    std::string ending;     // the line's end
+    std::function<void()> undo;
+  };
+  const fs::path home = B().home;
+  const Case cases[] = {
+      {"the home a folder open to all (as /tmp), where A made B's folders",
+       [&] {
+         return ::chown(home.c_str(), 0, 0) == 0 && ::chmod(home.c_str(), 01777) == 0 &&
+                AsUser(A(), MakeOpenFolders({home / ".local", home / ".local/share", home / ".local/share/Vostrel",
+                                             OwnFolder(B())}));
+       },
+       {}, fs::path(),
+       "Vostrel Update: not using the settings folder " + OwnFolder(B()).string() + ": it belongs to user " + a + "\n",
+       "",
+       [&] {
+         EXPECT_EQ(NamesBelow(home / ".local/share/Vostrel/Vostrel Updater"), std::set<std::string>{});
+         fs::remove_all(home / ".local");
+         ::chown(home.c_str(), B().uid, B().gid);
+         ::chmod(home.c_str(), 0700);
+       }},
+      {"a home the group may write, with B's own folder in it",
+       [&] {
+         const bool ran = RunAs(Who::kB, {"/cmd"}).code == 1;  // B's folder made while the home was B's alone
+         return ran && ::chmod(B().home.c_str(), 0770) == 0;
+       },
+       {}, fs::path(),
+       "Vostrel Update: not using the settings folder " + OwnFolder(B()).string() + ": it is in the folder " +
+           B().home.string() + ", which other users can change\n",
+       "", [&] { ::chmod(B().home.c_str(), 0700); }},
+      {"XDG_DATA_HOME a folder A made in a shared folder",
+       [&] { return AsUser(A(), MakeOpenFolders({open / "data"})); },
+       {{"XDG_DATA_HOME", (open / "data").string()}}, fs::path(),
+       "Vostrel Update: not using the settings folder " + (open / "data/Vostrel/Vostrel Updater").string() + ": " +
+           (open / "data").string() + " belongs to user " + a + "\n",
+       "", [&] { fs::remove_all(open / "data"); }},
+      {"no home, running from a folder open to all",
+       [&] {
+         fs::rename(B().home, away);
+         return true;
+       },
+       {}, open, "Vostrel Update: cannot make the folder ",
+       ", and the working folder " + open.string() + " is not used as the settings folder: it is writable by other "
+       "users\n",
+       [&] { fs::rename(away, B().home); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.lay());
+    const auto before = NamesBelow(open);
+    const fs::path cwd = fs::current_path();
+    if (!c.cwd.empty()) fs::current_path(c.cwd);
+    const TindroveRun run = RunAs(Who::kB, {"/cmd"}, c.env);
+    fs::current_path(cwd);
+    EXPECT_EQ(run.code, 255) << run.err;
+    if (c.ending.empty()) {
+      EXPECT_EQ(run.err, c.line);
+    } else {
+      EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+      EXPECT_TRUE(run.err.size() > c.ending.size() &&
+                  run.err.compare(run.err.size() - c.ending.size(), c.ending.size(), c.ending) == 0)
+          << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(NamesBelow(open), before) << "B's run made something where others can change it";
+    c.undo();
+  }
+  // B's own home, as the account gives it, still serves.
+  const TindroveRun own = RunAs(Who::kB, {"/cmd"});
+  EXPECT_EQ(own.code, 1) << own.err;
+  EXPECT_EQ(own.err, "");
+}
+
+// User A's check started in a shared working folder where user B left "config.xml" (a proxy of
+// B's) or "ca-bundle.crt": neither is read, each gives one line, and root's own files there still
+// serve A's check.
+TEST_F(SeveralUsers, AUsersCheckReadsNoConfigurationAnotherUserCouldChange) {
+  Offer("configured");
+  const fs::path shared = dir_.path() / "shared";
+  fs::create_directories(shared / "prev");
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  CountingListener listener;
+  ASSERT_NE(listener.Port(), 0);
+  const std::string config = "<config><mode>openssl</mode></config>";
+  const std::string proxied =
+      "<config><mode>openssl</mode><proxy>127.0.0.1:" + std::to_string(listener.Port()) + "</proxy></config>";
+  const std::string ca = testsupport::ReadFile(dir_.path() / "cwd/ca-bundle.crt");
+  const std::string bogus = "-----BEGIN CERTIFICATE-----\nB's own\n-----END CERTIFICATE-----\n";
+  struct File {
+    std::string name, bytes;
+    bool byB;
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    int code;  // -1: any
+    std::string line;  // a line A's run says; "" for none at all
+  };
+  const Case cases[] = {
+      {"B's config.xml names B's proxy", {{"config.xml", proxied, true}, {"ca-bundle.crt", ca, false}}, -1,
+       "Vostrel Update: " + (shared / "config.xml").string() +
+           " could be changed by another user; its settings are not used\n"},
+      {"B's CA bundle",
+       {{"config.xml", config, false}, {"ca-bundle.crt", bogus, true}, {"prev/ca-bundle.crt", ca, false}},
+       1,
+       "Vostrel Update: " + (shared / "ca-bundle.crt").string() +
+           " could be changed by another user; it is not trusted\n"},
+      {"root's own files", {{"config.xml", config, false}, {"ca-bundle.crt", ca, false}}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"config.xml", "ca-bundle.crt", "prev/ca-bundle.crt"}) fs::remove(shared / name);
+    for (const auto& file : c.files) {
+      const fs::path path = shared / file.name;
+      std::ofstream(path) << file.bytes;
+      ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+      if (file.byB) {
+        ASSERT_EQ(::chown(path.c_str(), B().uid, B().gid), 0);
+      }
+    }
+    const int before = listener.Connections();
+    const fs::path cwd = fs::current_path();
+    fs::current_path(shared);
+    const TindroveRun run = RunAs(Who::kA, {"/cmd"});
+    fs::current_path(cwd);
+    if (c.code >= 0) {
+      EXPECT_EQ(run.code, c.code) << run.err;
+    }
+    if (c.line.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(listener.Connections(), before) << "A's check went through B's proxy";
+  }
+}
+
+// The upgrade from the earlier version's open machine folder, where user A left a note under a
+// name root's installs use: root's first run deals with it, and no later run of root's, or of the
+// elevated copy, says anything about it. The note is never followed.
+TEST_F(SeveralUsers, RootDealsOnceWithANoteAnotherUserLeftInItsFolder) {
+  Offer("noted");
+  ASSERT_EQ(RunAs(Who::kRoot, {"/cmd"}).code, 1);
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);  // as the earlier version left it
+  // A's note names a folder of A's with a staging folder in it.
+  const fs::path target = A().home / "app";
+  const std::string note = (ProgramSettings() / "unfinished-install-0123456789abcdef").string();
+  const std::string text = target.string() + "\n";
+  const std::string stage = (target / ".unpack-AbCdEf").string(), journal = stage + "/journal";
+  ASSERT_TRUE(AsUser(A(), [&] {
+    if (::mkdir(target.c_str(), 0755) != 0 || ::mkdir(stage.c_str(), 0700) != 0) return false;
+    const int j = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int n = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const bool ok = j >= 0 && n >= 0 && ::write(n, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(j);
+    ::close(n);
+    return ok;
+  }));
+  const auto aHome = NamesBelow(A().home);
+
+  const TindroveRun first = RunAs(Who::kRoot, {"/auto", "/silent"});
+  EXPECT_EQ(first.code, 0) << first.err;
+  // Said once, if at all.
+  EXPECT_TRUE(first.err.empty() ||
+              (first.err.rfind("Vostrel Update: " + note + " was left by user " + std::to_string(A().uid) +
+                                   "; it was not followed and went to ",
+                               0) == 0 &&
+               std::count(first.err.begin(), first.err.end(), '\n') == 1))
+      << first.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(note)));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "root's next run" : "B's run with its elevated copy");
+    LayOld();
+    Offer("noted " + std::to_string(run));
+    const TindroveRun later = RunAs(run == 0 ? Who::kRoot : Who::kB, {"/auto", "/silent"});
+    EXPECT_EQ(later.code, 0) << later.err;
+    EXPECT_EQ(later.err, "");
+    EXPECT_EQ(WhatsNew(), "noted " + std::to_string(run));
+  }
+  EXPECT_EQ(NamesBelow(A().home), aHome) << "the note was followed";
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// After the upgrade user A keeps a folder A made in the machine's folder while it was open, with an
+// old archive named as B's download, and keeps swapping that folder for a link to user B's own
+// folder while root's timer runs and prunes old archives (seeded timing; the seed is printed): B's
+// download survives every run, and root never enters what A left.
+TEST_F(SeveralUsers, RootNeverFollowsAFolderAnotherUserLeftInItsFolder) {
+  const RandomKillPlan plan = PlanRandomKills("swapped folder", 8);
+  std::mt19937 random(plan.seed);
+  Offer("swapped");
+  ASSERT_EQ(RunAs(Who::kRoot, {"/cmd"}).code, 1);
+  ASSERT_EQ(::chmod(ProgramSettings().c_str(), 01777), 0);
+  // B's download in B's own folder.
+  ASSERT_EQ(RunAs(Who::kB, {"/cmd"}).code, 1);
+  const fs::path bobs = OwnFolder(B()) / "ledger-1.0.0.1.zip";
+  std::ofstream(bobs) << "B's download";
+  ASSERT_EQ(::chown(bobs.c_str(), B().uid, B().gid), 0);
+  // A's folders: newer archives for the pruning to keep, and a folder to swap with a link.
+  const fs::path mine = ProgramSettings() / "a";
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i)
+    files.push_back((mine / "kept" / ("ledger-9.0.0." + std::to_string(i) + ".zip")).string());
+  const std::string swapped = (mine / "d").string(), link = (mine / "l").string(), to = OwnFolder(B()).string();
+  ASSERT_TRUE(AsUser(A(), [&] {
+    bool ok = ::mkdir(mine.c_str(), 0755) == 0 && ::mkdir((mine / "kept").c_str(), 0755) == 0 &&
+              ::mkdir(swapped.c_str(), 0755) == 0 && ::symlink(to.c_str(), link.c_str()) == 0;
+    for (const auto& file : files) {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ok = fd >= 0 && ok;
+      if (fd >= 0) ::close(fd);
+    }
+    return ok;
+  }));
+  const auto kept = NamesBelow(mine / "kept");
+
+  for (int i = 0; i < plan.count; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i) + " (seed " + std::to_string(plan.seed) + ")");
+    LayOld();
+    // A's oldest archive, named as B's download, in whichever of the two is the folder now.
+    const fs::path real = fs::is_symlink(mine / "d") ? mine / "l" : mine / "d";
+    std::ofstream(real / "ledger-1.0.0.1.zip") << "A's";
+    ASSERT_EQ(::chown((real / "ledger-1.0.0.1.zip").c_str(), A().uid, A().gid), 0);
+    // A swaps the folder and the link back and forth while root's run prunes.
+    std::vector<unsigned> pauses(4096);
+    for (auto& pause : pauses) pause = std::uniform_int_distribution<unsigned>(0, 20)(random);
+    int stop[2];
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+      ::close(stop[1]);
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(A().gid, A().gid, A().gid) != 0 ||
+          ::setresuid(A().uid, A().uid, A().uid) != 0)
+        ::_exit(100);
+      for (size_t n = 0;; ++n) {
+        pollfd p{stop[0], POLLIN, 0};
+        if (::poll(&p, 1, 0) != 0) ::_exit(0);
+        ::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        ::usleep(pauses[n % pauses.size()]);
+      }
+    }
+    ::close(stop[0]);
+    const TindroveRun timer = RunAs(Who::kRoot, {"/auto", "/silent"});
+    ::close(stop[1]);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(timer.code, 0) << timer.err;
+    ASSERT_TRUE(fs::exists(bobs)) << "root removed B's download through A's link";
+    EXPECT_EQ(testsupport::ReadFile(bobs), "B's download");
+    EXPECT_EQ(NamesBelow(mine / "kept"), kept) << "root pruned in A's folder";
+  }
+}

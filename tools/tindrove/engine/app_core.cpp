@@ -168,36 +168,41 @@ UpdateRequest* MakeInstallRequest(const InstallFile& pair) {
 
 namespace {
 
-// Where a run as root may keep its settings: a real folder owned by root or the requester (sticky
-// when others may write it), below folders that only root can change, as written and where their
-// links lead. Empty when it may; otherwise why not.
-std::string WhyNotTrustedAsRoot(const std::string& folder) {
-  const uid_t requester = platform::ElevationRequester().value_or(0);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which another user could have placed";
-  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
-  if (st.st_uid != 0 && st.st_uid != requester) return "it belongs to user " + std::to_string(st.st_uid);
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
-    return "it is writable by other users and not sticky";
-  // Every folder above, as written: links and folders of root's only, folders not writable by others.
-  const std::string parent = folder.substr(0, folder.rfind('/'));
-  for (size_t at = 1; at <= parent.size(); ++at) {
-    if (at < parent.size() && parent[at] != '/') continue;
-    const std::string prefix = parent.substr(0, at);
-    if (::lstat(prefix.c_str(), &st) != 0) return std::strerror(errno);
-    const bool open = !S_ISLNK(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
-    if (st.st_uid != 0 || open) return "the folder " + prefix + " above it can be changed by other users";
-  }
-  char* real = ::realpath(parent.empty() ? "/" : parent.c_str(), nullptr);
-  const bool safe = real && platform::IsFolderSafeFromOtherUsers(real, 0);
-  std::free(real);
-  return safe ? std::string() : "a folder above it can be changed by other users";
+std::string Shown(const std::string& path) { return platform::PrintableText(path); }
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+// Why the run must not keep its state in the folder (a phrase after "it"), or empty. A folder of
+// root's that an earlier version left open to all, below folders nobody else can change, is closed
+// to `mode` first, through a descriptor opened without following a link.
+std::string CloseAndCheck(const std::string& folder, mode_t mode) {
+  const uid_t owner = platform::TrustedUser();
+  const bool above = platform::WhyOthersCanChange(ParentOf(folder), owner, platform::PathUse::kPassThrough).empty();
+  if (::geteuid() == 0 && above) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == 0 && (st.st_mode & 07777) != mode) ::fchmod(fd, mode);
+    if (fd >= 0) ::close(fd);
+  }
+  return platform::WhyOthersCanChange(folder, owner, platform::PathUse::kKeepIn);
+}
 
-namespace {
+// The working folder as the settings folder, when the settings folder cannot be made: only when
+// no other user can change it. `unmade` says why the settings folder could not be made.
+std::wstring WorkingFolderInstead(const std::string& unmade) {
+  const std::string here = platform::ToUtf8(FullPath(L"."));
+  const std::string why = platform::WhyOthersCanChange(here, platform::TrustedUser(), platform::PathUse::kKeepIn);
+  if (why.empty()) {
+    ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
+    return platform::FromUtf8(here);
+  }
+  ReportFailureLine(platform::FromUtf8(unmade + ", and the working folder " + Shown(here) +
+                                       " is not used as the settings folder: it " + why));
+  return std::wstring();
+}
 
 // The machine's folder, as a run as root keeps it: root's, open to others for reading only. A
 // folder an earlier version left sticky and writable by all is closed again: users keep their
@@ -211,39 +216,23 @@ std::wstring PrepareMachineSettingsFolder() {
   platform::MakeFolders(path, kMachineFolderMode, &unmade);
   if (IsFolder(earlier) && earlier.size() > 5) {
     const std::string from = platform::ToUtf8(earlier);
-    const std::string why = WhyNotTrustedAsRoot(from);
+    const std::string why = CloseAndCheck(from, kMachineFolderMode);
     if (!why.empty()) {
-      ReportFailureLine(L"not moving " + platform::FromUtf8(platform::PrintableText(from)) + L" into place as root: " +
-                        platform::FromUtf8(why));
+      ReportFailureLine(platform::FromUtf8("not moving " + Shown(from) + " into place as root: it " + why));
     } else {
       // Only an empty new folder gives way; a refused move leaves the earlier one where it is.
       ::rmdir(path.c_str());
       if (::rename(from.c_str(), path.c_str()) != 0) platform::MakeFolders(path, kMachineFolderMode);
     }
   }
-  if (!IsFolder(folder)) {
-    // The working folder serves instead; as a full path, since the install checks of a root
-    // process accept full paths only.
-    const std::wstring here = FullPath(L".");
-    if (platform::IsFolderSafeFromOtherUsers(platform::ToUtf8(here), platform::ElevationRequester().value_or(0))) {
-      ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
-      return here;
-    }
-    ReportFailureLine(L"cannot make the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
-                      L", and the working folder can be changed by other users; not running as root");
-    return std::wstring();
-  }
-  const std::string why = WhyNotTrustedAsRoot(path);
+  // The working folder serves instead; as a full path, since the install checks of a root
+  // process accept full paths only.
+  if (!IsFolder(folder)) return WorkingFolderInstead(unmade);
+  const std::string why = CloseAndCheck(path, kMachineFolderMode);
   if (!why.empty()) {
-    ReportFailureLine(L"not using the settings folder " + platform::FromUtf8(platform::PrintableText(path)) +
-                      L" as root: " + platform::FromUtf8(why));
+    ReportFailureLine(platform::FromUtf8("not using the settings folder " + Shown(path) + " as root: it " + why));
     return std::wstring();
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == 0 && (st.st_mode & 07777) != kMachineFolderMode)
-    ::fchmod(fd, kMachineFolderMode);
-  if (fd >= 0) ::close(fd);
   return FullPath(folder);
 }
 
@@ -270,17 +259,30 @@ std::optional<std::wstring> OwnDataFolder() {
 }
 
 // An ordinary user's own settings folder, 0700: nobody else can put, hold or change anything in
-// it, so no other user can stall, block or steer the user's runs.
+// it, so no other user can stall, block or steer the user's runs. One that another user could
+// change, or a folder above it, is not used, and nothing is made inside such a folder.
 std::wstring PrepareOwnSettingsFolder() {
   const auto data = OwnDataFolder();
   std::string unmade = "no home folder is known for user " + std::to_string(::getuid());
   if (data) {
-    const std::wstring folder = UserSettingsFolder(*data);
-    platform::MakeFolders(platform::ToUtf8(folder), 0700, &unmade);
-    if (IsFolder(folder)) return FullPath(folder);
+    const std::string folder = platform::ToUtf8(FullPath(UserSettingsFolder(*data)));
+    std::string existing = folder;
+    struct stat st {};
+    while (existing != "/" && ::lstat(existing.c_str(), &st) != 0 && errno == ENOENT) existing = ParentOf(existing);
+    const auto use = existing == folder ? platform::PathUse::kKeepIn : platform::PathUse::kPassThrough;
+    std::string why = platform::WhyOthersCanChange(existing, platform::TrustedUser(), use);
+    if (why.empty() && existing != folder && platform::MakeFolders(folder, 0700, &unmade))
+      why = platform::WhyOthersCanChange(folder, platform::TrustedUser(), platform::PathUse::kKeepIn);
+    else if (why.empty() && existing != folder)
+      return WorkingFolderInstead(unmade);
+    if (!why.empty()) {
+      ReportFailureLine(platform::FromUtf8("not using the settings folder " + Shown(folder) + ": " +
+                                           (existing == folder ? std::string("it") : Shown(existing)) + " " + why));
+      return std::wstring();
+    }
+    return platform::FromUtf8(folder);
   }
-  ReportFailureLine(platform::FromUtf8(unmade) + L"; the working folder serves as the settings folder");
-  return FullPath(L".");
+  return WorkingFolderInstead(unmade);
 }
 
 }  // namespace
@@ -295,16 +297,9 @@ std::wstring RequesterSettingsFolder(uid_t requester) {
 }
 
 std::string WhyNotInstallFromAsRoot(const std::wstring& folder) {
-  const uid_t requester = platform::ElevationRequester().value_or(0);
-  const std::string path = platform::ToUtf8(folder);
-  if (path.empty() || path[0] != '/') return "it is not a full path";
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
-  if (st.st_uid != requester && st.st_uid != 0) return "it belongs to user " + std::to_string(st.st_uid);
-  if (!platform::IsFolderSafeFromOtherUsers(path, requester)) return "other users can change it or a folder above it";
-  return std::string();
+  const std::string why = platform::WhyOthersCanChange(platform::ToUtf8(folder), platform::TrustedUser(),
+                                                       platform::PathUse::kKeepIn);
+  return why.empty() ? why : "it " + why;
 }
 
 CommandLineLook LookAtCommandLine(int argc, char** argv) {
@@ -483,7 +478,7 @@ bool AppCore::Init() {
   }
 
   settings_dir_ = PrepareSettingsFolder();
-  // A root run whose settings folder another user could change stops here (the line is said).
+  // A run whose settings folder another user could change stops here (the line is said).
   if (settings_dir_.empty()) return false;
   SetSettingsFolder(settings_dir_);
   ChooseDownloadsFolder();

@@ -32,15 +32,17 @@ UpdateRequest* MakeInstallRequest(const InstallFile& pair);
 // The settings folder, created when missing. A run as root keeps the machine's, below the common
 // application-data folder (a folder kept under the maker's earlier name takes its place when the
 // new one is empty); an ordinary user's run keeps a folder of its own below the user's data folder.
-// Empty when a run as root must not go on (the line is said).
+// Either is used only when no other user can change it or a folder above it
+// (platform::WhyOthersCanChange); the working folder serves when it cannot be made, under the same
+// rule. Empty when the run must not go on (the line is said).
 std::wstring PrepareSettingsFolder();
 
 // The settings folder of the user's own runs, as a run as root finds it for that user (the
 // account's home); empty when the account has none.
 std::wstring RequesterSettingsFolder(uid_t requester);
 
-// Why a run as root must not install from the folder's archives: it is not a real folder of root's
-// or the requester's that no other user can change, from "/" down. Empty when it may.
+// Why a run as root must not install from the folder's archives ("it ..."): another user than the
+// requester could change it (platform::WhyOthersCanChange). Empty when it may.
 std::string WhyNotInstallFromAsRoot(const std::wstring& folder);
 
 enum class WindowNeed { kNone, kWindowMode, kProgressDialog };

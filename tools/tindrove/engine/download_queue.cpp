@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "net/download_agent.h"
+#include "platform/elevation.h"
 #include "platform/platform.h"
 #include "engine/status.h"
 #include "engine/update_engine.h"
@@ -170,50 +178,99 @@ void StartFirstDownload() {
   RunFirst(list);
 }
 
+namespace {
+
+// A folder held open while its archives are listed and pruned.
+struct OpenFolder {
+  explicit OpenFolder(int descriptor) : fd(descriptor) {}
+  ~OpenFolder() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int fd;
+};
+
+struct OldArchive {
+  std::vector<int> version;
+  std::string path;  // below the pruned folder, for the order of equal versions
+  std::shared_ptr<OpenFolder> folder;
+  std::string name;
+};
+
+// The archives named prefix*.zip in the open folder and below it. Each is kept with the folder it
+// lies in, open, so that no name is looked up again through a path another user could change;
+// subfolders are entered without following a link, and only those that no other user can change
+// (what another user left in the folder is not descended into).
+void ListArchives(const std::shared_ptr<OpenFolder>& folder, const std::string& relative, const std::string& prefix,
+                  int depth, size_t* count, std::vector<OldArchive>* found) {
+  const int listed = ::fcntl(folder->fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  constexpr char kSuffix[] = ".zip";
+  constexpr size_t kSuffixSize = sizeof kSuffix - 1;
+  for (const auto& name : names) {
+    struct stat st {};
+    if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string path = relative.empty() ? name : relative + "/" + name;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth >= 32) continue;
+      auto sub = std::make_shared<OpenFolder>(
+          ::openat(folder->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct stat opened {};
+      if (sub->fd < 0 || ::fstat(sub->fd, &opened) != 0 ||
+          !platform::WhyEntryNotSafe(opened, platform::TrustedUser(), platform::PathUse::kKeepIn).empty())
+        continue;
+      ListArchives(sub, path, prefix, depth + 1, count, found);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || name.size() < prefix.size() + kSuffixSize ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - kSuffixSize, kSuffixSize, kSuffix) != 0)
+      continue;
+    ++*count;
+    const std::string version = name.substr(prefix.size(), name.size() - prefix.size() - kSuffixSize);
+    found->push_back({VersionKey(platform::FromUtf8(version)), path, folder, name});
+  }
+}
+
+}  // namespace
+
 bool PruneOldArchives(const std::wstring& folder, const std::wstring& fileName) {
   const size_t hyphen = fileName.find(L'-');
   if (hyphen == std::wstring::npos || fileName.find(L'-', hyphen + 1) != std::wstring::npos) return false;
   const std::string prefix = platform::ToUtf8(fileName.substr(0, hyphen + 1));
-  const std::string suffix = ".zip";
 
   const fs::path root(platform::ToUtf8(folder));
   if (IsWorkingDirectory(root)) return false;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return false;
+  auto top = std::make_shared<OpenFolder>(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (top->fd < 0) return false;
 
-  const fs::path kept = (root / platform::ToUtf8(fileName)).lexically_normal();
-  struct Archive {
-    std::vector<int> version;
-    fs::path path;
-  };
-  std::vector<Archive> others;
+  const std::string kept = platform::ToUtf8(fileName);
+  std::vector<OldArchive> all;
   size_t count = 0;
-  for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    std::error_code ignored;
-    if (!it->is_regular_file(ignored)) continue;
-    const std::string name = it->path().filename().string();
-    if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    ++count;
-    const fs::path path = it->path().lexically_normal();
-    if (path == kept) continue;
-    const std::string version = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    others.push_back({VersionKey(platform::FromUtf8(version)), path});
-  }
+  ListArchives(top, std::string(), prefix, 0, &count, &all);
   if (count <= 5) return true;
+  std::vector<OldArchive> others;
+  for (auto& archive : all)
+    if (archive.path != kept) others.push_back(std::move(archive));
 
-  std::sort(others.begin(), others.end(), [](const Archive& a, const Archive& b) {
+  std::sort(others.begin(), others.end(), [](const OldArchive& a, const OldArchive& b) {
     if (a.version != b.version) return a.version < b.version;
     return a.path < b.path;
   });
   const size_t surplus = std::min(count - 5, others.size());
-  for (size_t i = 0; i < surplus; ++i) {
-    std::error_code ignored;
-    fs::remove(others[i].path, ignored);
-  }
+  // A failed deletion is ignored.
+  for (size_t i = 0; i < surplus; ++i) ::unlinkat(others[i].folder->fd, others[i].name.c_str(), 0);
   return true;
 }
 

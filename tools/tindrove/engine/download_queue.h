@@ -42,5 +42,7 @@ void StartFirstDownload();
 
 // Keeps at most five archives of the file's application (or module) in the folder and its
 // subfolders, deleting the oldest versions; the file itself is never deleted. Only names with
-// exactly one hyphen take part. False when nothing was looked at.
+// exactly one hyphen take part. Every archive is removed relative to its folder's descriptor, and
+// only subfolders that no other user can change are entered (never through a link). False when
+// nothing was looked at.
 bool PruneOldArchives(const std::wstring& folder, const std::wstring& fileName);

@@ -1462,6 +1462,33 @@ std::string FinishAsAdministrator() {
   return "run \"pkexec " + Shown(program.empty() ? std::string("tindrove") : program) + " /multirun /i\" to finish it";
 }
 
+namespace {
+
+// Where a run as root puts, once, what another user left under a note's name in root's own closed
+// folder: a folder only root may enter, never read. The name is moved, not followed.
+constexpr char kSetAside[] = "left-by-other-users";
+
+// Moves the name out of the open folder into kSetAside (removes it, when that cannot be); the new
+// path, or empty when the name stays.
+std::string SetAside(int folder, const std::string& name) {
+  if (::mkdirat(folder, kSetAside, 0700) != 0 && errno != EEXIST) return std::string();
+  const Fd aside(::openat(folder, kSetAside, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  const bool usable = aside.Valid() && ::fstat(aside.Get(), &st) == 0 && st.st_uid == 0 &&
+                      ((st.st_mode & 07777) == 0700 || ::fchmod(aside.Get(), 0700) == 0);
+  for (int i = 0; usable && i < 100; ++i) {
+    const std::string target = i == 0 ? name : name + "." + std::to_string(i);
+    if (::renameat2(folder, name.c_str(), aside.Get(), target.c_str(), RENAME_NOREPLACE) == 0)
+      return FdPath(aside.Get()) + "/" + target;
+    if (errno != EEXIST) break;
+  }
+  // A folder of root's that was kept open: nothing that could stand in the way is trusted.
+  if (::unlinkat(folder, name.c_str(), 0) == 0) return "nowhere (it was removed)";
+  return std::string();
+}
+
+}  // namespace
+
 bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<std::wstring>* problems,
                                std::vector<std::wstring>* administrator) {
   auto report = [problems](const std::string& line) {
@@ -1496,6 +1523,19 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
     struct stat st {};
     if (!note.Valid() || ::fstat(note.Get(), &st) != 0 || !S_ISREG(st.st_mode) || !TrustedOwner(st.st_uid) ||
         (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_nlink != 1) {
+      // Root's own folder, closed to others since: what an earlier version's open folder let
+      // another user leave there is dealt with once, not met again at every run.
+      struct stat there {};
+      if (IsRoot() && platform::IsClosedFolderOfRoot(folder.Get()) &&
+          ::fstatat(folder.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const std::string moved = SetAside(folder.Get(), name); !moved.empty()) {
+          report(Shown(path) +
+                 (there.st_uid == 0 ? std::string(" could have been changed while the folder was open to all")
+                                    : " was left by user " + std::to_string(there.st_uid)) +
+                 "; it was not followed and went to " + Shown(moved));
+          continue;
+        }
+      }
       report(Shown(path) + " is not a note this run wrote or trusts; it is left alone");
       repaired = false;
       continue;

@@ -33,7 +33,13 @@ class Fd {
   int fd_;
 };
 
-bool Trusted(uid_t uid) { return uid == 0 || uid == platform::ElevationRequester().value_or(0); }
+// The one rule's reason for an open entry, in the words of these lines: "belongs to user N" as
+// "<whose> (uid N)".
+std::string WhyNotSafe(const struct stat& st, platform::PathUse use, const std::string& whose) {
+  std::string why = platform::WhyEntryNotSafe(st, platform::TrustedUser(), use);
+  if (why.rfind("belongs to user ", 0) == 0) why = whose + " (uid " + why.substr(16) + ")";
+  return why;
+}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -41,9 +47,10 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The folder of the file opened as root, or why not. The folder was checked from "/" down when
-// the run started; that it is still a real folder of root's or the requester's, closed to others
-// or sticky, is checked on its descriptor. *missing when it is not there.
-std::string OpenFolderChecked(const std::string& path, int* out, bool* missing) {
+// the run started; that it still passes the rule is checked on its descriptor: for reading a file
+// of root's or the requester's in it, sticky is enough; for `keepIn` (writing there) it is not.
+// *missing when it is not there.
+std::string OpenFolderChecked(const std::string& path, int* out, bool* missing, bool keepIn = false) {
   *out = -1;
   *missing = false;
   const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -58,9 +65,11 @@ std::string OpenFolderChecked(const std::string& path, int* out, bool* missing) 
   Fd dir(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::string("is in a folder that cannot be read: ") + std::strerror(errno);
-  if (!Trusted(st.st_uid)) return "is in a folder of another user (uid " + std::to_string(st.st_uid) + ")";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
-    return "is in a folder that other users may change";
+  const std::string why =
+      WhyNotSafe(st, keepIn ? platform::PathUse::kKeepIn : platform::PathUse::kPassThrough, "another user");
+  if (why == "is writable by other users") return "is in a folder that other users may change";
+  if (why.rfind("another user", 0) == 0) return "is in a folder of " + why;
+  if (!why.empty()) return "is in a folder that " + why;
   *out = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (*out < 0) return std::string("is in a folder that cannot be opened: ") + std::strerror(errno);
   return std::string();
@@ -88,10 +97,9 @@ std::string OpenChecked(const std::string& path, int* out, bool* missing) {
   }
   Fd file(fd);
   if (::fstat(fd, &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (const std::string why = WhyNotSafe(st, platform::PathUse::kFile, "belongs to another user"); !why.empty())
+    return why;
   if (st.st_nlink != 1) return "has more than one name";
-  if (!Trusted(st.st_uid)) return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "is writable by other users";
   *out = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (*out < 0) return std::string("cannot be read: ") + std::strerror(errno);
   return std::string();
@@ -133,7 +141,7 @@ bool MayUseSettingsFolder(const std::wstring& path) {
   const std::string full = platform::ToUtf8(path);
   int fd = -1;
   bool missing = false;
-  const std::string why = OpenFolderChecked(full, &fd, &missing);
+  const std::string why = OpenFolderChecked(full, &fd, &missing, true);
   if (fd >= 0) ::close(fd);
   if (why.empty()) return true;
   SayRefused(full, why, "; it is not written as root");
@@ -187,8 +195,7 @@ util::XmlRead LoadSharedXml(wxXmlDocument& doc, const std::wstring& path) {
   const int fd = ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return util::XmlRead::kMissing;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid()) ||
-      (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  if (::fstat(fd, &st) != 0 || !platform::WhyEntryNotSafe(st, ::geteuid(), platform::PathUse::kFile).empty()) {
     ::close(fd);
     return util::XmlRead::kMissing;
   }

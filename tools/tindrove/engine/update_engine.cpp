@@ -105,14 +105,13 @@ std::string WorkingFolder() {
 
 }  // namespace
 
-bool UpdateEngine::MayReadAsRoot(const std::string& path, const wchar_t* otherwise) {
-  if (::geteuid() != 0) return true;
+bool UpdateEngine::MayReadWorkingFile(const std::string& path, const wchar_t* otherwise) {
   struct stat st {};
   // A missing file is not read either: another user could still put one there in between.
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return false;
-  if (platform::IsSafeFromOtherUsers(path, platform::ElevationRequester().value_or(0))) return true;
+  if (platform::IsSafeFromOtherUsers(path, platform::TrustedUser())) return true;
   file_problems.push_back(platform::FromUtf8(platform::PrintableText(path)) + L" could be changed by another user; " +
-                          otherwise);
+                          otherwise + (::geteuid() == 0 ? L" as root" : L""));
   return false;
 }
 
@@ -125,7 +124,7 @@ UpdateEngine::UpdateEngine()
   const std::string workingFolder = WorkingFolder();
   const std::string configPath = workingFolder + "/config.xml";
   EngineConfig config;
-  if (MayReadAsRoot(configPath, L"its settings are not used as root")) {
+  if (MayReadWorkingFile(configPath, L"its settings are not used")) {
     config = ReadEngineConfig(L"config.xml");
     if (!config.error.empty()) file_problems.push_back(config.error + L"; its settings are not used");
   }
@@ -138,12 +137,12 @@ UpdateEngine::UpdateEngine()
   const std::wstring agent = GetUpdaterVersion() + L" (" + SystemNameAndVersion() + L")";
   net::GlobalInit(kProduct, agent, tls_backend);
   // Trust comes from the working folder's CA bundle only under the OpenSSL rule; one that
-  // another user could have written is passed over as if it were missing.
+  // another user could have written is passed over as if it were missing, in every run.
   if (net::TlsBackend() == 1) {
     std::vector<std::string> refused;
     for (const char* name : {"/ca-bundle.crt", "/prev/ca-bundle.crt"}) {
       const std::string bundle = workingFolder + name;
-      if (!MayReadAsRoot(bundle, L"it is not trusted as root")) refused.push_back(bundle);
+      if (!MayReadWorkingFile(bundle, L"it is not trusted")) refused.push_back(bundle);
     }
     net::SetRefusedCaBundles(refused);
   }

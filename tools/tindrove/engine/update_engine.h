@@ -132,10 +132,11 @@ class UpdateEngine {
   void ReadRecentFile();
   // Reads the times and the names of a "recent.xml"; false when there is none to read.
   bool ReadRecentTimesAndNames(const wxXmlDocument& doc, bool names, bool check, bool install);
-  // Whether a file of the working folder may be read: always when not root; as root only when it
-  // exists and no user but the one who asked for the elevation could have written it. A file
-  // that exists but fails that gets a line in `file_problems` that names it and ends `otherwise`.
-  bool MayReadAsRoot(const std::string& path, const wchar_t* otherwise);
+  // Whether a file of the working folder may be read: only when it exists and no user but this
+  // one (as root, but the one who asked for the elevation) could have written it
+  // (platform::WhyOthersCanChange). A file that exists but fails that gets a line in
+  // `file_problems` that names it and ends `otherwise` (and " as root" in a run as root).
+  bool MayReadWorkingFile(const std::string& path, const wchar_t* otherwise);
 
   std::set<std::wstring> mismatches_told_;
 };
