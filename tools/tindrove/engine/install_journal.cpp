@@ -746,6 +746,7 @@ bool RepairFolder(int folder, const std::string& path, std::string* error, bool*
     *error = Why("list", path);
     return false;
   }
+  ::rewinddir(dir);  // the copy shares its position with `folder`, which an earlier look read to the end
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
@@ -882,6 +883,12 @@ bool RootInstallUnderWay(const std::string& folder) {
   return platform::FlockHeldByUntrusted(st, [](uid_t) { return false; }, &holder);
 }
 
+// Waits while a run as root installs into or repairs the folder. Done before taking this run's
+// own lock too: another user's run may hold that one for a moment, and is not waited for.
+void WaitForRootInstall(const std::string& folder) {
+  while (RootInstallUnderWay(folder)) ::usleep(20 * 1000);
+}
+
 // Repairs the folder (whose lock the caller holds) as RepairFolder does; a staging folder of root's
 // that a live run as root is working in is waited for, without this run's lock, until that run
 // lets go, and then looked at again. Only one that stays root's with nobody working in it, looked
@@ -903,7 +910,7 @@ bool RepairFolderAfterRoot(int fd, const std::string& folder, std::string* error
     }
     dead = 0;
     ::flock(fd, LOCK_UN);
-    while (RootInstallUnderWay(folder)) ::usleep(20 * 1000);
+    WaitForRootInstall(folder);
     std::unique_ptr<RootFolderLock> none;
     if (!LockFolder(fd, folder, error, &none)) {
       if (administrator) *administrator = false;
@@ -1024,6 +1031,7 @@ InstallTransaction::InstallTransaction(const std::string& folder) : folder_(fold
     return;
   }
   std::string why;
+  WaitForRootInstall(folder_);
   if (!LockFolder(folder_fd_, folder_, &why, &root_lock_)) {
     Fail(why);
     return;
@@ -1570,6 +1578,7 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
     }
     // Waits while another run installs or repairs there (a killed run holds no lock), so that
     // nothing is read from a folder half done.
+    WaitForRootInstall(folderPath);
     const Fd install = OpenInstallFolder(folderPath);
     if (!install.Valid()) {
       report(Why("open", folderPath));
