@@ -1,6 +1,7 @@
 #include "net/download_agent.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,34 @@ void ReplaceAllIn(std::string& text, const std::string& from, const std::string&
 }
 
 std::string Utf8(const wxString& s) { return platform::ToUtf8(s.ToStdWstring()); }
+
+// Whether the last response's headers (the collected blocks, a 100 Continue's among them) say
+// its body is sent in chunks.
+bool IsChunked(const std::string& headers) {
+  const size_t last = headers.rfind("HTTP/");
+  std::string lower = headers.substr(last == std::string::npos ? 0 : last);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t at = lower.find("\ntransfer-encoding:"); at != std::string::npos;
+       at = lower.find("\ntransfer-encoding:", at + 1)) {
+    const size_t end = lower.find('\n', at + 1);
+    if (lower.substr(at, end == std::string::npos ? std::string::npos : end - at).find("chunked") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// An HTTP/1 body with neither a length nor chunks ends where the connection ends, and a
+// connection cut short (a TLS close without close_notify, which libcurl accepts as the end)
+// looks the same as one that ended well: such a body may be cut.
+bool ReplyMayBeCut(CURL* curl, const std::string& headers, bool head, long status) {
+  long version = 0;
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (head || status == 204 || status == 304 || length >= 0) return false;
+  if (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1) return false;
+  return !IsChunked(headers);
+}
 
 }  // namespace
 
@@ -269,6 +298,7 @@ bool DownloadAgentCurl::Perform() {
 
   errorText_ = platform::FromUtf8(errorBuffer);
   const bool transferred = result == CURLE_OK && responseCode_ == 200;
+  mayBeCut_ = transferred && ReplyMayBeCut(curl, sink.headers, method_ == HttpMethod::Head, responseCode_);
   if (toFile) {
     // A file that could not be written whole says why, rather than libcurl's "write error".
     if (!sink.file->Error().empty()) {
@@ -276,6 +306,14 @@ bool DownloadAgentCurl::Perform() {
       return false;
     }
     if (!transferred) return false;  // the old file, if any, stays as it was
+    // A file is kept only whole: nothing but its length or its chunks tells that it is.
+    if (mayBeCut_) {
+      curl_off_t arrived = 0;
+      curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &arrived);
+      errorText_ = L"the server's reply gave no length and ended with its connection, so it may be cut short (" +
+                   std::to_wstring(static_cast<long long>(arrived)) + L" bytes arrived)";
+      return false;
+    }
     if (!sink.file->Commit()) {
       errorText_ = platform::FromUtf8(sink.file->Error());
       return false;

@@ -90,6 +90,9 @@ class DownloadAgentCurl : public DownloadAgent {
   HttpMethod GetMethod() const { return method_; }
   // Appends the request header line name + ": " + value.
   void AddHeader(const std::string& name, const std::string& value);
+  // The last transfer's body came without a length or chunks (HTTP/1), so only the connection's
+  // end ended it, and it may be cut short. A file transfer then fails and keeps nothing.
+  bool BodyMayBeCut() const { return mayBeCut_; }
 
   // The proxy of every agent constructed from now on.
   static void SetProxy(const std::wstring& proxy);
@@ -107,6 +110,7 @@ class DownloadAgentCurl : public DownloadAgent {
   std::vector<std::string> headers_;
   std::vector<RequestParam> params_;
   HttpMethod method_ = HttpMethod::Post;
+  bool mayBeCut_ = false;
 };
 
 // Reads a local file: the URL is a path. Part of the family; the updater does not use it.

@@ -137,6 +137,67 @@ TEST_F(CurlAgent, BodyGoesToTheOutputFileOrToMemory) {
   EXPECT_EQ(toMemory.GetData().c_str()[toMemory.GetSize()], '\0');
 }
 
+// How each reply ends: by its length or its last chunk (whole), or only by its connection's end,
+// which a cut connection looks like too (libcurl takes a TLS close without close_notify as the
+// end). A file is written only from a reply known whole, and an older file stays as it was;
+// the body in memory is kept and marked. Sizes around the server's 1 KiB chunks and the agent's
+// buffers, over TLS and plain HTTP.
+TEST(ReplyEnd, AFileIsWrittenOnlyFromAReplyKnownWhole) {
+  NoProxyEnvironment env;
+  testsupport::TempDir dir;
+  ScopedCwd cwd(dir.path());
+  net::GlobalInit(L"Vostrel Update", L"1.0.0.1 (Linux 6.1)", 1);
+  struct Case {
+    const char* what;
+    Reply::Delivery delivery;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"with its length", Reply::Delivery::Whole, true},
+      {"in chunks", Reply::Delivery::Chunked, true},
+      {"without a length, closed with close_notify", Reply::Delivery::WithoutLength, false},
+      {"without a length, cut without close_notify", Reply::Delivery::CutWithoutLength, false},
+  };
+  for (const bool tls : {true, false}) {
+    UpdateServer server(UpdateServer::Options{tls});
+    server.WriteCaBundle(dir.path() / "ca-bundle.crt");
+    for (const size_t size : {size_t{82}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{16384}, size_t{70001}}) {
+      std::string body(size, '\0');
+      for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (tls ? " over TLS, " : " over HTTP, ") + std::to_string(size) + " bytes");
+        Reply reply = Reply::Ok(body);
+        reply.delivery = c.delivery;
+        server.SetDataFile("ledger", "rates", reply);
+        const fs::path target = dir.path() / "ledgerrates.xml";
+        dir.Write("ledgerrates.xml", "<old/>");
+        net::DownloadAgentCurl toFile(server.WideUrl());
+        toFile.SetPostBody(L"app=ledger&file=rates&action=lu");
+        toFile.SetOutputFile(target.wstring());
+        const bool performed = toFile.Perform();
+        EXPECT_EQ(performed, c.whole) << platform::ToUtf8(toFile.GetErrorText());
+        EXPECT_EQ(toFile.BodyMayBeCut(), !c.whole);
+        EXPECT_EQ(testsupport::ReadFile(target), c.whole ? body : std::string("<old/>"));
+        if (!c.whole)
+          EXPECT_NE(platform::ToUtf8(toFile.GetErrorText()).find("gave no length and ended with its connection, so "
+                                                                 "it may be cut short"),
+                    std::string::npos)
+              << platform::ToUtf8(toFile.GetErrorText());
+        // Nothing half-written is left beside it.
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+          EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+
+        net::DownloadAgentCurl toMemory(server.WideUrl());
+        toMemory.SetPostBody(L"app=ledger&file=rates&action=lu");
+        EXPECT_TRUE(toMemory.Perform()) << platform::ToUtf8(toMemory.GetErrorText());
+        EXPECT_EQ(toMemory.BodyMayBeCut(), !c.whole);
+        EXPECT_EQ(toMemory.GetData(), c.delivery == Reply::Delivery::CutWithoutLength ? body.substr(0, size / 2) : body);
+      }
+    }
+  }
+  net::GlobalCleanup();
+}
+
 TEST_F(CurlAgent, StatusesOtherThan200Fail) {
   const struct {
     const char* name;

@@ -118,13 +118,21 @@ TEST_F(OrdinaryCaller, AKilledElevatedCopyIsDescribedAndFinishedByTheNextRunAsAd
     EXPECT_EQ(InstalledVersion(), c.isNew ? "1.000.0.0001" : "1.000.0.0000");
     ASSERT_TRUE(Leftovers());
 
-    // Every later run of the user says what is unfinished and how to finish it.
+    // Every later run of the user says, at its end, what is still unfinished and how to finish it; an
+    // "/auto" run offered the update again hands it to its elevated copy, which finishes it first,
+    // and so says nothing of it.
     for (const char* mode : {"/cmd", "/auto"}) {
       const TindroveRun later = AsNobody({mode, "/silent"});
-      EXPECT_TRUE(Contains(later.err, "Vostrel Update: an install into " + Ledger().string() +
-                                          " that ran as administrator is unfinished, and only a run as administrator "
-                                          "can finish it"))
+      const bool finishedByItsCopy = std::string(mode) == "/auto" && !c.isNew;
+      EXPECT_EQ(Contains(later.err, "Vostrel Update: an install into " + Ledger().string() +
+                                        " that ran as administrator is unfinished, and only a run as administrator "
+                                        "can finish it"),
+                !finishedByItsCopy)
           << mode << ": " << later.err;
+      if (finishedByItsCopy) {
+        EXPECT_EQ(later.code, 0) << later.err;
+        EXPECT_EQ(later.err, "");
+      }
       if (std::string(mode) == "/cmd") {
         EXPECT_EQ(later.code, c.isNew ? 0 : 1) << later.err;
       }

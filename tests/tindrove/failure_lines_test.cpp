@@ -185,6 +185,56 @@ TEST_F(FailureLines, EveryRoutePrintsTheSameOneLinePerRefusedArchive) {
   }
 }
 
+// A data file's reply that gives no length ends only with its connection, so a connection cut
+// half-way (TLS closed without close_notify) looks like the end: such a reply is not installed,
+// the run says why in one line, and the next run, with a whole reply, installs the whole file.
+// Locally as root and through the elevated copy for nobody.
+TEST_F(FailureLines, ADataFileThatMayBeCutIsNotInstalled) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  std::string noElevation;
+  std::vector<std::pair<const char*, Route>> routes = {{"auto", Route::kAuto}};
+  if (PrepareElevation(&noElevation))
+    routes.push_back({"elevated, nobody's caller", Route::kElevatedNobody});
+  else
+    std::cout << "[  SKIPPED ] the elevated route: " << noElevation << "\n";
+  server_.SetCheckReply(testsupport::Reply::Ok(
+      "<update><data app=\"ledger\"><file file=\"rates\" name=\"Rates\">Rates</file></data></update>"));
+  const std::string whole = "<rates date=\"2026-12-18\"><rate cur=\"EUR\" value=\"1.0000\"/><rate cur=\"CHF\"/></rates>";
+  ASSERT_EQ(whole.size(), 82u);
+  const fs::path installed = Ledger() / "updates/ledgerrates.xml";
+  for (const auto& [routeName, route] : routes) {
+    for (const auto delivery : {testsupport::Reply::Delivery::CutWithoutLength, testsupport::Reply::Delivery::WithoutLength}) {
+      SCOPED_TRACE(std::string(routeName) + (delivery == testsupport::Reply::Delivery::CutWithoutLength
+                                                 ? ", cut without close_notify"
+                                                 : ", whole but without a length"));
+      LayOld();
+      WriteNames(ProgramSettings());
+      if (route == Route::kElevatedNobody) OpenTo(AsOrdinaryUser::kUser);
+      testsupport::Reply reply = testsupport::Reply::Ok(whole);
+      reply.delivery = delivery;
+      server_.SetDataFile("ledger", "rates", reply);
+      const TindroveRun cut = RunRoute(route);
+      EXPECT_EQ(cut.code, 1);
+      const auto lines = Lines(cut.err);
+      EXPECT_EQ(lines.size(), 1u) << cut.err;
+      EXPECT_EQ(lines.empty() ? std::string() : lines[0],
+                "Vostrel Update: the data file rates of ledger was not installed: the download failed: the server's "
+                "reply gave no length and ended with its connection, so it may be cut short (" +
+                    std::to_string(delivery == testsupport::Reply::Delivery::CutWithoutLength ? 41 : 82) +
+                    " bytes arrived)");
+      EXPECT_FALSE(fs::exists(installed));
+
+      server_.SetDataFile("ledger", "rates", testsupport::Reply::Ok(whole));
+      const TindroveRun good = RunRoute(route);
+      EXPECT_EQ(good.code, 0) << good.err;
+      EXPECT_EQ(good.err, "");
+      EXPECT_EQ(fs::exists(installed) ? testsupport::ReadFile(installed) : std::string(), whole);
+      fs::remove(installed);
+    }
+  }
+}
+
 // The updater's own archive refused: the line says why, and nothing of the toolkit's log.
 TEST_F(FailureLines, ARefusedSelfUpdateSaysWhyInOneLine) {
   Install("Vostrel", "tindrove", "1.0.0.0");

@@ -16,6 +16,7 @@ namespace {
 using roottest::AsStranger;
 using roottest::kStranger;
 using roottest::ModeOf;
+using roottest::RootMachine;
 using roottest::OwnerOf;
 using roottest::States;
 
@@ -26,6 +27,19 @@ bool WriteText(const fs::path& path, const std::string& text) {
 }
 
 const char kJournalHeader[] = "vostrel-install-journal 1\n";
+
+// Ledger's archive in root's settings folder as root's last check recorded it, for install mode:
+// root's timer leaves a folder of another user's own to that user and offers nothing there, so the
+// refusal is met where an install is asked for by name.
+bool RecordArchiveForInstallMode(const fs::path& dir, const fs::path& settings) {
+  const fs::path archive = dir / "catalogue/ledger-1.0.0.1.zip";
+  std::error_code ec;
+  fs::copy_file(archive, settings / "ledger-1.0.0.1.zip", fs::copy_options::overwrite_existing, ec);
+  return !ec && WriteText(settings / "recent.xml",
+                          "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names><app app=\"ledger\" "
+                          "ver=\"1.0.0.1\" md5=\"" + platform::ToUtf8(Md5Hex(testsupport::ReadFile(archive))) +
+                              "\"/></update>");
+}
 
 struct Planted {
   const char* what;
@@ -62,10 +76,10 @@ bool StrangerFolderWithJournal(const fs::path& folder) {
 
 const Planted kPlanted[] = {
     {"StagingFoldersInTheUsersInstallFolder",
-     {"/auto", "/silent"},
-     [](const fs::path& dir, const fs::path& ledger, const fs::path&) {
+     {"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"},
+     [](const fs::path& dir, const fs::path& ledger, const fs::path& settings) {
        ::chown(ledger.c_str(), kStranger, kStranger);
-       return AsStranger([&] {
+       return RecordArchiveForInstallMode(dir, settings) && AsStranger([&] {
          fs::create_directories(ledger / ".unpack-a/old/lnk");
          fs::create_directories(ledger / ".unpack-b");
          ::chmod((ledger / ".unpack-a").c_str(), 0700);
@@ -80,10 +94,10 @@ const Planted kPlanted[] = {
      },
      "apps/Ledger belongs to another user; not installing as root"},
     {"LinksInTheUsersInstallFolder",
-     {"/auto", "/silent"},
-     [](const fs::path& dir, const fs::path& ledger, const fs::path&) {
+     {"/multirun", "/i", "ledger=ledger-1.0.0.1.zip"},
+     [](const fs::path& dir, const fs::path& ledger, const fs::path& settings) {
        ::chown(ledger.c_str(), kStranger, kStranger);
-       return AsStranger([&] {
+       return RecordArchiveForInstallMode(dir, settings) && AsStranger([&] {
          fs::create_directory_symlink(dir / "canary", ledger / "reports");
          fs::create_directory_symlink(dir / "canary", ledger / "updates");
          return true;
@@ -122,6 +136,30 @@ const Planted kPlanted[] = {
 
 INSTANTIATE_TEST_SUITE_P(Root, PlantedFiles, ::testing::ValuesIn(kPlanted),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// An install folder of another user's own, with links to root's folder planted in it: root's timer
+// and root's check leave it to its owner. They end with 0, say nothing, download nothing and touch
+// nothing, at every run.
+TEST_F(RootMachine, AFolderOfAnotherUsersOwnIsLeftToItsOwner) {
+  ::chown(Ledger().c_str(), kStranger, kStranger);
+  ASSERT_TRUE(AsStranger([&] {
+    fs::create_directory_symlink(dir_.path() / "canary", Ledger() / "reports");
+    fs::create_directory_symlink(dir_.path() / "canary", Ledger() / "updates");
+    return true;
+  }));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i + 1));
+    const TindroveRun timer = Run({"/auto", "/silent"});
+    EXPECT_EQ(timer.code, 0) << timer.err;
+    EXPECT_EQ(timer.err, "");
+    const TindroveRun check = Run({"/cmd"});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+  }
+  for (const auto& request : server_.Requests()) EXPECT_EQ(request.Field("action"), "check") << request.body;
+  EXPECT_EQ(States(Canary()), canaries_);
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+}
 
 // The modes of what root installs are the program's, whatever root's umask and whatever the
 // replaced files carried.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <fcntl.h>
 #include <grp.h>
@@ -68,7 +69,7 @@ struct Account {
   fs::path home;
 };
 
-// Two ordinary accounts in a group of their own, with homes below `homes`.
+// Three ordinary accounts in a group of their own, with homes below `homes`.
 class TestAccounts {
  public:
   TestAccounts(const fs::path& homes, std::string* why) {
@@ -83,8 +84,8 @@ class TestAccounts {
       group_.clear();
       return;
     }
-    for (Account* account : {&a, &b}) {
-      account->name = tag + (account == &a ? "a" : "b");
+    for (Account* account : {&a, &b, &c}) {
+      account->name = tag + (account == &a ? "a" : account == &b ? "b" : "c");
       account->home = homes / account->name;
       if (!RunWithRetries({"/usr/sbin/useradd", "-M", "-N", "-g", group_, "-d", account->home.string(), "-s",
                            "/usr/sbin/nologin", account->name})) {
@@ -117,7 +118,7 @@ class TestAccounts {
   bool Ready() const { return ready_; }
   gid_t Group() const { return a.gid; }
 
-  Account a, b;
+  Account a, b, c;
 
  private:
   std::string group_;
@@ -125,9 +126,16 @@ class TestAccounts {
   bool ready_ = false;
 };
 
-enum class Who { kA, kB, kRoot };
+enum class Who { kA, kB, kC, kRoot };
 
-const char* NameOf(Who who) { return who == Who::kA ? "user A" : who == Who::kB ? "user B" : "root"; }
+uid_t OwnerOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+const char* NameOf(Who who) {
+  return who == Who::kA ? "user A" : who == Who::kB ? "user B" : who == Who::kC ? "user C" : "root";
+}
 
 class SeveralUsers : public Catalogue {
  protected:
@@ -155,6 +163,7 @@ class SeveralUsers : public Catalogue {
 
   const Account& A() const { return accounts_->a; }
   const Account& B() const { return accounts_->b; }
+  const Account& C() const { return accounts_->c; }
   fs::path StandIn() const { return dir_.path() / "bin/pkexec"; }
   fs::path OwnFolder(const Account& who) const { return who.home / ".local/share/Vostrel/Vostrel Updater"; }
 
@@ -211,6 +220,7 @@ class SeveralUsers : public Catalogue {
                                                              {"VOSTREL_ADMIN", std::nullopt},
                                                              {"PKEXEC_UID", std::nullopt},
                                                              {"VOSTREL_TEST_STOP_AT", std::nullopt},
+                                                             {"VOSTREL_TEST_PAUSE_AT", std::nullopt},
                                                              {"VOSTREL_STATUS_PIPE", "vostrel-users-" + std::to_string(::getpid())},
                                                              {"VOSTREL_ELEVATE", StandIn().string()},
                                                              {"VOSTREL_TEST_MACHINE_ROOT", dir_.path().string()}};
@@ -220,7 +230,7 @@ class SeveralUsers : public Catalogue {
       env["HOME"] = (dir_.path() / "root-home").string();
       argv = {VOSTREL_TINDROVE_EXE};
     } else {
-      const Account& account = who == Who::kA ? A() : B();
+      const Account& account = who == Who::kA ? A() : who == Who::kB ? B() : C();
       env["HOME"] = account.home.string();
       argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(account.uid), "--regid=" + std::to_string(account.gid),
               "--clear-groups", VOSTREL_TINDROVE_EXE};
@@ -279,7 +289,7 @@ class SeveralUsers : public Catalogue {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(Ledger()))
       if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().string());
-    for (const fs::path& folder : {ProgramSettings(), OwnFolder(A()), OwnFolder(B())}) {
+    for (const fs::path& folder : {ProgramSettings(), OwnFolder(A()), OwnFolder(B()), OwnFolder(C())}) {
       if (!fs::exists(folder)) continue;
       for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -544,6 +554,255 @@ TEST_F(SeveralUsers, AKilledElevatedCopyIsClearedByTheNextRunThatCan) {
     EXPECT_EQ(testsupport::FileTree(Ledger()), newApp);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
+}
+
+
+// A user's first run on a machine where root never checked (no names table yet): Ledger, a module
+// and a data file are offered, all for root's folder, and the elevated copy installs them all; the
+// run says nothing and ends with 0. Also after root's check, and after the user's own first check.
+TEST_F(SeveralUsers, AUsersFirstRunInstallsModulesOfRootsApplicationsElevated) {
+  const std::vector<std::pair<const char*, std::vector<std::vector<std::string>>>> before = {
+      {"nothing ran before", {}},
+      {"root checked before", {{"root", "/cmd"}}},
+      {"the user checked before", {{"user", "/cmd"}}},
+  };
+  for (const auto& [what, runs] : before) {
+    SCOPED_TRACE(what);
+    LayOld();
+    fs::remove_all(ProgramSettings());
+    fs::remove_all(OwnFolder(B()));
+    Catalogue::Offer(true);
+    for (const auto& run : runs) ASSERT_NE(RunAs(run[0] == "root" ? Who::kRoot : Who::kB, {run[1]}).code, -1);
+    const TindroveRun install = RunAs(Who::kB, {"/auto", "/silent"});
+    EXPECT_EQ(install.code, 0) << install.err;
+    EXPECT_EQ(install.err, "");
+    EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+    EXPECT_TRUE(fs::exists(Ledger() / "reports/summary.txt"));
+    EXPECT_TRUE(fs::exists(Ledger() / "updates/ledgerrates.xml"));
+    EXPECT_EQ(OwnerOf(Ledger() / "reports/summary.txt"), 0u);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    const TindroveRun again = RunAs(Who::kB, {"/cmd"});
+    EXPECT_NE(again.code, -1);
+    EXPECT_EQ(again.err, "");
+  }
+}
+
+// The state letter of a process (R, S, T, Z...), or 0 when it is gone.
+char StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t paren = text.rfind(')');
+  return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
+}
+
+// Waits until the process stopped itself (SIGSTOP at an install step); false when it ended or did
+// not stop within a minute.
+bool WaitUntilStopped(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    const char state = StateOf(pid);
+    if (state == 'T' || state == 't') return true;
+    if (state == 0 || state == 'Z') return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// Waits until the run has ended or sits in a sleep of its own (waiting for something) for a while:
+// what it says then is what it says beside a live install.
+void WaitUntilWaitingOrEnded(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  int sleeping = 0;
+  while (std::chrono::steady_clock::now() < until && sleeping < 20) {
+    const char state = StateOf(pid);
+    if (state == 0 || state == 'Z') return;
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan"), call("/proc/" + std::to_string(pid) + "/syscall");
+    std::string where;
+    long number = -1;
+    std::getline(wchan, where);
+    call >> number;
+    const bool asleep = where.find("nanosleep") != std::string::npos || number == 35 /* nanosleep */ ||
+                        number == 230 /* clock_nanosleep */;
+    sleeping = asleep ? sleeping + 1 : 0;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// Root's timer and user A's elevated copy, each held (SIGSTOP) at the staging folder, after the
+// journal and in the middle of the moves: the runs other users start meanwhile wait for that live
+// install and then go on; none says an administrator must finish it, and all end well.
+TEST_F(SeveralUsers, RunsBesideALiveInstallOfRootWaitAndSayNothing) {
+  int round = 0;
+  for (const Who installer : {Who::kRoot, Who::kA}) {
+    for (const char* step : {"staged", "journal", "moved-20"}) {
+      SCOPED_TRACE(std::string(NameOf(installer)) + " held at " + step);
+      LayOld();
+      Offer("held " + std::to_string(++round));
+      const Started held = Start(installer, {"/auto", "/silent"}, {{"VOSTREL_TEST_PAUSE_AT", step}});
+      const pid_t live = installer == Who::kRoot ? held.pid : ElevatedCopyOf(held.pid);
+      ASSERT_GT(live, 0) << Finish(held).err;
+      ASSERT_TRUE(WaitUntilStopped(live)) << Finish(held).err;
+      std::vector<std::pair<Who, Started>> others;
+      for (const Who who : {Who::kB, Who::kC}) others.emplace_back(who, Start(who, {"/cmd"}));
+      others.emplace_back(Who::kB, Start(Who::kB, {"/auto", "/silent"}));
+      for (const auto& [who, run] : others) WaitUntilWaitingOrEnded(run.pid);
+      ::kill(live, SIGCONT);
+      const TindroveRun installed = Finish(held);
+      EXPECT_EQ(installed.code, 0) << installed.err;
+      EXPECT_EQ(installed.err, "");
+      for (const auto& [who, run] : others) {
+        SCOPED_TRACE(NameOf(who));
+        const TindroveRun done = Finish(run);
+        EXPECT_EQ(done.code, 0) << done.err;
+        EXPECT_EQ(done.err, "");
+      }
+      EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+  }
+}
+
+// Three users and root's timer started at random moments (seeded) while an update is offered,
+// each user checking or installing: nobody says anything, every install ends well, and Ledger
+// ends new and whole. The seed is printed; VOSTREL_RANDOM_KILL_SEED repeats it,
+// VOSTREL_RANDOM_KILLS sets the count.
+TEST_F(SeveralUsers, SeededInterleavingsOfThreeUsersAndRootSayNothing) {
+  const RandomKillPlan plan = PlanRandomKills("interleavings of three users and root", 3);
+  std::mt19937 random(plan.seed);
+  for (int i = 0; i < plan.count; ++i) {
+    LayOld();
+    Offer("interleaved " + std::to_string(i));
+    std::string order;
+    std::vector<std::pair<Who, Started>> runs;
+    for (const Who who : {Who::kRoot, Who::kA, Who::kB, Who::kC}) {
+      const bool install = who == Who::kRoot || std::uniform_int_distribution<int>(0, 2)(random) != 0;
+      const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, 300000)(random));
+      std::this_thread::sleep_for(delay);
+      order += std::string(NameOf(who)) + (install ? " installs" : " checks") + " after " +
+               std::to_string(delay.count()) + " us; ";
+      runs.emplace_back(who, Start(who, install ? std::vector<std::string>{"/auto", "/silent"}
+                                                : std::vector<std::string>{"/cmd"}));
+    }
+    SCOPED_TRACE("run " + std::to_string(i) + " (seed " + std::to_string(plan.seed) + "): " + order);
+    for (const auto& [who, run] : runs) {
+      SCOPED_TRACE(NameOf(who));
+      const TindroveRun done = Finish(run);
+      EXPECT_TRUE(done.code == 0 || done.code == 1) << done.code << " " << done.err;
+      EXPECT_EQ(done.err, "");
+    }
+    EXPECT_EQ(InstalledVersion(), "1.000.0.0001");
+    EXPECT_EQ(WhatsNew(), "interleaved " + std::to_string(i));
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// User A keeps Ledger in a folder of her own and installs the module acme 1.0.0.2 into it herself.
+// Root's list of Ledger's modules still says 0.0.0.0, but root's timer and root's check leave that
+// folder to her: they end with 0, say nothing, and download nothing.
+TEST_F(SeveralUsers, RootsTimerLeavesAnApplicationInAUsersOwnFolderToHer) {
+  for (const auto& entry : fs::recursive_directory_iterator(Ledger()))
+    ASSERT_EQ(::lchown(entry.path().c_str(), A().uid, A().gid), 0);
+  ASSERT_EQ(::chown(Ledger().c_str(), A().uid, A().gid), 0);
+  const fs::path module = dir_.path() / "catalogue/ledger+acme-1.0.0.2.zip";
+  fs::create_directories(module.parent_path());
+  ASSERT_TRUE(testzip::Write(module, {{"config/clients/acme/acme.xml", "<acme/>"}}));
+  server_.SetArchive("ledger", "acme", "1.0.0.2", testsupport::Reply::File(module));
+  server_.SetDataFile("ledger", "rates", testsupport::Reply::Ok("<rates/>"));
+  server_.SetCheckReply(testsupport::Reply::Ok(
+      "<update><names><name short=\"ledger\" full=\"Vostrel Ledger\"/></names>"
+      "<client app=\"ledger\" client=\"acme\" ver=\"1.0.0.2\" md5=\"" + Md5(module) + "\">Acme</client>"
+      "<data app=\"ledger\"><file file=\"rates\" name=\"Rates\">Rates</file></data></update>"));
+  const TindroveRun own = RunAs(Who::kA, {"/auto", "/silent"});
+  ASSERT_EQ(own.code, 0) << own.err;
+  ASSERT_EQ(own.err, "");
+  ASSERT_TRUE(fs::exists(Ledger() / "config/clients/acme/acme.xml"));
+  EXPECT_EQ(OwnerOf(Ledger() / "config/clients/acme/acme.xml"), A().uid);
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("root's run " + std::to_string(i + 1));
+    const size_t requests = server_.Requests().size();
+    const TindroveRun timer = RunAs(Who::kRoot, {"/auto", "/silent"});
+    EXPECT_EQ(timer.code, 0) << timer.err;
+    EXPECT_EQ(timer.err, "");
+    const TindroveRun check = RunAs(Who::kRoot, {"/cmd"});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+    const auto all = server_.Requests();
+    for (size_t r = requests; r < all.size(); ++r) EXPECT_EQ(all[r].Field("action"), "check") << all[r].body;
+  }
+  EXPECT_EQ(OwnerOf(Ledger() / "config/clients/acme/acme.xml"), A().uid);
+  // Her own runs still find nothing left to do.
+  const TindroveRun again = RunAs(Who::kA, {"/cmd"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+// Unmounts the file system at the path when it goes.
+class ScopedMount {
+ public:
+  ScopedMount(const fs::path& at, const std::string& options) : at_(at) {
+    mounted_ = RunCommand({"/usr/bin/mount", "-t", "tmpfs", "-o", options, "tmpfs", at.string()}) == 0;
+  }
+  ~ScopedMount() {
+    if (mounted_) RunCommand({"/usr/bin/umount", "-l", at_.string()});
+  }
+  ScopedMount(const ScopedMount&) = delete;
+  ScopedMount& operator=(const ScopedMount&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// Fills the file system of the file to the last block.
+void Fill(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const std::string block(4096, 'x');
+  for (size_t size = block.size(); fd >= 0 && size > 0;)
+    if (::write(fd, block.data(), size) <= 0) size /= 2;
+  if (fd >= 0) ::close(fd);
+}
+
+// User A's own folder on a small file system that is full: her download of a republished release
+// (same version, other bytes) arrives whole, but the check could not record its digest in
+// "recent.xml". The line names the full disk, not a wrong download; nothing is installed; once
+// there is room, the next run installs the new release.
+TEST_F(SeveralUsers, AFullDiskIsNotReportedAsAWrongDownload) {
+  fs::create_directories(OwnFolder(A()));
+  for (fs::path p = OwnFolder(A()); p != A().home; p = p.parent_path())
+    ASSERT_EQ(::chown(p.c_str(), A().uid, A().gid), 0);
+  const ScopedMount mount(OwnFolder(A()), "size=256k,mode=0700,uid=" + std::to_string(A().uid) + ",gid=" +
+                                              std::to_string(A().gid));
+  if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: a full disk stays untested";
+
+  Offer("build 1");
+  ASSERT_EQ(RunAs(Who::kA, {"/cmd"}).code, 1);  // records the digest of "build 1"
+  // What a killed run left: the download of "build 1", whole.
+  const fs::path left = OwnFolder(A()) / "ledger-1.0.0.1.zip";
+  fs::copy_file(dir_.path() / "catalogue/build 1/ledger-1.0.0.1.zip", left);
+  ASSERT_EQ(::chown(left.c_str(), A().uid, A().gid), 0);
+  Offer("build 2");  // republished: the same size, other bytes
+  ASSERT_EQ(fs::file_size(left), fs::file_size(dir_.path() / "catalogue/build 2/ledger-1.0.0.1.zip"));
+  Fill(OwnFolder(A()) / "filler");
+
+  const TindroveRun full = RunAs(Who::kA, {"/auto", "/silent"});
+  EXPECT_NE(full.code, 0);
+  EXPECT_EQ(full.err.find("MD5"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("Vostrel Update: the update of ledger to 1.0.0.1 was not installed: "), std::string::npos)
+      << full.err;
+  const std::regex named("Vostrel Update: the update of ledger to 1\\.0\\.0\\.1 was not installed: [^\n]*" +
+                         std::string("recent\\.xml: No space left on device\n"));
+  EXPECT_TRUE(std::regex_search(full.err, named)) << full.err;
+  EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+
+  fs::remove(OwnFolder(A()) / "filler");
+  const TindroveRun room = RunAs(Who::kA, {"/auto", "/silent"});
+  EXPECT_EQ(room.code, 0) << room.err;
+  EXPECT_EQ(room.err, "");
+  EXPECT_EQ(WhatsNew(), "build 2");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

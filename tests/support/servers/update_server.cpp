@@ -153,6 +153,8 @@ class UpdateServer::Connection {
     if (ssl_) SSL_shutdown(ssl_);
     ::shutdown(fd_, SHUT_WR);
   }
+  // Ends the connection without TLS's close_notify: only the TCP end comes.
+  void CloseWithoutNotify() { ::shutdown(fd_, SHUT_WR); }
 
  private:
   bool Poll(short events) {
@@ -453,14 +455,21 @@ bool UpdateServer::Send(Connection& connection, const Reply& reply) const {
   }
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   head += "Content-Type: " + reply.contentType + "\r\n";
-  head += "Content-Length: " + std::to_string(size) + "\r\n";
+  const bool withoutLength =
+      reply.delivery == Reply::Delivery::WithoutLength || reply.delivery == Reply::Delivery::CutWithoutLength;
+  if (reply.delivery == Reply::Delivery::Chunked)
+    head += "Transfer-Encoding: chunked\r\n";
+  else if (!withoutLength)
+    head += "Content-Length: " + std::to_string(size) + "\r\n";
   if (!reply.location.empty()) head += "Location: " + reply.location + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (!connection.Write(head)) return false;
 
   // What to send before holding back: all of it, or half of it for a stall.
-  const size_t sendable = reply.delivery == Reply::Delivery::Stall ? size / 2 : size;
-  const size_t chunk = reply.delivery == Reply::Delivery::Trickle ? 1024 : kBlock;
+  const bool half = reply.delivery == Reply::Delivery::Stall || reply.delivery == Reply::Delivery::CutWithoutLength;
+  const bool chunked = reply.delivery == Reply::Delivery::Chunked;
+  const size_t sendable = half ? size / 2 : size;
+  const size_t chunk = reply.delivery == Reply::Delivery::Trickle || chunked ? 1024 : kBlock;
   std::vector<char> block(chunk);
   size_t sent = 0;
   while (sent < sendable) {
@@ -470,7 +479,13 @@ bool UpdateServer::Send(Connection& connection, const Reply& reply) const {
     } else {
       std::memcpy(block.data(), reply.body.data() + sent, n);
     }
+    if (chunked) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%zx\r\n", n);
+      if (!connection.Write(line)) return false;
+    }
     if (!connection.Write(block.data(), n)) return false;
+    if (chunked && !connection.Write("\r\n")) return false;
     sent += n;
     if (reply.delivery == Reply::Delivery::Trickle && sent < sendable && reply.trickleMs > 0) {
       for (int waited = 0; waited < reply.trickleMs && !stopping_; waited += 10)
@@ -478,6 +493,12 @@ bool UpdateServer::Send(Connection& connection, const Reply& reply) const {
     }
   }
   if (reply.delivery == Reply::Delivery::Stall) {
+    connection.WaitUntilGone();
+    return false;
+  }
+  if (chunked && !connection.Write("0\r\n\r\n")) return false;
+  if (reply.delivery == Reply::Delivery::CutWithoutLength) {
+    connection.CloseWithoutNotify();
     connection.WaitUntilGone();
     return false;
   }

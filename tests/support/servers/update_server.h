@@ -24,6 +24,13 @@ struct Reply {
     Whole,    // the body at once
     Stall,    // the headers and the first half of the body, then nothing until the client leaves
     Trickle,  // the body in 1 KiB chunks with trickleMs between them
+    // No Content-Length: the body whole, then the connection closed (with TLS's close_notify).
+    WithoutLength,
+    // No Content-Length: the first half of the body, then the connection closed without TLS's
+    // close_notify, as a connection cut on the way looks.
+    CutWithoutLength,
+    // "Transfer-Encoding: chunked", in 1 KiB chunks.
+    Chunked,
   };
 
   int status = 200;

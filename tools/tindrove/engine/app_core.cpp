@@ -486,11 +486,14 @@ bool AppCore::Init() {
   SetSubkey(subkey_);
   // Before anything reads an application's version: an install a killed run left half done is
   // rolled back (or forward), so the application is old or new again.
-  std::vector<std::wstring> problems, administrator;
+  std::vector<std::wstring> problems, administrator, machine;
   RepairInterruptedInstalls(settings_dir_, &problems, &administrator);
-  // Root's runs note their installs in the machine's folder: an ordinary user's run says what only
-  // a run as administrator can finish there, and leaves it for that run.
-  if (::geteuid() != 0) RepairInterruptedInstalls(MachineSettingsFolder(), nullptr, &administrator);
+  // Root's runs note their installs in the machine's folder: an ordinary user's run waits for one
+  // under way, says what only a run as administrator can finish there, and leaves it for that run;
+  // a command-line run says it at its end, once its own elevated copy had its chance.
+  if (::geteuid() != 0) RepairInterruptedInstalls(MachineSettingsFolder(), nullptr, &machine);
+  administrator_later_ = !machine.empty() && !IsWindowMode();
+  if (!administrator_later_) administrator.insert(administrator.end(), machine.begin(), machine.end());
   // Killed runs' half-written files (downloads among them); a live run's stay locked.
   platform::RemoveDeadTemporaries(platform::ToUtf8(settings_dir_));
   for (const auto& problem : problems) {
@@ -505,9 +508,19 @@ bool AppCore::Init() {
 }
 
 int AppCore::Run(bool display) {
-  if (install_mode_) return RunInstallMode();
-  if (auto_mode_ || cmd_mode_ || !data_request_.empty()) return RunCheckModes(display);
-  return -1;
+  int code = -1;
+  if (install_mode_)
+    code = RunInstallMode();
+  else if (auto_mode_ || cmd_mode_ || !data_request_.empty())
+    code = RunCheckModes(display);
+  else
+    return code;
+  if (administrator_later_) {
+    std::vector<std::wstring> still;
+    RepairInterruptedInstalls(MachineSettingsFolder(), nullptr, &still);
+    for (const auto& line : still) ReportFailureLine(line);
+  }
+  return code;
 }
 
 void AppCore::CreateEngine() {

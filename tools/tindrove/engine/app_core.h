@@ -131,4 +131,7 @@ class AppCore {
   std::wstring downloads_dir_;
   std::wstring downloads_refused_;
   std::unique_ptr<wxSingleInstanceChecker> instance_checker_;
+  // An ordinary user's command-line run found an install only root may finish in the machine's
+  // folder: said at the end if it is still unfinished (this run's elevated copy may finish it).
+  bool administrator_later_ = false;
 };

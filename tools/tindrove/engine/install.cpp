@@ -318,6 +318,29 @@ bool UpdateEngine::InstallReadyRequests(bool fromInstallParameters) {
     (request->is_protected && !admin ? elevated : local).push_back(request);
   }
 
+  // The elevated copy installs an archive only when its digest is the one "recent.xml" records,
+  // which this run's check may have failed to write (a full disk): such an update is not handed
+  // over, and its line says why rather than blaming the download.
+  if (!admin) {
+    const std::wstring recent = downloads_dir + L"/recent.xml";
+    for (auto it = elevated.begin(); it != elevated.end();) {
+      UpdateRequest* request = *it;
+      const auto recorded = request->is_archive && !request->md5.empty()
+                                ? RecordedDigest(recent, request->app, request->client, request->ver)
+                                : std::optional<std::wstring>();
+      if (!request->is_archive || request->md5.empty() || (recorded && util::EqualsNoCase(*recorded, request->md5))) {
+        ++it;
+        continue;
+      }
+      // The reason the reply was not kept names the file and the full disk.
+      request->error = L"the digest the elevated copy checks it against could not be recorded: " +
+                       (reply_not_kept.empty() ? platform::FromUtf8(platform::PrintableText(platform::ToUtf8(recent))) +
+                                                     L" records another one"
+                                               : reply_not_kept);
+      it = elevated.erase(it);
+    }
+  }
+
   if (!elevated.empty()) {
     if (!HandOverToElevatedCopy(elevated)) {
       // Nothing is installed when the rights are not given: each request says so.

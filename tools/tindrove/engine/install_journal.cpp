@@ -49,6 +49,9 @@ bool Step(const std::string& step) {
   if (Hook()) return Hook()(step);
   static const char* stopAt = std::getenv("VOSTREL_TEST_STOP_AT");
   if (stopAt && step == stopAt) ::kill(::getpid(), SIGKILL);
+  // Tests hold a live install there (SIGCONT goes on).
+  static const char* pauseAt = std::getenv("VOSTREL_TEST_PAUSE_AT");
+  if (pauseAt && step == pauseAt) ::raise(SIGSTOP);
   return true;
 }
 
@@ -743,6 +746,7 @@ bool RepairFolder(int folder, const std::string& path, std::string* error, bool*
     *error = Why("list", path);
     return false;
   }
+  ::rewinddir(dir);  // the copy shares its position with `folder`, which an earlier look read to the end
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
@@ -864,6 +868,57 @@ std::string NoteName(const std::string& folder) {
   return kNotePrefix + std::string(hex);
 }
 
+// Whether a run as root holds its lock of the install folder now: its lock file in the machine's
+// settings folder, which other users may not open but may see held in /proc/locks. A staging
+// folder of root's there then belongs to a live install, which finishes or rolls back on its own.
+bool RootInstallUnderWay(const std::string& folder) {
+  if (IsRoot()) return false;
+  const Fd machine(::open(platform::ToUtf8(MachineSettingsFolder()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!machine.Valid() ||
+      ::fstatat(machine.Get(), ("." + NoteName(folder) + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_uid != 0)
+    return false;
+  uid_t holder = 0;
+  return platform::FlockHeldByUntrusted(st, [](uid_t) { return false; }, &holder);
+}
+
+// Waits while a run as root installs into or repairs the folder. Done before taking this run's
+// own lock too: another user's run may hold that one for a moment, and is not waited for.
+void WaitForRootInstall(const std::string& folder) {
+  while (RootInstallUnderWay(folder)) ::usleep(20 * 1000);
+}
+
+// Repairs the folder (whose lock the caller holds) as RepairFolder does; a staging folder of root's
+// that a live run as root is working in is waited for, without this run's lock, until that run
+// lets go, and then looked at again. Only one that stays root's with nobody working in it, looked
+// at twice, is reported as root's in *administrator.
+bool RepairFolderAfterRoot(int fd, const std::string& folder, std::string* error, bool* administrator) {
+  for (int dead = 0;;) {
+    bool root = false;
+    error->clear();
+    if (RepairFolder(fd, folder, error, &root)) return true;
+    if (!root || IsRoot()) {
+      if (administrator) *administrator = root;
+      return false;
+    }
+    if (!RootInstallUnderWay(folder)) {
+      // Looked at again, in case a run as root took the folder between the two looks.
+      if (++dead < 2) continue;
+      if (administrator) *administrator = true;
+      return false;
+    }
+    dead = 0;
+    ::flock(fd, LOCK_UN);
+    WaitForRootInstall(folder);
+    std::unique_ptr<RootFolderLock> none;
+    if (!LockFolder(fd, folder, error, &none)) {
+      if (administrator) *administrator = false;
+      return false;
+    }
+  }
+}
+
 // Opens the install folder, as root without following a link (the folder was checked as named).
 Fd OpenInstallFolder(const std::string& folder) {
   return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (IsRoot() ? O_NOFOLLOW : 0)));
@@ -976,11 +1031,12 @@ InstallTransaction::InstallTransaction(const std::string& folder) : folder_(fold
     return;
   }
   std::string why;
+  WaitForRootInstall(folder_);
   if (!LockFolder(folder_fd_, folder_, &why, &root_lock_)) {
     Fail(why);
     return;
   }
-  if (!RepairFolder(folder_fd_, folder_, &why)) {
+  if (!RepairFolderAfterRoot(folder_fd_, folder_, &why, nullptr)) {
     Fail("an earlier install into " + Shown(folder_) + " cannot be finished: " + why);
     return;
   }
@@ -1562,6 +1618,7 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
     }
     // Waits while another run installs or repairs there (a killed run holds no lock), so that
     // nothing is read from a folder half done.
+    WaitForRootInstall(folderPath);
     const Fd install = OpenInstallFolder(folderPath);
     if (!install.Valid()) {
       report(Why("open", folderPath));
@@ -1575,7 +1632,7 @@ bool RepairInterruptedInstalls(const std::wstring& settingsFolder, std::vector<s
       continue;
     }
     bool root = false;
-    if (RepairFolder(install.Get(), folderPath, &why, &root)) {
+    if (RepairFolderAfterRoot(install.Get(), folderPath, &why, &root)) {
       ::unlinkat(folder.Get(), name.c_str(), 0);
     } else if (root) {
       const std::string line = "an install into " + Shown(folderPath) +

@@ -129,6 +129,7 @@ bool WriteFileAt(int folder, const std::string& name, const std::string& bytes, 
 // The test seam: called at each named step of an install: "staged", "journal", "moved-N" (after
 // the Nth change), "commit" (everything in place, the journal still there) and "restored-N"
 // (after the Nth change undone). A hook that answers false makes the step fail. Without a hook
-// the step named by the environment variable VOSTREL_TEST_STOP_AT kills the process (SIGKILL).
+// the step named by the environment variable VOSTREL_TEST_STOP_AT kills the process (SIGKILL), and
+// the one named by VOSTREL_TEST_PAUSE_AT stops it (SIGSTOP) until it is continued.
 using InstallStepHook = std::function<bool(const std::string& step)>;
 void SetInstallStepHook(InstallStepHook hook);

@@ -1,7 +1,11 @@
 // The check request, its reply, the names table and the download request.
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -10,6 +14,7 @@
 
 #include "engine/app_access.h"
 #include "engine/installed_app.h"
+#include "engine/install_journal.h"
 #include "engine/archive.h"
 #include "net/download_agent.h"
 #include "platform/platform.h"
@@ -74,6 +79,25 @@ std::unique_ptr<net::DownloadAgentCurl> PostAgent(const std::wstring& url, const
   auto agent = std::make_unique<net::DownloadAgentCurl>(url);
   agent->SetPostBody(body);
   return agent;
+}
+
+// As root, an application kept in a folder of an ordinary user's own (the folder, or one above it,
+// belongs to that user) is that user's to update: root would refuse to install there, so its runs
+// neither offer nor download anything for it, and say nothing about it at every run.
+bool IsLeftToItsOwner(const std::wstring& installPath) {
+  if (::geteuid() != 0) return false;
+  const std::string folder = platform::ToUtf8(installPath);
+  if (RootInstallRefusal(folder).empty()) return false;
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return false;
+  const std::string path = real;
+  std::free(real);
+  for (size_t at = 0; at != std::string::npos;) {
+    at = path.find('/', at + 1);
+    struct stat st {};
+    if (::lstat(path.substr(0, at).c_str(), &st) == 0 && st.st_uid != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,9 +183,11 @@ bool UpdateEngine::ReadCheckReply(const std::string& reply) {
   ApplyReply(root);
 
   std::wstring error;
+  reply_not_kept.clear();
   if (!StoreReply(reply, root, settings_dir + L"/recent.xml", &error)) {
     util::DebugOutput(error);
     file_problems.push_back(error);
+    reply_not_kept = error;
   }
   return true;
 }
@@ -170,9 +196,11 @@ bool UpdateEngine::ApplyReply(const wxXmlNode* root) {
   if (!root || root->GetName() != "update") return true;
   std::map<std::wstring, std::wstring> folders;
   std::map<std::wstring, bool> elevation;
+  std::set<std::wstring> leftToOwner;
   for (const auto& app : GetInstalledApps(GetSubkey())) {
     folders.emplace(app.name, app.install_path);
     elevation.emplace(app.name, app.needs_elevation);
+    if (IsLeftToItsOwner(app.install_path)) leftToOwner.insert(app.name);
   }
 
   // The first usable offer of each application and of each (application, module), with its place
@@ -192,6 +220,11 @@ bool UpdateEngine::ApplyReply(const wxXmlNode* root) {
 
   for (auto* request : requests) {
     request->status = UpdateRequest::StatusNoUpdate;
+    // Whether this user can write the folder decides, whatever request brought the offer: a
+    // module the reply adds before the names table let the scan find its application has no
+    // application request to take the mark from.
+    if (const auto found = elevation.find(request->app); found != elevation.end() && found->second)
+      request->is_protected = true;
     const Key key(request->app, request->client);
     std::optional<Offer> offer;
     if (const auto found = clientOffers.find(key); found != clientOffers.end()) offer = found->second;
@@ -208,14 +241,16 @@ bool UpdateEngine::ApplyReply(const wxXmlNode* root) {
     request->name = Attribute(child, "name");
     if (request->name.empty()) request->name = isApp ? L"Application update" : L"Client data update";
     FirstChildText(child, request->details);
-    request->status = IsNewerVersion(old, request->ver) ? UpdateRequest::StatusOffered : UpdateRequest::StatusNoUpdate;
+    request->status = IsNewerVersion(old, request->ver) && !leftToOwner.count(request->app)
+                          ? UpdateRequest::StatusOffered
+                          : UpdateRequest::StatusNoUpdate;
   }
 
   for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
     if (child->GetType() != wxXML_ELEMENT_NODE) continue;
     const std::wstring app = Attribute(child, "app");
     const auto folder = folders.find(app);
-    if (folder == folders.end() || child->GetName() != "data") continue;
+    if (folder == folders.end() || child->GetName() != "data" || leftToOwner.count(app)) continue;
     for (const wxXmlNode* entry = child->GetChildren(); entry; entry = entry->GetNext()) {
       if (entry->GetType() != wxXML_ELEMENT_NODE) continue;
       const std::wstring file = Attribute(entry, "file");

@@ -127,6 +127,9 @@ class UpdateEngine {
   // Files that could not be used or written ("config.xml", "recent.xml"), one text each, in the
   // order met.
   std::vector<std::wstring> file_problems;
+  // Why the last check's reply could not be kept in "recent.xml" (a full disk), empty when it
+  // was: the elevated copy reads the digests it checks from there.
+  std::wstring reply_not_kept;
 
  private:
   void ReadRecentFile();
