@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libcurl4-openssl-dev libssl-dev openssl libgmp-dev libboost-dev
-  libaspell-dev aspell-en libglib2.0-dev libxcb1-dev libx11-dev
+  libaspell-dev aspell-en libglib2.0-dev libxcb1-dev libx11-dev libxtst-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmuparser-dev zlib1g-dev p7zip-full
   xvfb xauth xdg-utils zip unzip libarchive-tools curl dbus-daemon fonts-dejavu-core
   locales python3

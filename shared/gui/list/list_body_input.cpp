@@ -143,6 +143,12 @@ void SuperListBox::OnMouseEvent(wxMouseEvent& event) {
     if (event.GetWheelDelta() != 0) lines = lines * event.GetLinesPerAction() / event.GetWheelDelta();
     ScrollRows(-lines);
     event.Skip(false);
+  } else if (type == wxEVT_MOUSEWHEEL) {
+    // Sideways the wheel moves as the bar's arrows do: a tenth of the client width a line.
+    int lines = event.GetWheelRotation();
+    if (event.GetWheelDelta() != 0) lines = lines * event.GetLinesPerAction() / event.GetWheelDelta();
+    ScrollToX(GetScrollX() + lines * (GetClientSize().x / 10));
+    event.Skip(false);
   } else if ((event.GetX() >= GetGutterWidth() || HasCapture()) && left_pressed_row_ < 0 && right_pressed_row_ < 0) {
     OnCellAreaMouse(event);
   } else {

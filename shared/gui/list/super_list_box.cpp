@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include <dlfcn.h>
+
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/settings.h>
@@ -38,6 +40,50 @@ const std::vector<int>& NoRows() {
   static const std::vector<int> none;
   return none;
 }
+
+// GTK's scrolled window decides by itself, at each allocation, whether a bar set "automatic" shows,
+// from its child's requested size, which says nothing of the rows: the body shows or hides each
+// bar itself. GTK is loaded with the window module (not always in the global scope): looked up
+// there; null when it cannot be found.
+using SetPolicy = void (*)(void*, int, int);
+SetPolicy GtkSetPolicy() {
+  static const SetPolicy function = [] {
+    void* gtk = ::dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gtk ? reinterpret_cast<SetPolicy>(::dlsym(gtk, "gtk_scrolled_window_set_policy")) : nullptr;
+  }();
+  return function;
+}
+// A bar's thumb is laid out by GTK's next layout pass from the top-level window, which a list made
+// inside a window already shown does not always get (its thumb stays where it was first drawn):
+// the bar is laid out again at its own place and redrawn.
+struct GtkRect {
+  int x, y, width, height;
+};
+struct GtkBarLayout {
+  void (*get_allocation)(void*, GtkRect*) = nullptr;
+  void (*get_preferred_size)(void*, void*, void*) = nullptr;
+  void (*size_allocate)(void*, GtkRect*) = nullptr;
+  void (*queue_draw)(void*) = nullptr;
+  int (*get_visible)(void*) = nullptr;
+  bool Ok() const { return get_allocation && get_preferred_size && size_allocate && queue_draw && get_visible; }
+};
+const GtkBarLayout& GtkBars() {
+  static const GtkBarLayout layout = [] {
+    GtkBarLayout l;
+    void* gtk = ::dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk) return l;
+    l.get_allocation = reinterpret_cast<decltype(l.get_allocation)>(::dlsym(gtk, "gtk_widget_get_allocation"));
+    l.get_preferred_size =
+        reinterpret_cast<decltype(l.get_preferred_size)>(::dlsym(gtk, "gtk_widget_get_preferred_size"));
+    l.size_allocate = reinterpret_cast<decltype(l.size_allocate)>(::dlsym(gtk, "gtk_widget_size_allocate"));
+    l.queue_draw = reinterpret_cast<decltype(l.queue_draw)>(::dlsym(gtk, "gtk_widget_queue_draw"));
+    l.get_visible = reinterpret_cast<decltype(l.get_visible)>(::dlsym(gtk, "gtk_widget_get_visible"));
+    return l;
+  }();
+  return layout;
+}
+constexpr int kGtkPolicyAlways = 0;
+constexpr int kGtkPolicyNever = 2;
 
 }  // namespace
 
@@ -287,6 +333,8 @@ void SuperListBox::ReleaseSources() {
 void SuperListBox::RefreshAll() {
   if (container_) container_->ClearStyleCache();
   top_row_ = -1;
+  // The row count may have changed (the panel refreshes after a refill): the bars follow it.
+  SyncScrollBars();
   wxVListBox::RefreshAll();
 }
 
@@ -372,16 +420,70 @@ int SuperListBox::GetColumnWidth(const SuperListColumn& column) const {
 
 void SuperListBox::SetMinWidth(int width) {
   min_width_ = width;
+  SyncScrollBars();
+}
+
+int SuperListBox::GetContentWidth() const {
   const int scrolled = sums_.fixed_width + GetScrolledWidth();
-  const int window = GetSize().x;
-  const int content = width != 0 ? std::max(width, scrolled) : scrolled;
-  // A range no wider than the window has nothing to scroll; GTK would take it as scrolled past
-  // its end and draw its overshoot shade at the right edge.
-  if (window >= content) {
-    SetScrollbar(wxHORIZONTAL, 0, 0, 0);
-  } else {
-    SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), window, content);
+  return min_width_ != 0 ? std::max(min_width_, scrolled) : scrolled;
+}
+
+void SuperListBox::ScrollToX(int x) {
+  const int old = scroll_x_;
+  const int client = GetClientSize().x;
+  scroll_x_ = std::clamp(x, 0, std::max(GetContentWidth() - client, 0));
+  if (HasRoomOnScreen()) {
+    wxVListBox::SetScrollPos(wxHORIZONTAL, scroll_x_);
+    RelayBars();
   }
+  if (scroll_x_ == old) return;
+  Refresh();
+  // The header and the footer stand in the panel and follow the rows.
+  if (GetParent()) GetParent()->Refresh(true);
+}
+
+void SuperListBox::SyncScrollBars() {
+  if (!HasRoomOnScreen()) {
+    scroll_bars_waiting_ = true;
+    return;
+  }
+  if (syncing_) return;
+  syncing_ = true;
+  scroll_bars_waiting_ = false;
+  // Each bar shown takes room from the other way: set both until the client area stays put.
+  for (int pass = 0; pass < 3; ++pass) {
+    const wxSize before = GetClientSize();
+    const int content = GetContentWidth();
+    // The page is the client width, so that the last column can be scrolled into view whole; a
+    // range no wider than the window has nothing to scroll, and GTK would take it as scrolled past
+    // its end and draw its overshoot shade at the right edge.
+    const bool across = content > before.x;
+    if (across) {
+      scroll_x_ = std::clamp(scroll_x_, 0, content - before.x);
+      wxVListBox::SetScrollbar(wxHORIZONTAL, scroll_x_, before.x, content);
+    } else {
+      scroll_x_ = 0;
+      wxVListBox::SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+    }
+    UpdateScrollbar();
+    const size_t count = GetItemCount();
+    const bool down = count > 0 && FindFirstVisibleFromLast(count - 1, true) > 0;
+    if (SetPolicy set = GtkSetPolicy()) {
+      set(GetHandle(), across ? kGtkPolicyAlways : kGtkPolicyNever, down ? kGtkPolicyAlways : kGtkPolicyNever);
+      // wx keeps the client size of the last allocation: the bars now shown decide it.
+      m_useCachedClientSize = false;
+    }
+    if (GetClientSize() != before) continue;
+    // The rows the window has room for changed: the last row stays whole at the bottom.
+    if (count > 0) {
+      const size_t lastFirst = FindFirstVisibleFromLast(count - 1, true);
+      if (GetVisibleRowsBegin() > lastFirst) ScrollToRow(lastFirst);
+    }
+    break;
+  }
+  synced_client_ = GetClientSize();
+  RelayBars();
+  syncing_ = false;
 }
 
 int SuperListBox::GetRowTop(int row) const {
@@ -423,14 +525,15 @@ void SuperListBox::ScrollToRowOnceShown(int row) {
 }
 
 void SuperListBox::OnSize(wxSizeEvent& event) {
-  SetWaitingScrollBars();
-  SetMinWidth(min_width_);
+  SyncScrollBars();
   ScrollToPendingRow();
   event.Skip();
 }
 
 void SuperListBox::OnPaintEvent(wxPaintEvent& event) {
   // The first paint of a page shown by its notebook: the size did not change, the window is mapped.
+  // A bar shown or hidden since the last setting changed the room without a size event.
+  if (scroll_bars_waiting_ || GetClientSize() != synced_client_) SyncScrollBars();
   ScrollToPendingRow();
   event.Skip();
 }
@@ -443,14 +546,47 @@ void SuperListBox::SetScrollbar(int orient, int pos, int thumb, int range, bool 
     scroll_bars_waiting_ = true;
     return;
   }
+  // The horizontal bar shows the body's own position: only SyncScrollBars sets it.
+  if (orient == wxHORIZONTAL) return;
   wxVListBox::SetScrollbar(orient, pos, thumb, range, refresh);
 }
 
+void SuperListBox::RelayBars() {
+  const GtkBarLayout& gtk = GtkBars();
+  if (!gtk.Ok()) return;
+  for (GtkRange* bar : m_scrollBar) {
+    if (!bar || !gtk.get_visible(bar)) continue;
+    GtkRect place{};
+    gtk.get_allocation(bar, &place);
+    if (place.width <= 1 || place.height <= 1) continue;
+    int requisition[2];
+    gtk.get_preferred_size(bar, nullptr, requisition);
+    gtk.size_allocate(bar, &place);
+    gtk.queue_draw(bar);
+  }
+  relayed_ = {static_cast<int>(GetVisibleRowsBegin()), scroll_x_};
+}
+
+void SuperListBox::OnInternalIdle() {
+  wxVListBox::OnInternalIdle();
+  // wxVListBox scrolls by keys and its bar after the body's own handlers have run.
+  if (relayed_ != std::pair<int, int>(static_cast<int>(GetVisibleRowsBegin()), scroll_x_)) RelayBars();
+}
+
+void SuperListBox::SetScrollPos(int orient, int pos, bool refresh) {
+  // A position given before the bar has its range would be cut to that range: the bars are set
+  // whole once the window has room.
+  if (!HasRoomOnScreen()) {
+    scroll_bars_waiting_ = true;
+    return;
+  }
+  if (orient == wxHORIZONTAL) pos = scroll_x_;
+  wxVListBox::SetScrollPos(orient, pos, refresh);
+  RelayBars();
+}
+
 void SuperListBox::SetWaitingScrollBars() {
-  if (!scroll_bars_waiting_ || !HasRoomOnScreen()) return;
-  scroll_bars_waiting_ = false;
-  UpdateScrollbar();
-  SetMinWidth(min_width_);
+  if (scroll_bars_waiting_) SyncScrollBars();
 }
 
 void SuperListBox::GTKHandleRealized() {
@@ -475,9 +611,8 @@ void SuperListBox::OnScrollWin(wxScrollWinEvent& event) {
     event.Skip();
     return;
   }
-  const int old = GetScrollPos(wxHORIZONTAL);
   const int client = GetClientSize().x;
-  int position = old;
+  int position = scroll_x_;
   const wxEventType type = event.GetEventType();
   if (type == wxEVT_SCROLLWIN_PAGEDOWN) {
     position += client;
@@ -490,14 +625,10 @@ void SuperListBox::OnScrollWin(wxScrollWinEvent& event) {
   } else {
     position = event.GetPosition();
   }
-  const int range = GetScrollRange(wxHORIZONTAL) - GetScrollThumb(wxHORIZONTAL);
-  position = std::max(0, std::min(position, std::max(range, 0)));
-  SetScrollPos(wxHORIZONTAL, position);
-  SetScrollPos(wxVERTICAL, GetScrollPos(wxVERTICAL));
-  if (position != old) {
-    Refresh();
-    if (GetParent()) GetParent()->Refresh(true);
-  }
+  ScrollToX(position);
+  // The bar shows the position kept, also when the event asked for one past the end.
+  wxVListBox::SetScrollPos(wxHORIZONTAL, scroll_x_);
+  wxVListBox::SetScrollPos(wxVERTICAL, wxVListBox::GetScrollPos(wxVERTICAL));
   AnnounceFirstRow();
 }
 
@@ -525,7 +656,7 @@ void SuperListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t item) const {
   top_y_ = rect.y;
   top_first_ = GetVisibleRowsBegin();
 
-  const int scrollX = GetScrollPos(wxHORIZONTAL);
+  const int scrollX = scroll_x_;
   int x = GetGutterWidth() - scrollX;
   bool rules = (style_ & kListVRules) != 0;
   for (const ConditionalListStyle& style : row_styles_) {

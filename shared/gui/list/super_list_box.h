@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <wx/vlbox.h>
@@ -32,6 +33,7 @@ constexpr int kEventFirstRowChanged = 5112;
 class SuperListBox : public wxVListBox, public util::Observer, public util::Observee {
  public:
   void SetScrollbar(int orient, int pos, int thumb, int range, bool refresh = true) override;
+  void SetScrollPos(int orient, int pos, bool refresh = true) override;
   void GTKHandleRealized() override;
   SuperListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                bool readOnly);
@@ -51,6 +53,7 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   // shown gives it none).
   void ScrollToRowOnceShown(int row);
   void RefreshAll() override;
+  void OnInternalIdle() override;
   void OnNotify(util::ObserverEvent& event) override;
 
   // ---- Geometry ----
@@ -67,7 +70,16 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   void SetRequestedHeight(int height) { requested_height_ = height; }
   // The top of a row in client coordinates: negative above the first visible row.
   int GetRowTop(int row) const;
-  int GetScrollX() const { return GetScrollPos(wxHORIZONTAL); }
+  // How far the rows are scrolled sideways: the rows, the header, the footer and the horizontal
+  // bar all follow this one value.
+  int GetScrollX() const { return scroll_x_; }
+  // Scrolls sideways to the position (kept within the rows' width), repainting rows and header.
+  void ScrollToX(int x);
+  // The width the rows scroll over: the minimum width, at least the fixed columns and gutter.
+  int GetContentWidth() const;
+  // Both scroll bars set again from the rows and the room the window has now, the first row kept
+  // so that the last row shows whole.
+  void SyncScrollBars();
 
   // ---- Access ----
   util::DataSource* GetDataSource() const { return main_.source; }
@@ -145,7 +157,13 @@ class SuperListBox : public wxVListBox, public util::Observer, public util::Obse
   void OnPaintEvent(wxPaintEvent& event);
   bool realized_ = false;
   bool scroll_bars_waiting_ = false;
+  int scroll_x_ = 0;
+  bool syncing_ = false;
+  wxSize synced_client_;
   void SetWaitingScrollBars();
+  // GTK lays a bar's thumb out again only when asked.
+  void RelayBars();
+  std::pair<int, int> relayed_{-1, -1};  // first row and sideways position the bars were laid out at
   bool HasRoomOnScreen() const;
   void ScrollToPendingRow();
   void OnSysColourChanged(wxSysColourChangedEvent& event);
