@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RELEASE_DIR := build/release
 
-.PHONY: deps run test bench configure-test configure-release
+.PHONY: deps run build-run test bench configure-test configure-release
 
 deps:
 	@scripts/install-deps.sh
@@ -15,8 +15,10 @@ configure-test: deps
 configure-release: deps
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOSTREL_BENCH=ON >/dev/null
 
-# Builds everything with the sanitizers and runs every test (windows under CTest's own Xvfb).
-test: configure-test
+# Builds everything with the sanitizers and runs every test (windows under CTest's own Xvfb). It
+# first builds what `make run` builds, as `make run` builds it: only that optimised build has no
+# precompiled header, so only it shows a file that does not include what it uses.
+test: configure-test build-run
 	@start=$$(date +%s); cmake --build $(TEST_DIR) -j $(JOBS) || exit 1; \
 	  echo "build time: $$(( $$(date +%s) - start )) s"
 	@start=$$(date +%s); ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 600 \
@@ -27,9 +29,13 @@ test: configure-test
 
 # The program's main job on a demo machine against a local update server: the main window with a
 # display, /auto /silent without one.
-run: configure-release
-	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove vostrel_update_server
+run: build-run
 	@scripts/run-demo.sh $(RELEASE_DIR)
+
+# What `make run` runs (the program, its window module and the local update server), optimised.
+build-run: configure-release
+	@start=$$(date +%s); cmake --build $(RELEASE_DIR) -j $(JOBS) --target tindrove vostrel_update_server || exit 1; \
+	  echo "optimised build time: $$(( $$(date +%s) - start )) s"
 
 # Builds the benchmarks (and only what they need), then runs each one: a line per comparison with
 # our time, the reference's, their ratio and the goal for it. Those that open windows

@@ -285,7 +285,13 @@ bool DownloadAgentCurl::Perform() {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, G().stallSeconds);
 
   const CURLcode result = curl_easy_perform(curl);
-  if (result == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode_);
+  redirectUrl_.clear();
+  if (result == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode_);
+    const char* redirect = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+      redirectUrl_ = platform::FromUtf8(redirect);
+  }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headerList);
   if (form) {

@@ -53,6 +53,8 @@ class DownloadAgent {
   const std::wstring& GetErrorText() const { return errorText_; }
   // HTTP status of the last completed transfer; 0 until one completes.
   long GetResponseCode() const { return responseCode_; }
+  // Where the last transfer's answer redirected to (redirects are not followed); empty for none.
+  const std::wstring& GetRedirectUrl() const { return redirectUrl_; }
   // The body of a memory transfer; data() is followed by a zero byte that is not counted.
   const std::string& GetData() const { return received_; }
   std::size_t GetSize() const { return received_.size(); }
@@ -63,6 +65,7 @@ class DownloadAgent {
   std::wstring outputFile_;
   std::wstring errorText_;
   long responseCode_ = 0;
+  std::wstring redirectUrl_;
   std::string received_;
   std::wstring url_;
   std::wstring sshPrivateKey_;

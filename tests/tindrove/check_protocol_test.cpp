@@ -109,17 +109,26 @@ TEST_F(Check, LaterRepliesAreMergedWithTheCheckTime) {
   EXPECT_EQ(Engine()->last_check, FixedNow());
 }
 
-TEST_F(Check, RepliesThatAreNotUpdatesSucceedButAreNotKept) {
-  for (const char* body : {"<html>maintenance</html>", "not xml at all"}) {
+// A reply that is not an update list tells nothing, not even that nothing is offered: the check
+// fails and says why, and the reply is not kept.
+TEST_F(Check, RepliesThatAreNotUpdatesFailSayingWhyAndAreNotKept) {
+  const std::pair<const char*, std::wstring> cases[] = {
+      {"<html>maintenance</html>", L"Bad response from update server: the reply is a \"html\" document, not an update list"},
+      {"not xml at all", L"Bad response from update server: the reply is not readable XML"},
+      {"<update><app app=\"a\" ver=\"2.0.0.0\"/>", L"Bad response from update server: the reply is not readable XML"},
+      {"<\x1b[31mx/>", L"Bad response from update server: the reply is not readable XML"},
+  };
+  for (const auto& [body, error] : cases) {
     server_.SetCheckReply(testsupport::Reply::Ok(body));
     auto engine = Engine();
-    EXPECT_TRUE(engine->SendCheck()) << body;
+    EXPECT_FALSE(engine->SendCheck()) << body;
+    EXPECT_EQ(engine->last_error, error) << body;
     EXPECT_EQ(engine->requests[0]->status, UpdateRequest::StatusNew);
     EXPECT_FALSE(fs::exists(Recent())) << body;
   }
   Write("settings/recent.xml", "<update><app app=\"a\"/></update>");
   server_.SetCheckReply(testsupport::Reply::Ok("<html/>"));
-  EXPECT_TRUE(Engine()->SendCheck());
+  EXPECT_FALSE(Engine()->SendCheck());
   EXPECT_EQ(testsupport::ReadFile(Recent()), "<update><app app=\"a\"/></update>");
 }
 
@@ -130,10 +139,25 @@ TEST_F(Check, FailuresSetTheErrorTextAndLeaveRecentAlone) {
     std::wstring error;  // the text, or its start when the agent's error text follows
     bool exact;
   };
+  // The status, and where a redirection pointed: redirections are not followed.
   const Case cases[] = {
       {testsupport::Reply::Ok(""), L"Bad response from update server", true},
-      {testsupport::Reply::Status(500, "<update/>"), L"Problem checking for updates!\n", false},
-      {testsupport::Reply::Status(404), L"Problem checking for updates!\n", false},
+      {testsupport::Reply::Status(500, "<update/>"), L"Problem checking for updates!\nthe server answered with status 500",
+       true},
+      {testsupport::Reply::Status(404), L"Problem checking for updates!\nthe server answered with status 404", true},
+      {testsupport::Reply::Redirect("https://elsewhere.invalid/update.php", 307),
+       L"Problem checking for updates!\nthe server answered with status 307, a redirection to "
+       L"https://elsewhere.invalid/update.php, which is not followed",
+       true},
+      {testsupport::Reply::Redirect("/moved/update.php", 301),
+       L"Problem checking for updates!\nthe server answered with status 301, a redirection to " +
+           platform::FromUtf8(server_.BaseUrl()) + L"/moved/update.php, which is not followed",
+       true},
+      // The server's text reaches terminals: no escape sequence, and not without end.
+      {testsupport::Reply::Redirect("https://x.invalid/\x1b[2J" + std::string(300, 'a'), 302),
+       L"Problem checking for updates!\nthe server answered with status 302, a redirection to https://x.invalid/"
+       L"\\x1B[2J" + std::wstring(200 - 22, L'a') + L"..., which is not followed",
+       true},
   };
   for (const auto& c : cases) {
     server_.SetFailure(c.reply);

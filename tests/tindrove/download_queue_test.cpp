@@ -233,26 +233,38 @@ TEST_F(Queue, BusyListRefusesChecksAndQueuesAndAThreadWithoutAgentStillLeavesIt)
   EXPECT_EQ(Reports(), std::vector<std::wstring>{L"Downloading update 1 of 2"});
 }
 
-TEST_F(Queue, CheckReplacesTheRequestsAndStampsTheTimeWhateverTheResult) {
+// A good check replaces the requests; a failed one keeps what the last good check offered (the
+// window may still list and install it) and frees the new ones. The time is stamped either way.
+TEST_F(Queue, CheckReplacesTheRequestsOnlyWhenItSucceedsAndStampsTheTimeWhateverTheResult) {
   struct Case {
     const char* what;
     Reply reply;
     bool result;
-    int status;  // of the new request afterwards
   };
   const Case cases[] = {
-      {"offered", Reply::Ok("<update><app app=\"a\" ver=\"1.0.0.2\"/></update>"), true, UpdateRequest::StatusOffered},
-      {"server error", Reply::Status(500, "down"), false, UpdateRequest::StatusNew},
+      {"offered", Reply::Ok("<update><app app=\"a\" ver=\"1.0.0.2\"/></update>"), true},
+      {"server error", Reply::Status(500, "down"), false},
+      {"redirection", Reply::Redirect("https://elsewhere.invalid/update.php", 307), false},
+      {"not an update list", Reply::Ok("<html>maintenance</html>"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     server_.SetCheckReply(c.reply);
     UpdateEngine engine;
-    engine.requests.push_back(new UpdateRequestApp(L"old", L"", L"1.0.0.0"));  // ASan: must be freed
-    auto* fresh = new UpdateRequestApp(L"a", L"", L"1.0.0.1");
+    auto* old = new UpdateRequestApp(L"old", L"", L"1.0.0.0");
+    old->ver = L"1.0.0.5";
+    old->status = UpdateRequest::StatusOffered;
+    engine.requests.push_back(old);
+    auto* fresh = new UpdateRequestApp(L"a", L"", L"1.0.0.1");  // ASan: freed when the check fails
     EXPECT_EQ(engine.CheckForUpdates({fresh}), c.result);
-    ASSERT_EQ(engine.requests, UpdateRequestList{fresh});
-    EXPECT_EQ(fresh->status, c.status);
+    if (c.result) {
+      ASSERT_EQ(engine.requests, UpdateRequestList{fresh});
+      EXPECT_EQ(fresh->status, UpdateRequest::StatusOffered);
+    } else {
+      ASSERT_EQ(engine.requests, UpdateRequestList{old});
+      EXPECT_EQ(old->ver, L"1.0.0.5");
+      EXPECT_EQ(old->status, UpdateRequest::StatusOffered);
+    }
     EXPECT_EQ(engine.last_check, FixedNow());
   }
 }

@@ -151,6 +151,29 @@ TEST_F(Engine, SelectsRequestsByApplicationAndClient) {
   }
 }
 
+// Only a request that carries an offer not yet installed can be selected: one the server was not
+// asked about or offered nothing newer for still names the installed version, and an installed
+// one is done. Every stage after the offer may be selected again.
+TEST_F(Engine, SelectsOnlyRequestsThatCarryAnOfferNotYetInstalled) {
+  UpdateEngine engine;
+  for (int status = UpdateRequest::StatusNew; status <= UpdateRequest::StatusInstalled; ++status) {
+    engine.requests.push_back(new UpdateRequestApp(L"ledger", L"", L"1.0.0.0"));
+    engine.requests.back()->status = status;
+  }
+  for (const bool selected : {true, false}) {
+    std::vector<int> statuses;
+    for (auto* r : engine.requests) statuses.push_back(r->status);
+    engine.SelectRequest(L"ledger", selected);
+    const int to = selected ? UpdateRequest::StatusOffered : UpdateRequest::StatusNotSelected;
+    for (size_t i = 0; i < engine.requests.size(); ++i) {
+      const int before = statuses[i];
+      const bool selectable = before != UpdateRequest::StatusNew && before != UpdateRequest::StatusNoUpdate &&
+                              before != UpdateRequest::StatusInstalled;
+      EXPECT_EQ(engine.requests[i]->status, selectable ? to : before) << "status " << before << ", selected " << selected;
+    }
+  }
+}
+
 TEST_F(Engine, ChecksTheDigestOfADownload) {
   UpdateEngine engine;
   Write("settings/ledger-1.0.0.1.zip", "hello");

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <wx/defs.h>  // before snglinst.h, which tests a setting first
 #include <wx/snglinst.h>
@@ -269,6 +273,66 @@ TEST_F(Catalogue, CmdTellsWhetherUpdatesAreOffered) {
   EXPECT_TRUE(foreign.Requests().empty()) << "no request may pass an untrusted certificate";
   // Checking only: nothing was downloaded.
   for (const auto& action : Actions()) EXPECT_EQ(action, "check");
+}
+
+// A check that fails says why in one line on standard error, on each route that checks without a
+// window (`/cmd` and `/auto /silent`), whatever failed: the server's status, a redirection to another
+// host (not followed), a server that is not there, a reply that is not an update list. The exit
+// code is that of a check without updates, and nothing is fetched.
+TEST_F(Catalogue, AFailedCheckSaysWhyOnEveryRoute) {
+  Install("Ledger", "ledger", "1.0.0.0");
+  WriteNames(ProgramSettings());
+  std::string goneUrl, gonePort;
+  {
+    testsupport::UpdateServer gone;
+    goneUrl = gone.Url();
+    gonePort = std::to_string(gone.Port());
+  }
+  const std::string problem = "Vostrel Update: Problem checking for updates! ";
+  const struct {
+    const char* what;
+    std::optional<testsupport::Reply> failure;
+    std::string url;   // another server's, when not empty
+    std::string line;  // the line on standard error, or its start with `prefix`
+    bool prefix;
+  } failures[] = {
+      {"500", testsupport::Reply::Status(500, "<update/>"), "", problem + "the server answered with status 500", false},
+      {"404", testsupport::Reply::Status(404), "", problem + "the server answered with status 404", false},
+      {"307 to another host", testsupport::Reply::Redirect("https://elsewhere.invalid/update.php", 307), "",
+       problem + "the server answered with status 307, a redirection to https://elsewhere.invalid/update.php, which "
+                 "is not followed",
+       false},
+      {"refused", std::nullopt, goneUrl, problem + "Failed to connect to 127.0.0.1 port " + gonePort + " ", true},
+      {"not XML", testsupport::Reply::Ok("<html><body>Service Unavailable"), "",
+       "Vostrel Update: Bad response from update server: the reply is not readable XML", false},
+      {"not an update list", testsupport::Reply::Ok("<html><body>Maintenance</body></html>"), "",
+       "Vostrel Update: Bad response from update server: the reply is a \"html\" document, not an update list", false},
+  };
+  const std::pair<const char*, std::vector<std::string>> routes[] = {{"/cmd", {"/cmd"}},
+                                                                     {"/auto /silent", {"/auto", "/silent"}}};
+  for (const auto& failure : failures) {
+    for (const auto& [routeName, args] : routes) {
+      SCOPED_TRACE(std::string(failure.what) + ", " + routeName);
+      server_.SetFailure(failure.failure);
+      const size_t before = server_.Requests().size();
+      std::map<std::string, std::optional<std::string>> env;
+      if (!failure.url.empty()) env["VOSTREL_UPDATE_URL"] = failure.url;
+      const TindroveRun run = Run(args, "", env);
+      EXPECT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.out, "");
+      ASSERT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      const std::string line = run.err.substr(0, run.err.size() - 1);
+      if (failure.prefix) {
+        EXPECT_EQ(line.rfind(failure.line, 0), 0u) << line;
+        EXPECT_GT(line.size(), failure.line.size()) << line;
+      } else {
+        EXPECT_EQ(line, failure.line);
+      }
+      const auto requests = server_.Requests();
+      for (size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].Field("action"), "check");
+      EXPECT_EQ(InstalledVersion(), "1.000.0.0000");
+    }
+  }
 }
 
 TEST_F(Catalogue, CmdOnAFreshMachineAsksAgainOnceTheNamesArrive) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <wx/dialog.h>
@@ -15,7 +16,9 @@
 #include "gui/base/form_events.h"
 #include "gui/base/list_events.h"
 #include "gui/list/list_cells.h"
+#include "ordinary_user.h"
 #include "updater_windows_fixture.h"
+#include "util/string_helpers.h"
 
 namespace {
 
@@ -368,6 +371,72 @@ TEST_F(UpdaterListKeys, AFailedRunIsToldInABoxAndTheListIsCheckedAgain) {
     EXPECT_EQ("Updates available", Label("LBL_STATUS"));
     EXPECT_TRUE(form_->IsEnabled("BTN_INSTALL"));
   }
+}
+
+// Install after a failed check installs the updates the window lists. The check is answered with
+// 500 and keeps the rows; the server is well again; a click on a row and on Install (real clicks)
+// start the user's run. The downloads ask for the versions the list shows, never the installed
+// ones, and the updates are installed.
+TEST_F(UpdaterListKeys, InstallAfterAFailedCheckInstallsTheListedUpdates) {
+  const fs::path catalogue = dir_.path() / "catalogue";
+  auto md5 = [&](const char* zip) { return platform::ToUtf8(Md5Hex(testsupport::ReadFile(catalogue / zip))); };
+  OfferOnly("<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" + md5("ledger-1.0.0.1.zip") +
+            "\" name=\"Ledger 1.0.0.1\">Month-end close.</app>"
+            "<client app=\"ledger\" client=\"reports\" ver=\"2.0.0.0\" md5=\"" + md5("ledger+reports-2.0.0.0.zip") +
+            "\" name=\"Reports 2.0\">Monthly summary.</client>"
+            "<client app=\"ledger\" client=\"cmn_charts\" ver=\"1.2.0.0\" md5=\"" +
+            md5("ledger+cmn_charts-1.2.0.0.zip") + "\" name=\"Charts 1.2\">Chart styles.</client>");
+  ShowMain();
+  ASSERT_EQ(form_->GetSource()->GetRowCount(), 3);
+  std::vector<std::string> listed;
+  for (int row = 0; row < 3; ++row) {
+    util::DataSourceManual* source = form_->GetSource();
+    listed.push_back(platform::ToUtf8(source->GetStringByName(L"app", row) + L"+" +
+                                      source->GetStringByName(L"client", row) + L" " +
+                                      source->GetStringByName(L"ver", row)));
+  }
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed, (std::vector<std::string>{"ledger+ 1.0.0.1", "ledger+cmn_charts 1.2.0.0", "ledger+reports 2.0.0.0"}));
+
+  const size_t checks = Checks();
+  server_.SetFailure(testsupport::Reply::Status(500));
+  wxWindow* check = Control("BTN_CHECK");
+  Click(check->GetScreenPosition() + check->GetSize() / 2);
+  ASSERT_TRUE(YieldUntil([&] { return Label("LBL_STATUS").StartsWith("Error retrieving updates: "); }, 30));
+  EXPECT_EQ(Checks(), checks + 1);
+  EXPECT_EQ(Label("LBL_STATUS"),
+            "Error retrieving updates: Problem checking for updates!\nthe server answered with status 500");
+  EXPECT_EQ(form_->GetSource()->GetRowCount(), 3);
+  EXPECT_TRUE(form_->IsEnabled("BTN_INSTALL"));
+  Screenshot("updater-install-after-failed-check");
+  server_.SetFailure(std::nullopt);
+
+  Click(RowOnScreen(1));
+  ASSERT_TRUE(YieldUntil([&] { return Body()->GetSelection() == 1; }, 10)) << "the click missed the row";
+  const size_t before = server_.Requests().size();
+  // The user's own run: as root a folder every user may write is refused.
+  std::optional<AsOrdinaryUser> user;
+  user.emplace(std::initializer_list<fs::path>{dir_.path(), dir_.path() / "settings"});
+  wxWindow* install = Control("BTN_INSTALL");
+  Click(install->GetScreenPosition() + install->GetSize() / 2);
+  ASSERT_TRUE(YieldUntil([&] { return !form_->IsEnabled("BTN_EXIT"); }, 10)) << "Install was not pressed";
+  // The run ends with a check of its own.
+  ASSERT_TRUE(YieldUntil([&] { return Checks() == checks + 2 && form_->IsEnabled("BTN_CHECK"); }, 60));
+  user.reset();
+
+  std::vector<std::string> asked;
+  const auto requests = server_.Requests();
+  for (size_t i = before; i < requests.size(); ++i)
+    if (requests[i].Field("action") == "dl")
+      asked.push_back(requests[i].Field("app") + "+" + requests[i].Field("client") + " " + requests[i].Field("ver"));
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, listed) << "the downloads asked for other versions than the list shows";
+  const auto shown = testsupport::TakeShownDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].message, L"Updates were successfully installed");
+  EXPECT_EQ(platform::ToUtf8(util::GetFileVersionString(platform::FromUtf8(ledger_ + "/ledger"))), "1.000.0.0001");
+  EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "reports/summary.txt"), "summary");
+  EXPECT_EQ(testsupport::ReadFile(fs::path(ledger_) / "cmn_charts/styles.txt"), "styles");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // the build tree, then measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -470,6 +472,86 @@ TEST_F(UpdaterScreenshots, LargeTextWindow) {
   const wxRect bottomLine =
       wxRect(area.x, area.GetBottom() - lastLine + 1, area.width, lastLine).Intersect(wxRect(failed.GetSize()));
   EXPECT_GT(DarkPixels(failed, bottomLine), 15);
+}
+
+// A check that fails says why on the status line, whatever failed: the server's status, a
+// redirection to another host (not followed), a server that is not there, a reply that is not an
+// update list. The line shows the reason below its first line; the rows and Install stay.
+TEST_F(UpdaterScreenshots, AFailedCheckSaysWhyOnTheStatusLine) {
+  testsupport::ScopedEnv scrollbars("GTK_OVERLAY_SCROLLING", "0");
+  UpdateForm* form = ShowMain();
+  ASSERT_TRUE(form_);
+  wxWindow* window = form->GetWindow();
+  const int rows = form->GetSource()->GetRowCount();
+  ASSERT_GT(rows, 0);
+  // A server that was there and is gone: its port refuses the connection.
+  std::string goneUrl, gonePort;
+  {
+    testsupport::UpdateServer gone;
+    goneUrl = gone.Url();
+    gonePort = std::to_string(gone.Port());
+  }
+  const std::wstring serverUrl = engine_->server_url;
+  const std::wstring problem = L"Error retrieving updates: Problem checking for updates!\n";
+  const struct {
+    const char* what;
+    std::optional<testsupport::Reply> failure;
+    std::string url;        // another server's, when not empty
+    std::wstring status;    // the status line, or its start with `prefix`
+    bool prefix;
+  } cases[] = {
+      {"500", testsupport::Reply::Status(500), "", problem + L"the server answered with status 500", false},
+      {"404", testsupport::Reply::Status(404, "<html>Not Found</html>"), "",
+       problem + L"the server answered with status 404", false},
+      {"307 to another host", testsupport::Reply::Redirect("https://elsewhere.invalid/update.php", 307), "",
+       problem + L"the server answered with status 307, a redirection to https://elsewhere.invalid/update.php, which "
+                 L"is not followed",
+       false},
+      {"refused", std::nullopt, goneUrl, problem + L"Failed to connect to 127.0.0.1 port " + platform::FromUtf8(gonePort),
+       true},
+      {"not XML", testsupport::Reply::Ok("<html>Service Unavailable"), "",
+       L"Error retrieving updates: Bad response from update server: the reply is not readable XML", false},
+  };
+  wxWindow* check = form->FindWindowByName("BTN_CHECK");
+  auto* status = form->GetControl<wxStaticText>("LBL_STATUS");
+  wxUIActionSimulator sim;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.SetFailure(c.failure);
+    engine_->server_url = c.url.empty() ? serverUrl : platform::FromUtf8(c.url);
+    form->SetPropertyString("LBL_STATUS", gui::kPropLabel, "Updates available");
+    sim.MouseMove(check->ClientToScreen(wxPoint(check->GetClientSize().x / 2, check->GetClientSize().y / 2)));
+    sim.MouseClick();
+    ASSERT_TRUE(YieldUntil([&] { return form->GetValue("LBL_STATUS").StartsWith("Error retrieving updates: "); }, 30));
+    // The line wraps to its column: its words, whatever the breaks.
+    wxString shown = form->GetValue("LBL_STATUS"), expected = c.status;
+    shown.Replace("\n", " ");
+    expected.Replace("\n", " ");
+    if (c.prefix) {
+      EXPECT_TRUE(shown.StartsWith(expected)) << shown;
+    } else {
+      EXPECT_EQ(shown, expected);
+    }
+    EXPECT_EQ(form->GetSource()->GetRowCount(), rows);
+    EXPECT_TRUE(form->IsEnabled("BTN_INSTALL"));
+    // What the screen shows: the status line inside the window, its last line (the reason) drawn.
+    std::string file = std::string("updater-failed-check-") + c.what;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    const wxImage shot = Capture(window, file);
+    const wxRect area(window->ScreenToClient(status->GetScreenPosition()), status->GetSize());
+    EXPECT_LE(area.GetRight(), window->GetClientSize().x - 1) << "the status line runs past the window's edge";
+    EXPECT_LE(area.GetBottom(), window->GetClientSize().y - 1) << "the status line runs past the window's bottom";
+    wxClientDC dc(status);
+    dc.SetFont(status->GetFont());
+    const int line = dc.GetTextExtent("Algy").y;
+    EXPECT_GE(area.height, line * static_cast<int>(wxSplit(status->GetLabel(), '\n', '\0').size()))
+        << "the status line is lower than its lines";
+    const wxRect bottomLine =
+        wxRect(area.x, area.GetBottom() - line + 1, area.width, line).Intersect(wxRect(shot.GetSize()));
+    EXPECT_GT(DarkPixels(shot, bottomLine), 15) << "the reason is not drawn";
+  }
+  server_.SetFailure(std::nullopt);
+  engine_->server_url = serverUrl;
 }
 
 // Larger desktop text (GTK's "gtk-font-name" at 1.25 times the default and larger, and GDK_SCALE=2)

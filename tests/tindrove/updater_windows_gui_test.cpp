@@ -203,6 +203,73 @@ TEST_F(UpdaterWindowsTest, AFailedCheckKeepsTheRowsAndAnEmptyOneClearsThem) {
   EXPECT_EQ(form_->GetProtectedTicked(), 0);
 }
 
+// After a failed check Install stays on only while the engine still holds the listed updates at
+// the versions shown; otherwise it is off, and the status line says the check failed. Two ways
+// lose them: the check that learns the names (the names table is empty) replaced them before
+// the check proper failed, and a run installed them before its closing check failed.
+TEST_F(UpdaterWindowsTest, AfterAFailedCheckInstallIsOffWhenTheListedUpdatesAreGone) {
+  const std::string offers = "<app app=\"ledger\" ver=\"1.0.0.1\" md5=\"" +
+                             platform::ToUtf8(Md5Hex(testsupport::ReadFile(dir_.path() / "catalogue/ledger-1.0.0.1.zip"))) +
+                             "\" name=\"Ledger 1.0.0.1\">Month-end close.</app>";
+  const std::wstring failed = L"Error retrieving updates: Problem checking for updates!\nthe server answered with status 500";
+  const std::string reply = "<update><names>" + std::string(kNames) + "</names>" + offers + "</update>";
+  // Fails every check after the first one it sees; other requests are answered.
+  auto failLaterChecks = [this] {
+    auto seen = std::make_shared<int>(0);
+    return [this, seen](const testsupport::RecordedRequest& r) {
+      const bool check = r.Field("action") == "check";
+      server_.SetFailure(check && (*seen)++ > 0 ? std::optional(testsupport::Reply::Status(500)) : std::nullopt);
+    };
+  };
+
+  {
+    SCOPED_TRACE("the names' check replaced them");
+    // A reply with an empty names table empties the engine's: the next Check asks for the names
+    // first, and that check's reply names the applications again.
+    server_.SetCheckReply(testsupport::Reply::Ok("<update><names/>" + offers + "</update>"));
+    ShowMain();
+    ASSERT_EQ(Source()->GetRowCount(), 1);
+    ASSERT_TRUE(engine_->names.empty());
+    server_.SetCheckReply(testsupport::Reply::Ok(reply));
+    const size_t checks = Checks();
+    server_.SetLogger(failLaterChecks());
+    Click("BTN_CHECK");
+    server_.SetLogger(nullptr);
+    server_.SetFailure(std::nullopt);
+    EXPECT_EQ(Checks(), checks + 2) << "the names' check and the check proper";
+    EXPECT_EQ(Label("LBL_STATUS"), failed);
+    EXPECT_EQ(Source()->GetRowCount(), 1);
+    EXPECT_FALSE(Enabled("BTN_INSTALL")) << "Install would fetch nothing the list shows";
+    form_->GetWindow()->Destroy();
+    Flush();
+  }
+  {
+    SCOPED_TRACE("a run installed them");
+    ShowMain();
+    ASSERT_EQ(Source()->GetRowCount(), 1);
+    const size_t checks = Checks();
+    // The run's downloads are answered, its closing check fails.
+    server_.SetLogger([this](const testsupport::RecordedRequest& r) {
+      server_.SetFailure(r.Field("action") == "check" ? std::optional(testsupport::Reply::Status(500)) : std::nullopt);
+    });
+    // The user's own run: as root a folder every user may write is refused.
+    std::optional<AsOrdinaryUser> user;
+    user.emplace(std::initializer_list<fs::path>{dir_.path(), dir_.path() / "settings"});
+    Click("BTN_INSTALL");
+    ASSERT_TRUE(YieldUntil([&] { return Checks() == checks + 1 && Enabled("BTN_CHECK"); }, 60));
+    user.reset();
+    server_.SetLogger(nullptr);
+    server_.SetFailure(std::nullopt);
+    const auto dialogs = testsupport::TakeShownDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].message, L"Updates were successfully installed");
+    EXPECT_EQ(platform::ToUtf8(util::GetFileVersionString(platform::FromUtf8(ledger_ + "/ledger"))), "1.000.0.0001");
+    EXPECT_EQ(Label("LBL_STATUS"), failed);
+    EXPECT_EQ(Source()->GetRowCount(), 1);
+    EXPECT_FALSE(Enabled("BTN_INSTALL")) << "Install would fetch what is installed";
+  }
+}
+
 TEST_F(UpdaterWindowsTest, AClickedRowShowsItsOwnDetails) {
   ShowMain();
   const std::pair<int, const char*> clicks[] = {

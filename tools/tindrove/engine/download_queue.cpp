@@ -19,6 +19,7 @@
 #include "platform/elevation.h"
 #include "platform/platform.h"
 #include "engine/status.h"
+#include "engine/update_check.h"
 #include "engine/update_engine.h"
 #include "util/c_number.h"
 #include "util/clock.h"
@@ -89,14 +90,6 @@ std::optional<std::wstring> Outcome(const std::wstring& target) {
   const auto found = list.outcomes.find(target);
   if (found == list.outcomes.end()) return std::nullopt;
   return found->second;
-}
-
-// Why a transfer failed, as one line.
-std::wstring TransferFailure(const net::DownloadAgent& agent) {
-  if (!agent.GetErrorText().empty()) return agent.GetErrorText();
-  if (agent.GetResponseCode() != 0 && agent.GetResponseCode() != 200)
-    return L"the server answered with status " + util::CFormat(L"%ld", agent.GetResponseCode());
-  return L"the transfer failed";
 }
 
 bool Exists(const std::wstring& path) {
@@ -280,10 +273,14 @@ bool UpdateEngine::CheckForUpdates(UpdateRequestList newRequests) {
     DeleteRequests(newRequests);
     return false;
   }
-  DeleteRequests(requests);
+  UpdateRequestList previous = std::move(requests);
   requests = std::move(newRequests);
   const bool result = SendCheck();
   last_check = util::Now();
+  // A failed check learned nothing: what the last good one offered stays, with the offered
+  // versions, rather than requests that still carry the installed ones.
+  if (!result) std::swap(requests, previous);
+  DeleteRequests(previous);
   return result;
 }
 

@@ -30,6 +30,7 @@
 namespace {
 
 const wchar_t kNoVersion[] = L"0.0.0.0";
+constexpr size_t kMaxShownText = 200;
 
 // Values go into the form as they are, except the characters that would end or split a field.
 std::wstring FormValue(const std::wstring& value) {
@@ -110,6 +111,22 @@ bool IsSafeServerValue(const std::wstring& value) {
   return true;
 }
 
+std::wstring TransferFailure(const net::DownloadAgent& agent) {
+  if (!agent.GetErrorText().empty()) return agent.GetErrorText();
+  const long status = agent.GetResponseCode();
+  if (status == 0 || status == 200) return L"the transfer failed";
+  std::wstring text = L"the server answered with status " + util::CFormat(L"%ld", status);
+  if (!agent.GetRedirectUrl().empty()) {
+    // The server's text goes to terminals: no escape sequences, and not without end.
+    std::wstring url = agent.GetRedirectUrl();
+    const bool cut = url.size() > kMaxShownText;
+    if (cut) url.resize(kMaxShownText);
+    text += L", a redirection to " + platform::FromUtf8(platform::PrintableText(platform::ToUtf8(url))) +
+            (cut ? L"..." : L"") + L", which is not followed";
+  }
+  return text;
+}
+
 std::wstring BuildCheckBody(const UpdateRequestList& requests) {
   std::wstring body = L"action=check";
   std::map<std::wstring, int> index;
@@ -135,7 +152,7 @@ std::wstring BuildCheckBody(const UpdateRequestList& requests) {
 bool UpdateEngine::SendCheck() {
   auto agent = PostAgent(server_url, BuildCheckBody(requests));
   if (!agent->Perform()) {
-    last_error = L"Problem checking for updates!\n" + agent->GetErrorText();
+    last_error = L"Problem checking for updates!\n" + TransferFailure(*agent);
     return false;
   }
   const std::string reply = agent->GetData();
@@ -157,6 +174,18 @@ bool UpdateEngine::ReadCheckReply(const std::string& reply) {
     return false;
   }
   wxXmlNode* root = doc.IsOk() ? doc.GetRoot() : nullptr;
+  // Nothing to learn from, and nothing to tell "no updates" by: the check failed.
+  if (!root) {
+    last_error = L"Bad response from update server: " + problem;
+    return false;
+  }
+  if (root->GetName() != "update") {
+    std::wstring name = root->GetName().ToStdWstring();
+    if (name.size() > kMaxShownText) name.resize(kMaxShownText);
+    last_error = L"Bad response from update server: the reply is a \"" +
+                 platform::FromUtf8(platform::PrintableText(platform::ToUtf8(name))) + L"\" document, not an update list";
+    return false;
+  }
 
   // Looked up by key rather than by walking the requests, so a long reply takes linear time.
   std::set<std::pair<std::wstring, std::wstring>> known;
@@ -165,7 +194,7 @@ bool UpdateEngine::ReadCheckReply(const std::string& reply) {
     known.emplace(request->app, request->client);
     if (request->client.empty() && request->is_protected) protectedApps.insert(request->app);
   }
-  for (const wxXmlNode* child = root ? root->GetChildren() : nullptr; child; child = child->GetNext()) {
+  for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
     if (IsElement(child, "client")) {
       if (!child->HasAttribute("app") || !(child->HasAttribute("client") || child->HasAttribute("component")))
         continue;

@@ -210,7 +210,7 @@ bool UpdateEngine::ReadRecentTimesAndNames(const wxXmlDocument& doc, bool readNa
 
 void UpdateEngine::SelectRequest(const std::wstring& key, bool selected) {
   for (auto* request : requests) {
-    if (request->app + request->client == key)
+    if (request->app + request->client == key && request->IsSelectable())
       request->status = selected ? UpdateRequest::StatusOffered : UpdateRequest::StatusNotSelected;
   }
 }

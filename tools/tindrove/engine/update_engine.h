@@ -53,7 +53,7 @@ class UpdateEngine {
   UpdateEngine(const UpdateEngine&) = delete;
   UpdateEngine& operator=(const UpdateEngine&) = delete;
 
-  // Status 2 (selected) or 3 for every request whose app + client equals the key.
+  // Status 2 (selected) or 3 for every selectable request whose app + client equals the key.
   void SelectRequest(const std::wstring& key, bool selected);
   // Whether the request's download in the settings folder has the expected MD5 digest.
   bool CheckDownloadDigest(const UpdateRequest& request) const;
@@ -61,8 +61,9 @@ class UpdateEngine {
   // Asks the server about the new requests; true when a non-empty reply arrived.
   bool SendCheck();
   // The reply's part of the check: modules it names, the names table, the requests' offers and
-  // the merge into "recent.xml". False, with last_error, for a reply nested too deep to read
-  // (util::kMaxXmlDepth), which is neither applied nor kept.
+  // the merge into "recent.xml". False, with last_error, for a reply that is not an update list
+  // (not XML, another root, nested too deep to read: util::kMaxXmlDepth), which is neither
+  // applied nor kept.
   bool ReadCheckReply(const std::string& reply);
   // Maps a reply into the requests (statuses, offered versions, data files).
   bool ApplyReply(const wxXmlNode* root);
@@ -77,8 +78,9 @@ class UpdateEngine {
   bool SendDataRequest(const std::wstring& option, UpdateRequest* request, std::istream& in, std::ostream& out);
 
   // Downloads (download_queue.cpp).
-  // Takes over the new requests and checks them with the server; refused, deleting them, while
-  // downloads are under way.
+  // Takes over the new requests and checks them with the server. A check that fails, or is
+  // refused while downloads are under way, deletes them and keeps the requests the last good
+  // check left, which the window may still list and install.
   bool CheckForUpdates(UpdateRequestList newRequests);
   // Queues a download thread for every selected request that is not already in the settings
   // folder with the right digest, and starts the first. False while downloads are under way.

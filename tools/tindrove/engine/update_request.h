@@ -27,6 +27,10 @@ class UpdateRequest {
 
   // The name of the download in the settings folder.
   virtual std::wstring GetFileName() const = 0;
+  // Offered by the check that made it and not installed since: what a tick may select. A request
+  // the server was not asked about, or offered nothing newer for, still carries the installed
+  // version, which is not to be fetched.
+  bool IsSelectable() const { return status >= StatusOffered && status != StatusInstalled; }
 
   std::wstring app;          // the application's short name
   std::wstring client;       // module name, or the data file's name; empty for the application

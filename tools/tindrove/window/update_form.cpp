@@ -79,6 +79,20 @@ std::wstring WithoutLineEnds(std::wstring text) {
   return text;
 }
 
+// Whether the engine still holds the update of every listed row, at the version the row shows:
+// after a failed check, Install may install the list only then.
+bool EngineHoldsListed(util::DataSourceManual& source, const UpdateEngine& engine) {
+  for (int row = 0; row < source.GetRowCount(); ++row) {
+    const std::wstring key = source.GetStringByName(L"app", row) + source.GetStringByName(L"client", row);
+    const std::wstring ver = source.GetStringByName(L"ver", row);
+    const bool held = std::any_of(engine.requests.begin(), engine.requests.end(), [&](const UpdateRequest* r) {
+      return r->app + r->client == key && r->ver == ver && r->IsSelectable();
+    });
+    if (!held) return false;
+  }
+  return true;
+}
+
 // The space a one-line text box leaves between its border and its text, in tenths of a
 // millimetre as text attributes take it (8 pixels at 96 dots an inch).
 constexpr int kDetailsIndent = 21;
@@ -278,6 +292,9 @@ void UpdateForm::RunCheck() {
     }
     if (attempt == 0 && GetApplicationNames().size() != namesBefore) continue;
     SetStatus("Error retrieving updates: " + WithoutLineEnds(engine->last_error));
+    // The rows stay, and Install with them while the engine still holds what they offer (it keeps
+    // the last good check's requests, unless the names' check replaced them or a run installed them).
+    SetEnabled("BTN_INSTALL", source_ && source_->HasRows() && EngineHoldsListed(*source_, *engine));
     break;
   }
   UpdateTimes();
