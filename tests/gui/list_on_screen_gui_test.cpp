@@ -1,7 +1,9 @@
 // The list as a user sees it: real input (XTest wheel turns, End and Page Down, thumb drags and
 // trough clicks) on lists made every way a program makes them, judged by the screen's pixels: the
 // last row and the last column whole, both thumbs drawn at their bar's end, the header's title
-// above the column the rows show. wxVListBox made the same ways is the reference for the judging.
+// above the column the rows show. Trough clicks stop where GTK's paging stops, short of the end, for
+// wxVListBox too: there each thumb must be drawn where the list's position puts it. wxVListBox made
+// the same ways is the reference for the judging.
 // Runs on a display of its own (VOSTREL_OWN_DISPLAY): it reads the screen and uses the pointer.
 #include <gtest/gtest.h>
 
