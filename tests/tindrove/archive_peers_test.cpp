@@ -633,14 +633,12 @@ TEST(ArchivePeers, EntriesOfEverySizeAroundTheBuffersInstall) {
     dir.Write("source/random/" + std::to_string(size), noise.substr(0, size));
     dir.Write("source/text/" + std::to_string(size), text.substr(0, size));
   }
-  // Compressible data, every size up to 40 past a buffer, so that some entry's output fills the
-  // buffer just as its input runs out, whatever the writer's blocks.
-  for (size_t size = kBuffer + 2; size <= kBuffer + 40; ++size) sizes.push_back(size);
   for (const size_t size : filling) sizes.push_back(size);
-  for (const size_t size : sizes) {
-    dir.Write("source/zeros/" + std::to_string(size), std::string(size, '\0'));
-    dir.Write("source/lines/" + std::to_string(size), lines.substr(0, size));
-  }
+  for (const size_t size : sizes) dir.Write("source/lines/" + std::to_string(size), lines.substr(0, size));
+  // Zeros, every size up to 40 past a buffer, so that some entry's output fills the buffer just as
+  // its input runs out, whatever the writer's blocks.
+  for (size_t size = kBuffer + 2; size <= kBuffer + 40; ++size) sizes.push_back(size);
+  for (const size_t size : sizes) dir.Write("source/zeros/" + std::to_string(size), std::string(size, '\0'));
   dir.Write("zipfile.py", R"(
 import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
