@@ -455,8 +455,7 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
        "and zipfile does not"},
       {"a Unicode path of the code page 437 name",
        changed([](Entry& e) { e.extra = e.lextra = UnicodePath(e.name, "caf\xC3\xA9.txt"); }, "caf\x82.txt"), ""},
-      {"a Unicode path of version 2", changed([](Entry& e) { e.extra = e.lextra = UnicodePath(e.name, "ledger", 2); }, "readme2.txt"),
-       ""},
+      {"a Unicode path of version 2", changed([](Entry& e) { e.extra = UnicodePath(e.name, "ledger", 2); }, "readme2.txt"), ""},
       {"an MS-DOS name that is not ASCII", changed([](Entry& e) { e.made = 20; }, "caf\xC3\xA9.txt"),
        " cannot be installed: entry 2 \"caf\xC3\xA9.txt\" has a name made on MS-DOS that is not ASCII, which unzip reads in "
        "another code page"},
@@ -487,6 +486,10 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
          e.flags = e.lflags = 0x800;
          e.lextra = UnicodePath(e.name, "\x82x");
        }),
+       " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header that names another file, "
+       "which bsdtar uses"},
+      {"a local Unicode path of version 2 that is not UTF-8",
+       changed([](Entry& e) { e.lextra = UnicodePath(e.name, "\x82x", 2); }),
        " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header that names another file, "
        "which bsdtar uses"},
       {"a link of 4,095 bytes", [&] {

@@ -505,9 +505,9 @@ bool Archive::CheckLayout(std::string* why) {
       if (id == 0x7075 && (flags & 0x800) == 0 && length >= 5 && names[x + 4] == 1 &&
           Le(&names[x + 5], 4) == Crc32(names.data(), nameLength))
         e->unicodeField = true;
-      // bsdtar names the entry by the local header's field, whatever the flag says.
-      if (id == 0x7075 && !e->otherName && length >= 5 && names[x + 4] == 1 &&
-          Le(&names[x + 5], 4) == Crc32(names.data(), nameLength) &&
+      // bsdtar names the entry by the local header's field, whatever its version, its CRC or the
+      // flag say.
+      if (id == 0x7075 && !e->otherName && length >= 5 &&
           std::string(reinterpret_cast<const char*>(&names[x + 9]), length - 5) != e->name)
         return Fail(why, "cannot be installed: " + Label(*e) +
                              " has a Unicode path field in its local header that names another file, which bsdtar uses");
