@@ -432,7 +432,11 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
        " cannot be installed: entry 2 \"ledger/\" is a folder that holds 4 bytes of data"},
       // The Unicode path field.
       {"a Unicode path beside the UTF-8 flag",
-       changed([](Entry& e) { e.flags = e.lflags = 0x800; e.extra = e.lextra = UnicodePath(e.name, "ledger"); }, "readme2.txt"), ""},
+       changed([](Entry& e) { e.flags = e.lflags = 0x800; e.extra = UnicodePath(e.name, "ledger"); }, "readme2.txt"), ""},
+      {"a Unicode path in both headers beside the UTF-8 flag",
+       changed([](Entry& e) { e.flags = e.lflags = 0x800; e.extra = e.lextra = UnicodePath(e.name, "ledger"); }, "readme2.txt"),
+       " cannot be installed: entry 2 \"readme2.txt\" has a Unicode path field in its local header that names another file, "
+       "which bsdtar uses"},
       {"a Unicode path of another name",
        changed([](Entry& e) { e.extra = e.lextra = UnicodePath(e.name, "ledger"); }, "readme2.txt"),
        " cannot be installed: entry 2 \"readme2.txt\" has a Unicode path field that names another file (\"ledger\"), which "
@@ -451,8 +455,7 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
        "and zipfile does not"},
       {"a Unicode path of the code page 437 name",
        changed([](Entry& e) { e.extra = e.lextra = UnicodePath(e.name, "caf\xC3\xA9.txt"); }, "caf\x82.txt"), ""},
-      {"a Unicode path of version 2", changed([](Entry& e) { e.extra = e.lextra = UnicodePath(e.name, "ledger", 2); }, "readme2.txt"),
-       ""},
+      {"a Unicode path of version 2", changed([](Entry& e) { e.extra = UnicodePath(e.name, "ledger", 2); }, "readme2.txt"), ""},
       {"an MS-DOS name that is not ASCII", changed([](Entry& e) { e.made = 20; }, "caf\xC3\xA9.txt"),
        " cannot be installed: entry 2 \"caf\xC3\xA9.txt\" has a name made on MS-DOS that is not ASCII, which unzip reads in "
        "another code page"},
@@ -465,8 +468,48 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
          e.descriptor = Descriptor(e);
          e.extra = e.lextra = UnicodePath(e.name, e.name);
        }),
-       " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header beside a data descriptor, "
-       "which unzip fails on"},
+       " cannot be installed: entry 2 \"ledger\" has a Unicode path field and entry 2 \"ledger\" a data descriptor, which "
+       "unzip cannot read together"},
+      {"a Unicode path and another entry's data descriptor", [&] {
+         Entry named = FileEntry("caf\x82.txt", "x");
+         named.extra = named.lextra = UnicodePath(named.name, "caf\xC3\xA9.txt");
+         Entry streamed = FileEntry("ledger", "program");
+         streamed.flags = streamed.lflags = 8;
+         streamed.lcrc = streamed.lsize = streamed.lpackedSize = 0;
+         streamed.descriptor = Descriptor(streamed);
+         return Build(Zip{{named, readme, streamed}, ""});
+       }(),
+       " cannot be installed: entry 1 \"caf\xC3\xA9.txt\" has a Unicode path field and entry 3 \"ledger\" a data descriptor, "
+       "which unzip cannot read together"},
+      {"a local Unicode path of another name beside the UTF-8 flag",
+       changed([](Entry& e) {
+         e.flags = e.lflags = 0x800;
+         e.lextra = UnicodePath(e.name, "\x82x");
+       }),
+       " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header that names another file, "
+       "which bsdtar uses"},
+      {"a local Unicode path of version 2 that is not UTF-8",
+       changed([](Entry& e) { e.lextra = UnicodePath(e.name, "\x82x", 2); }),
+       " cannot be installed: entry 2 \"ledger\" has a Unicode path field in its local header that names another file, "
+       "which bsdtar uses"},
+      {"a link of 4,095 bytes", [&] {
+         Entry e = FileEntry("link", std::string(4095, 'a'));
+         e.external = (S_IFLNK | 0777u) << 16;
+         return with(e);
+       }(),
+       ""},
+      {"a link of 4,096 bytes", [&] {
+         Entry e = FileEntry("link", std::string(4096, 'a'));
+         e.external = (S_IFLNK | 0777u) << 16;
+         return with(e);
+       }(),
+       " cannot be installed: entry 2 \"link\" is a link of 4096 bytes, longer than a link can be, which unzip leaves out"},
+      {"a link holding a NUL", [&] {
+         Entry e = FileEntry("link", std::string("a\0b", 3));
+         e.external = (S_IFLNK | 0777u) << 16;
+         return with(e);
+       }(),
+       " cannot be installed: entry 2 \"link\" is a link whose text holds a NUL, which unzip cuts short there"},
       {"a link deflated to 128 bytes", [&] {
          std::string text(123, 'x');  // random bytes, stored in a deflate block of their own
          std::mt19937 random(128);
@@ -593,14 +636,12 @@ TEST(ArchivePeers, EntriesOfEverySizeAroundTheBuffersInstall) {
     dir.Write("source/random/" + std::to_string(size), noise.substr(0, size));
     dir.Write("source/text/" + std::to_string(size), text.substr(0, size));
   }
-  // Compressible data, every size up to 40 past a buffer, so that some entry's output fills the
-  // buffer just as its input runs out, whatever the writer's blocks.
-  for (size_t size = kBuffer + 2; size <= kBuffer + 40; ++size) sizes.push_back(size);
   for (const size_t size : filling) sizes.push_back(size);
-  for (const size_t size : sizes) {
-    dir.Write("source/zeros/" + std::to_string(size), std::string(size, '\0'));
-    dir.Write("source/lines/" + std::to_string(size), lines.substr(0, size));
-  }
+  for (const size_t size : sizes) dir.Write("source/lines/" + std::to_string(size), lines.substr(0, size));
+  // Zeros, every size up to 40 past a buffer, so that some entry's output fills the buffer just as
+  // its input runs out, whatever the writer's blocks.
+  for (size_t size = kBuffer + 2; size <= kBuffer + 40; ++size) sizes.push_back(size);
+  for (const size_t size : sizes) dir.Write("source/zeros/" + std::to_string(size), std::string(size, '\0'));
   dir.Write("zipfile.py", R"(
 import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:

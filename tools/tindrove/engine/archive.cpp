@@ -215,7 +215,8 @@ struct Entry {
   bool folder = false;
   unsigned host = 0, flags = 0, method = 0;
   unsigned needs = 0;  // the version needed to extract it, as stored
-  bool unicodeField = false;  // the name is a Unicode path field's
+  bool fieldName = false;  // the name is the central Unicode path field's
+  bool unicodeField = false;  // unzip reads a Unicode path field of it (in either header)
   bool link = false;  // its Unix mode says "link"
   // A Unicode path field's name that is neither the stored name nor zipfile's reading of it.
   std::optional<std::string> otherName;
@@ -428,7 +429,7 @@ bool Archive::ReadDirectory(std::string* why) {
         std::string unicode(reinterpret_cast<const char*>(&dir[x + 9]), length - 5);
         if (unicode == e.raw || unicode == Cp437ToUtf8(e.raw)) {
           e.name = std::move(unicode);
-          e.unicodeField = true;
+          e.fieldName = e.unicodeField = true;
         } else {
           e.otherName = std::move(unicode);
         }
@@ -501,9 +502,15 @@ bool Archive::CheckLayout(std::string* why) {
       const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
       if (x + 4 + length > names.size())
         return Fail(why, "is damaged: an extra field of " + Label(*e) + " runs past the end of its local header");
-      if (id == 0x7075 && (flags & 8) != 0)
+      if (id == 0x7075 && (flags & 0x800) == 0 && length >= 5 && names[x + 4] == 1 &&
+          Le(&names[x + 5], 4) == Crc32(names.data(), nameLength))
+        e->unicodeField = true;
+      // bsdtar names the entry by the local header's field, whatever its version, its CRC or the
+      // flag say.
+      if (id == 0x7075 && !e->otherName && length >= 5 &&
+          std::string(reinterpret_cast<const char*>(&names[x + 9]), length - 5) != e->name)
         return Fail(why, "cannot be installed: " + Label(*e) +
-                             " has a Unicode path field in its local header beside a data descriptor, which unzip fails on");
+                             " has a Unicode path field in its local header that names another file, which bsdtar uses");
       if (id == 1 && length >= 16 && (size == 0xFFFFFFFF || packed == 0xFFFFFFFF)) {
         size = Le64(&names[x + 4]);
         packed = Le64(&names[x + 12]);
@@ -544,6 +551,9 @@ bool Archive::CheckEntries(std::string* why) {
       return Fail(why, "cannot be installed: " + Label(e) + " needs version " + std::to_string((e.needs & 0xFF) / 10) + "." +
                            std::to_string((e.needs & 0xFF) % 10) + (e.needs >> 8 == 2 ? " for VMS" : "") +
                            " of ZIP to be extracted, which unzip does not have");
+    if (e.link && e.size > 4095)
+      return Fail(why, "cannot be installed: " + Label(e) + " is a link of " + std::to_string(e.size) +
+                           " bytes, longer than a link can be, which unzip leaves out");
     if (e.link && e.method == 8 && e.packed > 128)
       return Fail(why, "cannot be installed: " + Label(e) + " is a link whose text is deflated to more than 128 bytes, "
                            "which bsdtar cannot read");
@@ -556,7 +566,7 @@ bool Archive::CheckEntries(std::string* why) {
     if (!IsUtf8(e.name) || e.name.find('\0') != std::string::npos)
       return Fail(why, "cannot be installed: " + Label(e) + " has a name that is not UTF-8");
     // A name made on MS-DOS or OS/2 is in their code page: unzip turns it into Latin-1.
-    if ((e.host == 0 || e.host == 6) && (e.flags & 0x800) == 0 && !e.unicodeField &&
+    if ((e.host == 0 || e.host == 6) && (e.flags & 0x800) == 0 && !e.fieldName &&
         std::any_of(e.name.begin(), e.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       return Fail(why, "cannot be installed: " + Label(e) +
                            " has a name made on MS-DOS that is not ASCII, which unzip reads in another code page");
@@ -588,6 +598,13 @@ bool Archive::CheckEntries(std::string* why) {
       return Fail(why, "cannot be installed: " + Label(e) + " puts a file where " + Label(*other) + " puts a folder");
     tree[leaf].file = &e;
   }
+  // unzip finds "overlapped components" in an archive where it reads a Unicode path field and
+  // another entry has a data descriptor.
+  const auto unicode = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.unicodeField; });
+  const auto later = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return (e.flags & 8) != 0; });
+  if (unicode != entries_.end() && later != entries_.end())
+    return Fail(why, "cannot be installed: " + Label(*unicode) + " has a Unicode path field and " + Label(*later) +
+                         " a data descriptor, which unzip cannot read together");
   return true;
 }
 
@@ -658,6 +675,9 @@ bool Archive::WriteEntry(const Entry& e, int fd, std::vector<unsigned char>& in,
   const auto emit = [&](const unsigned char* data, size_t n) {
     if (n > e.size - written)
       return Fail(why, "is damaged: " + label + " unpacks to more than the " + std::to_string(e.size) + " bytes it declares");
+    // unzip makes the link, which ends at the first NUL.
+    if (e.link && std::memchr(data, 0, n) != nullptr)
+      return Fail(why, "cannot be installed: " + label + " is a link whose text holds a NUL, which unzip cuts short there");
     for (size_t done = 0; fd >= 0 && done < n;) {
       const ssize_t w = ::write(fd, data + done, n - done);
       if (w < 0 && errno == EINTR) continue;

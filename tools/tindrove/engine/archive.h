@@ -21,9 +21,10 @@ struct UnpackedEntry {
 };
 
 // Unpacks the whole archive into the empty folder open as `folderFd` (the install's staging
-// folder), refusing before anything is written an archive that cannot be read whole, an encrypted
-// entry, a compression method other than stored or deflated, a hostile or repeated name, or sizes
-// that do not fit the folder's file system. Everything is made below the descriptor without
+// folder), refusing before anything is written an archive that cannot be read whole, one that
+// unzip, zipfile, 7-Zip and bsdtar would not all read as unzip does, an encrypted entry, a
+// compression method other than stored or deflated, a hostile or repeated name, or sizes that do
+// not fit the folder's file system. Everything is made below the descriptor without
 // following a link. `folderName` names the folder in messages. False with one line in *why.
 bool UnpackArchiveAt(const std::string& archive, int folderFd, const std::string& folderName,
                      std::vector<UnpackedEntry>* unpacked, std::string* why);
