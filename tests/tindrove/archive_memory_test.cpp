@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/archive.h"
+#include "stored_zip.h"
 #include "test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,41 +54,6 @@ int64_t PeakAllocated(const std::function<void()>& body) {
   body();
   return -1;
 #endif
-}
-
-void Put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-uint32_t Crc32(const std::string& data) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (const unsigned char c : data) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// A ZIP of stored entries made on Unix, and the size of its central directory.
-std::pair<std::string, size_t> Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string out, central;
-  for (const auto& [name, data] : entries) {
-    const uint32_t crc = Crc32(data);
-    const size_t offset = out.size();
-    Put(out, 0x04034b50, 4); Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 4);
-    Put(out, crc, 4); Put(out, data.size(), 4); Put(out, data.size(), 4); Put(out, name.size(), 2); Put(out, 0, 2);
-    out += name + data;
-    Put(central, 0x02014b50, 4); Put(central, (3 << 8) | 20, 2); Put(central, 20, 2); Put(central, 0, 2);
-    Put(central, 0, 2); Put(central, 0, 4); Put(central, crc, 4); Put(central, data.size(), 4);
-    Put(central, data.size(), 4); Put(central, name.size(), 2); Put(central, 0, 4); Put(central, 0, 4);
-    Put(central, uint64_t(0100644) << 16, 4); Put(central, offset, 4);
-    central += name;
-  }
-  const size_t dirOffset = out.size();
-  out += central;
-  Put(out, 0x06054b50, 4); Put(out, 0, 4); Put(out, entries.size(), 2); Put(out, entries.size(), 2);
-  Put(out, central.size(), 4); Put(out, dirOffset, 4); Put(out, 0, 2);
-  return {out, central.size()};
 }
 
 std::string Deep(int depth) {
@@ -130,7 +96,7 @@ TEST(ArchiveMemory, TheReaderHoldsAFewTimesItsDirectoryHoweverDeepTheNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
-    const auto [zip, directory] = Zip(c.entries);
+    const auto [zip, directory] = stored_zip::Make(c.entries);
     const std::string archive = dir.Write("update.zip", zip).string();
     const std::string target = dir.Write("target/.keep", "").parent_path().string();
     const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
