@@ -529,7 +529,7 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
        " cannot be installed: entry 2 \"link\" is a link whose text is deflated to more than 128 bytes, which bsdtar "
        "cannot read"},
       {"flag bit 1 in the local header only", changed([](Entry& e) { e.lflags = 2; }),
-       " can be read in two ways: the local header of entry 2 \"ledger\" gives another flags than its central directory"},
+       " can be read in two ways: the local header of entry 2 \"ledger\" gives other flags than its central directory"},
       {"flag bit 1 in both headers", changed([](Entry& e) { e.flags = e.lflags = 2; }), ""},
       {"flag bit 13", changed([](Entry& e) { e.flags = e.lflags = 0x2000; }),
        " is encrypted (entry 2 \"ledger\"), and encrypted archives cannot be installed"},
@@ -553,7 +553,7 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
          e.lsize = 7;
          e.descriptor = Descriptor(e);
        }),
-       " can be read in two ways: the local header of entry 2 \"ledger\" gives another sizes than its central directory"},
+       " can be read in two ways: the local header of entry 2 \"ledger\" gives other sizes than its central directory"},
       {"a descriptor and a local size of 0xFFFFFFFE",
        changed([](Entry& e) {
          e.flags = e.lflags = 8;
@@ -561,7 +561,7 @@ TEST(ArchivePeers, HandMadeArchivesInstallOnlyWhereThePeersAgree) {
          e.lpackedSize = 0xFFFFFFFE;
          e.descriptor = Descriptor(e);
        }),
-       " can be read in two ways: the local header of entry 2 \"ledger\" gives another sizes than its central directory"},
+       " can be read in two ways: the local header of entry 2 \"ledger\" gives other sizes than its central directory"},
       {"a descriptor and zeros in the local header",
        changed([](Entry& e) {
          e.flags = e.lflags = 8;

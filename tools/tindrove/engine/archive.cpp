@@ -492,11 +492,11 @@ bool Archive::CheckLayout(std::string* why) {
       return Fail(why, "is damaged: " + Label(*e) + " runs into its central directory");
     std::string mismatch;
     if (std::string(names.begin(), names.begin() + static_cast<long>(nameLength)) != e->raw)
-      mismatch = "name";
+      mismatch = "another name";
     else if (method != e->method)
-      mismatch = "method";
+      mismatch = "another method";
     else if (flags != e->flags)  // 7-Zip refuses any bit that differs
-      mismatch = "flags";
+      mismatch = "other flags";
     // ZIP64 sizes of a local header: both, uncompressed first.
     for (size_t x = nameLength; x + 4 <= names.size();) {
       const size_t id = Le(&names[x], 2), length = Le(&names[x + 2], 2);
@@ -521,11 +521,11 @@ bool Archive::CheckLayout(std::string* why) {
     // value than the directory's.
     const bool later = (flags & 8) != 0;
     if (mismatch.empty() && crc != e->crc && !(later && crc == 0))
-      mismatch = "CRC";
+      mismatch = "another CRC";
     else if (mismatch.empty() && ((packed != e->packed && !(later && packed == 0)) || (size != e->size && !(later && size == 0))))
-      mismatch = "sizes";
+      mismatch = "other sizes";
     if (!mismatch.empty())
-      return Fail(why, "can be read in two ways: the local header of " + Label(*e) + " gives another " + mismatch +
+      return Fail(why, "can be read in two ways: the local header of " + Label(*e) + " gives " + mismatch +
                            " than its central directory");
     e->data = e->offset + kLocalSize + nameLength + extraLength;
     if (e->packed > dirOffset_ - e->data) return Fail(why, "is damaged: " + Label(*e) + " runs into its central directory");
